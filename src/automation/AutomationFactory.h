@@ -1,0 +1,38 @@
+#pragma once
+
+#include "automation/DispatchObject.h"
+
+#include <functional>
+#include <string>
+
+namespace zarododi {
+
+// Creates the application object of an engine for a ProgID such as "Excel.Application".
+// A factory raises Error("<reason>, ProgID: \"<progId>\"") when it cannot create one.
+using AutomationFactory = std::function<DispatchPtr(const std::string& progId)>;
+
+// Installs the engine used by CreateAutomationObject and returns the one installed before.
+// The front ends install an engine at start; unit tests install the fake engine.
+AutomationFactory SetAutomationFactory(AutomationFactory factory);
+
+// A new instance of the application for progId, from the installed engine. With no engine installed,
+// raises Error("Class not registered, ProgID: \"<progId>\"").
+DispatchPtr CreateAutomationObject(const std::string& progId);
+
+// Formats the creation failure text: "<reason>, ProgID: \"<progId>\"".
+std::string CreationFailureMessage(const std::string& reason, const std::string& progId);
+
+// Installs a factory for the lifetime of the guard and restores the previous one afterwards.
+class ScopedAutomationFactory
+{
+public:
+    explicit ScopedAutomationFactory(AutomationFactory factory) : previous_(SetAutomationFactory(std::move(factory))) {}
+    ~ScopedAutomationFactory() { SetAutomationFactory(std::move(previous_)); }
+    ScopedAutomationFactory(const ScopedAutomationFactory&) = delete;
+    ScopedAutomationFactory& operator=(const ScopedAutomationFactory&) = delete;
+
+private:
+    AutomationFactory previous_;
+};
+
+} // namespace zarododi

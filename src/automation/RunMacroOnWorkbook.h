@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace zarododi {
+
+// Applies the macro of the library to the source workbook in a new office instance and saves the
+// processed workbook under the target path. Raises Error on any failure; the instance is ended then too.
+void RunMacroOnWorkbook(std::string sourcePath, std::string targetPath, std::string libraryPath, std::string macroName,
+                        std::string parameters);
+
+// The macro reference passed to Application.Run: the library's file name, "!", the macro name.
+std::string MacroReference(const std::string& libraryPath, const std::string& macroName);
+
+} // namespace zarododi

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace zarododi {
+
+// Path separator of this platform: "/" on Linux, "\" on Windows.
+#ifdef _WIN32
+inline constexpr char PathDelimiter = '\\';
+#else
+inline constexpr char PathDelimiter = '/';
+#endif
+
+// True for a character that ends a directory part: "/" on Linux; "\" or ":" on Windows.
+bool IsDirectoryDelimiter(char c);
+
+// Everything up to and including the last directory delimiter; empty when there is none.
+std::string DirectoryPart(const std::string& path);
+
+// The text after the last directory delimiter.
+std::string FileNamePart(const std::string& path);
+
+// Library reference rule: a text without a directory part names a file in the library folder
+// (libraryFolder, which ends with a delimiter, + text); any other text is used unchanged.
+std::string ResolveLibraryReference(const std::string& text, const std::string& libraryFolder);
+
+// Appends the path delimiter unless the text already ends with "/" (or "\" on Windows).
+std::string WithTrailingDelimiter(const std::string& folder);
+
+// True only for an existing regular file (a folder does not count).
+bool FileExists(const std::string& path);
+
+// True only for an existing folder.
+bool FolderExists(const std::string& path);
+
+// Case-insensitive equality (ASCII letters; UTF-8 bytes above 127 compare as they are).
+bool SameTextIgnoringCase(const std::string& a, const std::string& b);
+
+} // namespace zarododi

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace zarododi {
+
+// The per-user data folder, ending with a delimiter: $XDG_DATA_HOME/Vovarev/ (default ~/.local/share/Vovarev/)
+// on Linux, %APPDATA%\Vovarev\ on Windows. Computed afresh at each call.
+std::string GetDataFolder();
+
+// Data folder + "lib/": the library folder. Never created by the program.
+std::string GetLibraryFolder();
+
+// Creates the data folder with its parents; errors are ignored as the original does.
+void CreateDataFolder();
+
+} // namespace zarododi

@@ -1,0 +1,34 @@
+# Sourced by ./test and ./run: makes sure the Debian packages of the build are installed.
+# As root they are installed with apt-get; otherwise the exact command is printed and the script stops.
+
+ZARODODI_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libreoffice-calc-nogui libreoffice-dev)
+
+# A package counts as present when it, or the full office package it stands for, is installed.
+zarododi_installed()
+{
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' && return 0
+    done
+    return 1
+}
+
+ensure_dependencies()
+{
+    local missing=() p
+    for p in "${ZARODODI_PACKAGES[@]}"; do
+        case "$p" in
+            libreoffice-calc-nogui) zarododi_installed libreoffice-calc-nogui libreoffice-calc || missing+=("$p") ;;
+            *) zarododi_installed "$p" || missing+=("$p") ;;
+        esac
+    done
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "Missing packages. Install them with:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
