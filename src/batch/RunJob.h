@@ -102,9 +102,9 @@ private:
 };
 
 // The unit of work, RunMacroOnWorkbook by default; replaceable for tests.
-using WorkbookRunner = std::function<void(const std::string& source, const std::string& target,
-                                          const std::string& library, const std::string& macro,
-                                          const std::string& parameters)>;
+using WorkbookRunner =
+    std::function<void(const std::string& source, const std::string& target, const std::string& library,
+                       const std::string& macro, const std::string& parameters)>;
 
 // Runs the plan: in folder mode each target's folder is created first. Stops at the first failure with
 // RunFailure; the workbooks before it keep their results.

@@ -7,11 +7,11 @@ namespace zarododi {
 // The choices a parameter file keeps, section "General".
 struct ParameterSettings
 {
-    std::string library;    // "Library"
-    std::string macro;      // "Macro"
-    std::string parameters; // "Parameters"
-    std::string source;     // "Source"
-    std::string target;     // "Target"
+    std::string library;            // "Library"
+    std::string macro;              // "Macro"
+    std::string parameters;         // "Parameters"
+    std::string source;             // "Source"
+    std::string target;             // "Target"
     bool includeSubfolders = false; // "IncludeSubfolders"
     bool enableXls = true;          // "EnableXLS"
     bool enableXlsx = true;         // "EnableXLSX"
