@@ -1,0 +1,136 @@
+#include "settings/WholeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace zarododi {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code lastError(int fallback = EIO)
+{
+    return std::error_code(errno != 0 ? errno : fallback, std::generic_category());
+}
+
+std::FILE* openFile(const fs::path& path, const char* mode)
+{
+    errno = 0;
+#ifdef _WIN32
+    std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(path.c_str(), wideMode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+bool flushToDisk(std::FILE* file)
+{
+    if (std::fflush(file) != 0)
+        return false;
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+// Creates a new, empty file beside target under a name no other file has.
+std::FILE* createTemporaryBeside(const fs::path& target, fs::path& temporary, std::error_code& error)
+{
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto name = target.filename();
+        name += ".~" + std::to_string(random() % 100000000u) + ".tmp";
+        temporary = target.parent_path() / name;
+        if (std::FILE* file = openFile(temporary, "wbx"))
+            return file;
+        error = lastError();
+        if (error != std::errc::file_exists)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::error_code ReadWholeFile(const std::string& path, std::string& contents)
+{
+    contents.clear();
+    std::FILE* file = openFile(fs::u8path(path), "rb");
+    if (!file)
+        return lastError(ENOENT);
+    char buffer[65536];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        contents.append(buffer, count);
+    std::error_code error;
+    if (std::ferror(file)) {
+        error = lastError();
+        contents.clear();
+    }
+    std::fclose(file);
+    return error;
+}
+
+std::error_code ReplaceWholeFile(const std::string& path, const std::string& contents)
+{
+    std::error_code error;
+    fs::path target = fs::u8path(path);
+    if (fs::is_symlink(fs::symlink_status(target, error))) {
+        fs::path resolved = fs::canonical(target, error);
+        if (!error)
+            target = resolved;
+    }
+    error.clear();
+
+    fs::file_status existing = fs::status(target, error);
+    bool exists = fs::exists(existing);
+    if (exists) {
+        if (fs::is_directory(existing))
+            return std::make_error_code(std::errc::is_a_directory);
+        // Opening for update changes nothing, but fails where a direct write would: a read-only or locked file.
+        std::FILE* probe = openFile(target, "r+b");
+        if (!probe)
+            return lastError(EACCES);
+        std::fclose(probe);
+    }
+
+    fs::path temporary;
+    error.clear();
+    std::FILE* file = createTemporaryBeside(target, temporary, error);
+    if (!file)
+        return error ? error : std::make_error_code(std::errc::file_exists);
+
+    bool written = contents.empty() || std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+    written = written && flushToDisk(file);
+    if (!written)
+        error = lastError();
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = lastError();
+    }
+    if (written && exists) {
+        std::error_code ignored;
+        fs::permissions(temporary, existing.permissions(), ignored);
+    }
+    if (written)
+        fs::rename(temporary, target, error);
+    if (!written || error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    }
+    return error;
+}
+
+} // namespace zarododi

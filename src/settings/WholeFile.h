@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace zarododi {
+
+// Reads a whole file as bytes. Returns the system's error when the file cannot be opened or read
+// (a missing file gives std::errc::no_such_file_or_directory); contents is left empty then.
+std::error_code ReadWholeFile(const std::string& path, std::string& contents);
+
+// Replaces a file with new contents: the bytes go to a temporary file in the same folder, which is then renamed
+// over the old file, so a failed write never leaves a truncated file behind. An existing file that may not be
+// written (read-only, locked) is refused as the direct write would be; its permissions carry over to the new
+// file, and a symbolic link is followed so that the link stays. Returns the system's error on failure.
+std::error_code ReplaceWholeFile(const std::string& path, const std::string& contents);
+
+} // namespace zarododi
