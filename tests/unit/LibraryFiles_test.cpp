@@ -1,0 +1,26 @@
+#include "libraries/LibraryFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace zarododi;
+namespace fs = std::filesystem;
+
+TEST(LibraryFiles, OffersTheFolderWorkbooksByFileName)
+{
+    auto folder = fs::temp_directory_path() / "zarododi-library-files";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "sub");
+    for (const char* name : {"Tools.xlsm", "RozirUzez.izi", "Old.XLS", "readme.txt", "sub/Nested.xls"})
+        std::ofstream(folder / name) << "x";
+
+    std::vector<std::string> list{"stale entry"};
+    ListLibraryFiles(folder.string() + "/", list);
+    EXPECT_EQ(list, (std::vector<std::string>{"Old.XLS", "Tools.xlsm"}));
+
+    ListLibraryFiles((folder / "missing").string() + "/", list);
+    EXPECT_TRUE(list.empty());
+    fs::remove_all(folder);
+}

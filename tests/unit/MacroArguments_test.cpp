@@ -1,0 +1,207 @@
+#include "automation/MacroArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+using namespace zarododi;
+
+namespace {
+
+Variant Int(std::int32_t value)
+{
+    return Variant(value);
+}
+
+Variant Dbl(double value)
+{
+    return Variant(value);
+}
+
+Variant Str(const char* value)
+{
+    return Variant(std::string(value));
+}
+
+const Variant Omitted = Variant::omitted();
+
+std::string Describe(const Variant& v)
+{
+    if (v.isEmpty() || v.isOmitted())
+        return KindName(v.kind());
+    return std::string(KindName(v.kind())) + " [" + v.toString() + "]";
+}
+
+std::string Describe(const std::vector<Variant>& values)
+{
+    std::string text;
+    for (const auto& v : values)
+        text += Describe(v) + "; ";
+    return text;
+}
+
+std::vector<Variant> Parse(const std::string& parameters, int& count)
+{
+    MacroArgumentArray slots;
+    count = ParseMacroArguments(parameters, slots);
+    return std::vector<Variant>(slots.begin(), slots.end());
+}
+
+struct ParseCase
+{
+    const char* parameters;
+    std::vector<Variant> expected;
+};
+
+void ExpectParses(const ParseCase& c)
+{
+    int count = 0;
+    auto slots = Parse(c.parameters, count);
+    EXPECT_EQ(count, static_cast<int>(c.expected.size())) << "parameters: [" << c.parameters << "]";
+    std::vector<Variant> filled(slots.begin(), slots.begin() + count);
+    EXPECT_EQ(filled, c.expected) << "parameters: [" << c.parameters << "]\n  got:      " << Describe(filled)
+                                  << "\n  expected: " << Describe(c.expected);
+    for (int i = count; i < MaxMacroArguments; ++i)
+        EXPECT_TRUE(slots[static_cast<std::size_t>(i)].isEmpty()) << "slot " << i + 1 << " of [" << c.parameters << "]";
+}
+
+} // namespace
+
+TEST(MacroArguments, ReferenceTable)
+{
+    const ParseCase cases[] = {
+        {"", {Omitted}},
+        {"5", {Int(5)}},
+        {"1,2.5,abc", {Int(1), Dbl(2.5), Str("abc")}},
+        {"1,5", {Int(1), Int(5)}},
+        {"\"a,b\",7", {Str("a,b"), Int(7)}},
+        {"\"He said \"\"hi\"\"\",2", {Str("He said \"hi\""), Int(2)}},
+        {"\"\",5", {Str("\""), Int(5)}},
+        {"\"007\"", {Str("007")}},
+        {"007", {Int(7)}},
+        {" 12", {Int(12)}},
+        {"12 ", {Str("12 ")}},
+        {"2147483648", {Dbl(2147483648.0)}},
+        {"1e3", {Dbl(1000.0)}},
+        {"1,2,", {Int(1), Int(2), Omitted}},
+        {",,", {Omitted, Omitted, Omitted}},
+        {"\"abc", {Omitted, Str("abc")}},
+        {"1,2,3,4,5,6,7,8,9,10,11,12",
+         {Int(1), Int(2), Int(3), Int(4), Int(5), Int(6), Int(7), Int(8), Int(9), Int(10)}},
+    };
+    for (const auto& c : cases)
+        ExpectParses(c);
+}
+
+TEST(MacroArguments, QuotingAndTokenBoundaries)
+{
+    const ParseCase cases[] = {
+        // A quoted token keeps its inner blanks and is never read as a number.
+        {"\" 1 \",\"-2\"", {Str(" 1 "), Str("-2")}},
+        // An inner quote that is not followed by a comma does not end the token.
+        {"\"a\"b\",1", {Str("a\"b"), Int(1)}},
+        // Three quotes become two, four become two (here a quoted empty string).
+        {"\"\"\"x\"", {Str("\"x")}},
+        {"\"\"\"\"", {Str("")}},
+        // A quote inside an unquoted token is an ordinary character.
+        {"a\"b,c", {Str("a\"b"), Str("c")}},
+        // An unmatched opening quote consumes only itself.
+        {"\"1,2", {Omitted, Int(1), Int(2)}},
+        // The tenth token is the last one, whatever follows it.
+        {",,,,,,,,,x,y", {Omitted, Omitted, Omitted, Omitted, Omitted, Omitted, Omitted, Omitted, Omitted, Str("x")}},
+        // Thousands separators split the number.
+        {"1,000", {Int(1), Int(0)}},
+        {"\t1", {Str("\t1")}},
+    };
+    for (const auto& c : cases)
+        ExpectParses(c);
+}
+
+TEST(MacroArguments, NumberSyntax)
+{
+    struct Case
+    {
+        const char* token;
+        bool number;
+    };
+    const Case cases[] = {
+        {"0", true},      {"-0", true},   {"+17", true},  {"   -4", true}, {".", true},      {"5.", true},
+        {".5", true},     {"e5", true},   {"E-5", true},  {"-.e+7", true}, {"1.5E10", true}, {"", false},
+        {"+", false},     {"-", false},   {" ", false},   {"  +", false},  {"1 ", false},    {"1\t", false},
+        {"\t1", false},   {"$1", false},  {"0x1", false}, {"1e", false},   {"1e+", false},   {"1.2.3", false},
+        {"1e5.0", false}, {"--1", false}, {"+-1", false}, {"- 1", false},  {"1_000", false}, {"Inf", false},
+        {"nan", false},   {"１", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNumberToken(c.token), c.number) << "[" << c.token << "]";
+}
+
+TEST(MacroArguments, NumericValues)
+{
+    struct Case
+    {
+        const char* token;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {".", Dbl(0.0)},
+        {"5.", Dbl(5.0)},
+        {".5", Dbl(0.5)},
+        {"e5", Dbl(0.0)},
+        {"  -3", Int(-3)},
+        {"+0012", Int(12)},
+        {"2147483647", Int(2147483647)},
+        {"-2147483648", Int(std::numeric_limits<std::int32_t>::min())},
+        {"-2147483649", Dbl(-2147483649.0)},
+        {"99999999999999999999", Dbl(1e20)},
+        {"1.0", Dbl(1.0)},
+        {"-2.5e-3", Dbl(-0.0025)},
+        {"0.1", Dbl(0.1)},
+        {" 1E2", Dbl(100.0)},
+        {"1e-400", Dbl(0.0)},
+    };
+    for (const auto& c : cases) {
+        Variant result;
+        ToNumericArgument(c.token, result);
+        EXPECT_EQ(result, c.expected) << "[" << c.token << "] gave " << Describe(result);
+    }
+}
+
+TEST(MacroArguments, ValuesBeyondTheRangeOfADoubleDoNotFail)
+{
+    Variant big, negativeBig, tiny, hugeExponent;
+    ToNumericArgument("1e400", big);
+    ToNumericArgument("-1e400", negativeBig);
+    ToNumericArgument("0.000001e-400", tiny);
+    ToNumericArgument("1e99999999999999999999999", hugeExponent);
+    EXPECT_EQ(big, Dbl(std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(negativeBig, Dbl(-std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(tiny, Dbl(0.0));
+    EXPECT_EQ(hugeExponent, Dbl(std::numeric_limits<double>::infinity()));
+}
+
+TEST(MacroArguments, IsStringArgumentUnquotesOnlyAQuotedToken)
+{
+    std::string quoted = "\"x y\"";
+    EXPECT_TRUE(IsStringArgument(quoted));
+    EXPECT_EQ(quoted, "x y");
+
+    std::string emptyQuoted = "\"\"";
+    EXPECT_TRUE(IsStringArgument(emptyQuoted));
+    EXPECT_EQ(emptyQuoted, "");
+
+    std::string loneQuote = "\"";
+    EXPECT_TRUE(IsStringArgument(loneQuote));
+    EXPECT_EQ(loneQuote, "\"");
+
+    std::string number = " 12";
+    EXPECT_FALSE(IsStringArgument(number));
+    EXPECT_EQ(number, " 12");
+
+    std::string text = "12 ";
+    EXPECT_TRUE(IsStringArgument(text));
+    EXPECT_EQ(text, "12 ");
+}
