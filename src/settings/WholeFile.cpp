@@ -44,15 +44,14 @@ bool flushToDisk(std::FILE* file)
 #endif
 }
 
-// Creates a new, empty file beside target under a name no other file has.
+// Creates a new, empty file in the folder of target under a name no other file has.
 std::FILE* createTemporaryBeside(const fs::path& target, fs::path& temporary, std::error_code& error)
 {
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto name = target.filename();
-        name += ".~" + std::to_string(random() % 100000000u) + ".tmp";
-        temporary = target.parent_path() / name;
+        // A short name of its own, so that a long target name cannot make it too long.
+        temporary = target.parent_path() / (".zarododi-" + std::to_string(random() % 100000000u) + ".tmp");
         if (std::FILE* file = openFile(temporary, "wbx"))
             return file;
         error = lastError();

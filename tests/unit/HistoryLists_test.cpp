@@ -1,0 +1,95 @@
+#include "settings/HistoryLists.h"
+
+#include "SettingsTestFolder.h"
+#include "core/Error.h"
+#include "settings/ListFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace zarododi;
+using zarododi::settingstest::ReadBytes;
+using zarododi::settingstest::ScratchFolder;
+using zarododi::settingstest::WriteBytes;
+using Entries = std::vector<std::string>;
+
+TEST(HistoryLists, FileNamesTellTheBoxAndTheMode)
+{
+    EXPECT_EQ(SourceListPath("/d/", false), "/d/sfilist.dat");
+    EXPECT_EQ(TargetListPath("/d/", false), "/d/tfilist.dat");
+    EXPECT_EQ(SourceListPath("/d/", true), "/d/sfolist.dat");
+    EXPECT_EQ(TargetListPath("/d/", true), "/d/tfolist.dat");
+    EXPECT_EQ(ParameterListPath("/d/"), "/d/plist.dat");
+}
+
+TEST(HistoryLists, MissingFilesGiveEmptyLists)
+{
+    ScratchFolder scratch;
+    HistoryLists lists{{"p"}, {"s"}, {"t"}};
+    LoadHistoryLists(scratch.folder(), true, lists);
+    EXPECT_TRUE(lists.parameters.empty());
+    EXPECT_TRUE(lists.sources.empty());
+    EXPECT_TRUE(lists.targets.empty());
+}
+
+TEST(HistoryLists, EachModeKeepsItsOwnSourcesAndTargetsWhileParametersAreShared)
+{
+    ScratchFolder scratch;
+    const std::string data = scratch.folder();
+    SaveHistoryLists(data, true, {{"p1", "p2"}, {"/in1", "/in2", "/in3"}, {"/out"}});
+    SaveHistoryLists(data, false, {{"p3"}, {"/in/a.xls"}, {}});
+    EXPECT_EQ(ReadBytes(data + "sfolist.dat"), "/in1\r\n/in2\r\n/in3\r\n");
+    EXPECT_EQ(ReadBytes(data + "tfilist.dat"), "");
+
+    HistoryLists lists;
+    LoadHistoryLists(data, true, lists);
+    EXPECT_EQ(lists.sources, (Entries{"/in1", "/in2", "/in3"}));
+    EXPECT_EQ(lists.targets, (Entries{"/out"}));
+    EXPECT_EQ(lists.parameters, (Entries{"p3"}));
+
+    // A mode switch reads the lists of the other mode and leaves the parameters alone.
+    LoadSourceTargetLists(data, false, lists);
+    EXPECT_EQ(lists.sources, (Entries{"/in/a.xls"}));
+    EXPECT_EQ(lists.targets, Entries{});
+    EXPECT_EQ(lists.parameters, (Entries{"p3"}));
+}
+
+TEST(HistoryLists, SavingStopsAtTheFirstFileThatCannotBeWritten)
+{
+    ScratchFolder scratch;
+    const std::string data = scratch.folder();
+    std::filesystem::create_directory(data + "tfolist.dat");
+    try {
+        SaveHistoryLists(data, true, {{"p"}, {"s"}, {"t"}});
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + data + "tfolist.dat\". Is a directory");
+    }
+    EXPECT_EQ(ReadBytes(data + "sfolist.dat"), "s\r\n");
+    EXPECT_FALSE(std::filesystem::exists(data + "plist.dat"));
+
+    try {
+        SaveHistoryLists(scratch.file("gone") + "/", false, {});
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + scratch.file("gone") + "/sfilist.dat\". No such file or directory");
+    }
+}
+
+TEST(HistoryLists, AListThatCannotBeReadIsAnError)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    ScratchFolder scratch;
+    const std::string data = scratch.folder();
+    WriteBytes(data + "sfilist.dat", "s\r\n");
+    WriteBytes(data + "tfilist.dat", "t\r\n");
+    std::filesystem::permissions(data + "tfilist.dat", std::filesystem::perms::none);
+    HistoryLists lists{{}, {"old"}, {"old"}};
+    EXPECT_THROW(LoadSourceTargetLists(data, false, lists), Error);
+    EXPECT_EQ(lists.sources, (Entries{"s"}));
+    EXPECT_EQ(lists.targets, Entries{});
+}
