@@ -1,0 +1,101 @@
+#include "libraries/VBEPlus.h"
+
+#include "automation/AutomationFactory.h"
+#include "automation/OfficeSession.h"
+#include "core/Error.h"
+
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+namespace zarododi {
+
+namespace {
+
+inline constexpr std::int32_t StandardModuleType = 1;
+
+// DisplayAlerts off, the library opened, the instance hidden.
+void openLibrary(DispatchObject& excel, const std::string& libraryPath)
+{
+    excel.put("DisplayAlerts", Variant(false));
+    OpenWorkbook(excel, libraryPath);
+    excel.put("Visible", Variant(false));
+}
+
+DispatchPtr components(DispatchObject& excel)
+{
+    return GetObject(*GetObject(*GetObject(excel, "VBE"), "ActiveVBProject"), "VBComponents");
+}
+
+// Walks from the application down to the index-th component's code module; nothing is kept between reads.
+DispatchPtr component(DispatchObject& excel, std::int32_t index)
+{
+    return components(excel)->call("Item", {Variant(index)}).toObject();
+}
+
+DispatchPtr codeModule(DispatchObject& excel, std::int32_t index)
+{
+    return GetObject(*component(excel, index), "CodeModule");
+}
+
+DispatchPtr activeWorkbook(DispatchObject& excel)
+{
+    return GetObject(excel, "ActiveWorkbook");
+}
+
+// SaveAs over the library itself with no file format, so the engine keeps the library's own format.
+std::vector<Variant> saveInPlaceArguments(const std::string& libraryPath)
+{
+    std::vector<Variant> args(11, Variant::omitted());
+    args[0] = Variant(libraryPath);
+    args[7] = Variant(false);
+    return args;
+}
+
+} // namespace
+
+void ListLibraryMacros(const std::string& libraryPath, MacroEntryList& list)
+{
+    DispatchPtr application;
+    try {
+        application = CreateAutomationObject(OfficeProgId);
+    } catch (const std::exception&) {
+        throw Error(ExcelNotFoundMessage);
+    }
+    WorkThenQuit(application, [&](DispatchObject& excel) {
+        openLibrary(excel, libraryPath);
+        const std::int32_t count = components(excel)->get("Count").toInt();
+        for (std::int32_t i = 1; i <= count; ++i) {
+            if (component(excel, i)->get("Type").toInt() != StandardModuleType)
+                continue;
+            const std::int32_t lines = codeModule(excel, i)->get("CountOfLines").toInt();
+            const std::string text = codeModule(excel, i)->get("Lines", {Variant(1), Variant(lines)}).toString();
+            ParseModuleMacros(list, text);
+        }
+    });
+}
+
+void ReadLibraryProperties(TDocPropItem& item, const std::string& libraryPath)
+{
+    const DispatchPtr application = CreateAutomationObject(OfficeProgId);
+    WorkThenQuit(application, [&](DispatchObject& excel) {
+        openLibrary(excel, libraryPath);
+        item.Title = activeWorkbook(excel)->get("Title").toString();
+        item.Author = activeWorkbook(excel)->get("Author").toString();
+        item.Comments = activeWorkbook(excel)->get("Comments").toString();
+    });
+}
+
+void WriteLibraryProperties(const TDocPropItem& item, const std::string& libraryPath)
+{
+    const DispatchPtr application = CreateAutomationObject(OfficeProgId);
+    WorkThenQuit(application, [&](DispatchObject& excel) {
+        openLibrary(excel, libraryPath);
+        activeWorkbook(excel)->put("Title", Variant(item.Title));
+        activeWorkbook(excel)->put("Author", Variant(item.Author));
+        activeWorkbook(excel)->put("Comments", Variant(item.Comments));
+        OpenWorkbookAt(excel, 1)->call("SaveAs", saveInPlaceArguments(libraryPath));
+    });
+}
+
+} // namespace zarododi
