@@ -1,14 +1,38 @@
 #include "automation/libreoffice/LibreOfficeEngine.h"
 
+#include "automation/libreoffice/EngineFactory.h"
+#include "automation/libreoffice/ExcelObjects.h"
+#include "automation/libreoffice/ModuleText.h"
 #include "core/Error.h"
 
 namespace zarododi {
 
-AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions&)
+namespace lo {
+
+AutomationFactory FactoryOnPool(std::shared_ptr<OfficePool> pool)
 {
-    return [](const std::string& progId) -> DispatchPtr {
-        throw Error(CreationFailureMessage("LibreOffice engine not available", progId));
+    return [pool](const std::string& progId) -> DispatchPtr {
+        if (!EqualsIgnoringCase(progId, "Excel.Application"))
+            throw Error(CreationFailureMessage("Invalid class string", progId));
+        try {
+            return MakeApplication(std::make_shared<OfficeInstance>(pool));
+        } catch (const Error& e) {
+            throw Error(CreationFailureMessage(e.what(), progId));
+        }
     };
+}
+
+} // namespace lo
+
+AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options)
+{
+    return lo::FactoryOnPool(std::make_shared<lo::OfficePool>(options));
+}
+
+int LibreOfficeProcessId(const DispatchPtr& application)
+{
+    const auto instance = lo::InstanceOf(application);
+    return instance ? static_cast<int>(instance->processId()) : -1;
 }
 
 } // namespace zarododi

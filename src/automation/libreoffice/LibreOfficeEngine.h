@@ -20,4 +20,8 @@ struct LibreOfficeEngineOptions
 // (profile folder, a reused process) alive for as long as it is kept.
 AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options = {});
 
+// The process id of the office behind an application object of this engine; -1 for other objects and after
+// Quit. For tests and diagnostics.
+int LibreOfficeProcessId(const DispatchPtr& application);
+
 } // namespace zarododi

@@ -1,0 +1,43 @@
+#pragma once
+
+// Access to the Basic (VBA) modules of a loaded document.
+
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/script/XLibraryContainer.hpp>
+
+#include <string>
+#include <vector>
+
+namespace zarododi::lo {
+
+// Component types as Excel's VBA editor numbers them.
+inline constexpr int StandardModuleType = 1;
+inline constexpr int ClassModuleType = 2;
+inline constexpr int FormModuleType = 3;
+inline constexpr int DocumentModuleType = 100;
+
+// The module library of a document's VBA project.
+struct VbaLibrary
+{
+    std::string name;                                            // the VBA project's name, e.g. "VBAProject"
+    css::uno::Reference<css::container::XNameContainer> modules; // empty when the document has none
+
+    bool exists() const { return modules.is(); }
+    std::vector<std::string> moduleNames() const; // in the order the office keeps them
+    std::string source(const std::string& module) const;
+    int excelType(const std::string& module) const;
+    // The module's real name when a module of that name (letter case ignored) exists, else empty.
+    std::string findModule(const std::string& name) const;
+};
+
+css::uno::Reference<css::script::XLibraryContainer>
+BasicLibrariesOf(const css::uno::Reference<css::lang::XComponent>& document);
+
+// Switches the document's Basic to VBA compatibility; the document becomes the active workbook for VBA code.
+void EnableVbaMode(const css::uno::Reference<css::lang::XComponent>& document);
+
+// The VBA project library of the document (the library named by the project, else "Standard"), loaded.
+VbaLibrary VbaLibraryOf(const css::uno::Reference<css::lang::XComponent>& document);
+
+} // namespace zarododi::lo

@@ -1,0 +1,206 @@
+// Application, Workbooks and Workbook of the Excel object model on a LibreOffice instance.
+#include "automation/libreoffice/ExcelObjects.h"
+
+#include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/WorkbookStore.h"
+#include "core/PathRules.h"
+
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/io/IOException.hpp>
+
+namespace zarododi::lo {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY_THROW;
+
+bool IsMember(const std::string& name, const char* member)
+{
+    return EqualsIgnoringCase(name, member);
+}
+
+void RequireArguments(const std::string& member, const std::vector<Variant>& args, std::size_t count)
+{
+    if (args.size() < count || (count > 0 && args[count - 1].isOmitted()))
+        throw Error("Argument not optional: " + member);
+}
+
+namespace {
+
+using Document = OfficeInstance::Document;
+
+class WorkbookObject final : public MemberObject
+{
+public:
+    WorkbookObject(std::shared_ptr<OfficeInstance> instance, Document document)
+        : instance_(std::move(instance)), document_(std::move(document))
+    {
+    }
+
+    void put(const std::string& name, const Variant& value) override
+    {
+        const std::string text = value.toString();
+        instance_->guard([&] {
+            const auto properties = documentProperties();
+            if (IsMember(name, "Title"))
+                properties->setTitle(ToOUString(text));
+            else if (IsMember(name, "Author"))
+                properties->setAuthor(ToOUString(text));
+            else if (IsMember(name, "Comments"))
+                properties->setDescription(ToOUString(text));
+            else
+                throw Error(UnsupportedMemberMessage(name));
+        });
+    }
+
+protected:
+    Variant member(const std::string& name, const std::vector<Variant>& args) override
+    {
+        if (IsMember(name, "Title"))
+            return instance_->guard([&] { return Variant(ToUtf8(documentProperties()->getTitle())); });
+        if (IsMember(name, "Author"))
+            return instance_->guard([&] { return Variant(ToUtf8(documentProperties()->getAuthor())); });
+        if (IsMember(name, "Comments"))
+            return instance_->guard([&] { return Variant(ToUtf8(documentProperties()->getDescription())); });
+        if (IsMember(name, "SaveAs")) {
+            saveAs(args);
+            return Variant();
+        }
+        if (IsMember(name, "FullName"))
+            return Variant(instance_->pathOf(document_));
+        if (IsMember(name, "Name"))
+            return Variant(FileNamePart(instance_->pathOf(document_)));
+        if (IsMember(name, "Close")) {
+            instance_->close(document_);
+            return Variant();
+        }
+        throw Error(UnsupportedMemberMessage(name));
+    }
+
+private:
+    Reference<css::document::XDocumentProperties> documentProperties()
+    {
+        return Reference<css::document::XDocumentPropertiesSupplier>(document_, UNO_QUERY_THROW)
+            ->getDocumentProperties();
+    }
+
+    void saveAs(const std::vector<Variant>& args)
+    {
+        RequireArguments("SaveAs", args, 1);
+        const std::string target = args[0].toString();
+        const Variant format = args.size() > 1 ? args[1] : Variant::omitted();
+        instance_->guard([&] {
+            const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document_));
+            try {
+                StoreDocument(document_, target, filter);
+            } catch (const css::io::IOException& e) {
+                throw Error("'" + target + "' could not be saved: " + ExceptionText(e));
+            }
+        });
+    }
+
+    std::shared_ptr<OfficeInstance> instance_;
+    Document document_;
+};
+
+DispatchPtr makeWorkbook(const std::shared_ptr<OfficeInstance>& instance, Document document)
+{
+    return std::make_shared<WorkbookObject>(instance, std::move(document));
+}
+
+DispatchPtr workbookAt(const std::shared_ptr<OfficeInstance>& instance, const Variant& index)
+{
+    if (index.kind() == Variant::Kind::String)
+        return makeWorkbook(instance, instance->workbookNamed(index.toString()));
+    return makeWorkbook(instance, instance->workbook(index.toInt()));
+}
+
+class WorkbooksObject final : public MemberObject
+{
+public:
+    explicit WorkbooksObject(std::shared_ptr<OfficeInstance> instance) : instance_(std::move(instance)) {}
+
+protected:
+    Variant member(const std::string& name, const std::vector<Variant>& args) override
+    {
+        if (IsMember(name, "Open")) {
+            RequireArguments(name, args, 1);
+            instance_->open(args[0].toString());
+            return Variant(makeWorkbook(instance_, instance_->activeWorkbook()));
+        }
+        if (IsMember(name, "Count"))
+            return Variant(static_cast<std::int32_t>(instance_->workbookCount()));
+        if (IsMember(name, "Item")) {
+            RequireArguments(name, args, 1);
+            return Variant(workbookAt(instance_, args[0]));
+        }
+        throw Error(UnsupportedMemberMessage(name));
+    }
+
+private:
+    std::shared_ptr<OfficeInstance> instance_;
+};
+
+class ApplicationObject final : public MemberObject
+{
+public:
+    explicit ApplicationObject(std::shared_ptr<OfficeInstance> instance) : instance_(std::move(instance)) {}
+
+    const std::shared_ptr<OfficeInstance>& instance() const { return instance_; }
+
+    void put(const std::string& name, const Variant& value) override
+    {
+        if (IsMember(name, "DisplayAlerts"))
+            instance_->displayAlerts = value.toBool();
+        else if (IsMember(name, "Visible"))
+            instance_->visible = value.toBool(); // the office stays headless whatever is asked
+        else
+            throw Error(UnsupportedMemberMessage(name));
+    }
+
+protected:
+    Variant member(const std::string& name, const std::vector<Variant>& args) override
+    {
+        if (IsMember(name, "Workbooks")) {
+            if (!args.empty() && !args[0].isOmitted())
+                return Variant(workbookAt(instance_, args[0]));
+            return Variant(DispatchPtr(std::make_shared<WorkbooksObject>(instance_)));
+        }
+        if (IsMember(name, "ActiveWorkbook"))
+            return Variant(makeWorkbook(instance_, instance_->activeWorkbook()));
+        if (IsMember(name, "Run")) {
+            RequireArguments(name, args, 1);
+            return instance_->run(args[0].toString(), std::vector<Variant>(args.begin() + 1, args.end()));
+        }
+        if (IsMember(name, "VBE"))
+            return Variant(MakeVbe(instance_));
+        if (IsMember(name, "Quit")) {
+            instance_->quit();
+            return Variant();
+        }
+        if (IsMember(name, "DisplayAlerts"))
+            return Variant(instance_->displayAlerts);
+        if (IsMember(name, "Visible"))
+            return Variant(instance_->visible);
+        throw Error(UnsupportedMemberMessage(name));
+    }
+
+private:
+    std::shared_ptr<OfficeInstance> instance_;
+};
+
+} // namespace
+
+DispatchPtr MakeApplication(std::shared_ptr<OfficeInstance> instance)
+{
+    return std::make_shared<ApplicationObject>(std::move(instance));
+}
+
+std::shared_ptr<OfficeInstance> InstanceOf(const DispatchPtr& application)
+{
+    const auto* object = dynamic_cast<const ApplicationObject*>(application.get());
+    return object ? object->instance() : nullptr;
+}
+
+} // namespace zarododi::lo

@@ -1,0 +1,236 @@
+// Application.Run: a library macro is called through a small generated module (the "trampoline"), because a
+// direct invoke of a Basic script swallows the errors the macro raises. The trampoline traps them and returns
+// their number and description. Only validated identifiers are written into its source; argument values
+// travel as invoke arguments.
+#include "automation/MacroNames.h"
+#include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/OfficeInstance.h"
+#include "automation/libreoffice/UnoSupport.h"
+#include "core/PathRules.h"
+
+#include <com/sun/star/script/ModuleInfo.hpp>
+#include <com/sun/star/script/ModuleType.hpp>
+#include <com/sun/star/script/provider/XScriptProviderSupplier.hpp>
+#include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
+
+#include <atomic>
+
+namespace zarododi::lo {
+
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+constexpr const char* TrampolineFunction = "ZzRun";
+// What the trampoline returns: this when the macro ended, the other followed by "<number>:<description>" when
+// it failed. Anything else means the trampoline did not run, which is what the office does when any module of
+// the library fails to compile.
+constexpr const char* SucceededReport = "ZzOK";
+constexpr const char* FailedReport = "ZzERR";
+
+struct MacroTarget
+{
+    OfficeInstance::Document document;
+    VbaLibrary library;
+    std::string module;
+    std::string procedure;
+};
+
+std::string unquoteFileName(std::string file)
+{
+    if (file.size() >= 2 && file.front() == '\'' && file.back() == '\'') {
+        file = file.substr(1, file.size() - 2);
+        std::string plain;
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            plain += file[i];
+            if (file[i] == '\'' && i + 1 < file.size() && file[i + 1] == '\'')
+                ++i;
+        }
+        file = plain;
+    }
+    return file;
+}
+
+// The module that holds the procedure: the named one, or the first standard module that declares it.
+std::string findModule(const VbaLibrary& library, const std::string& module, const std::string& procedure)
+{
+    if (!module.empty()) {
+        const std::string name = library.findModule(module);
+        return !name.empty() && DeclaresProcedure(library.source(name), procedure) ? name : std::string();
+    }
+    for (const std::string& name : library.moduleNames())
+        if (library.excelType(name) == StandardModuleType && DeclaresProcedure(library.source(name), procedure))
+            return name;
+    return {};
+}
+
+std::string unusedModuleName(const VbaLibrary& library)
+{
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        const std::string name = "ZzRunner" + std::to_string(++counter);
+        if (library.findModule(name).empty())
+            return name;
+    }
+}
+
+Any toAny(const Variant& value)
+{
+    switch (value.kind()) {
+    case Variant::Kind::Empty:
+        return Any();
+    case Variant::Kind::Bool:
+        return Any(value.toBool());
+    case Variant::Kind::Int32:
+        return Any(sal_Int32(value.toInt()));
+    case Variant::Kind::Double:
+        return Any(value.toDouble());
+    case Variant::Kind::String:
+        return Any(ToOUString(value.toString()));
+    default:
+        throw Error("Type mismatch");
+    }
+}
+
+// The error raised for a failure the trampoline reports as "<number>:<description>": Excel-like, the
+// description without trailing blanks and full stops.
+std::string macroErrorText(const std::string& report)
+{
+    const auto colon = report.find(':');
+    const std::string number = report.substr(0, colon);
+    std::string description = colon == std::string::npos ? std::string() : report.substr(colon + 1);
+    while (!description.empty() && (description.back() == ' ' || description.back() == '.' ||
+                                    description.back() == '\n' || description.back() == '\r'))
+        description.pop_back();
+    if (description.empty())
+        return "Run-time error '" + number + "'";
+    return description;
+}
+
+// Runs the procedure with the arguments and returns the trampoline's report.
+std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Variant>& arguments)
+{
+    // Trailing omitted arguments are left out; the others become blank positions of the call.
+    std::size_t count = arguments.size();
+    while (count > 0 && arguments[count - 1].isOmitted())
+        --count;
+    std::string parameters, callList;
+    std::vector<Any> values;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            callList += ", ";
+        if (arguments[i].isOmitted())
+            continue;
+        const std::string name = "a" + std::to_string(i + 1);
+        parameters += (values.empty() ? "" : ", ") + name;
+        callList += name;
+        values.push_back(toAny(arguments[i]));
+    }
+    const std::string function = TrampolineFunction;
+    const std::string source = "Option VBASupport 1\n"
+                               "Function " +
+                               function + "(" + parameters +
+                               ") As String\n"
+                               "    On Error GoTo ZzFailed\n"
+                               "    Call " +
+                               target.module + "." + target.procedure + "(" + callList +
+                               ")\n"
+                               "    " +
+                               function + " = \"" + SucceededReport +
+                               "\"\n"
+                               "    Exit Function\n"
+                               "ZzFailed:\n"
+                               "    " +
+                               function + " = \"" + FailedReport +
+                               "\" & CStr(Err.Number) & \":\" & Err.Description\n"
+                               "End Function\n";
+
+    const std::string moduleName = unusedModuleName(target.library);
+    const rtl::OUString module = ToOUString(moduleName);
+    Reference<css::script::vba::XVBAModuleInfo> infos(target.library.modules, UNO_QUERY);
+    target.library.modules->insertByName(module, Any(ToOUString(source)));
+    // With a module info the document can still be stored while the module is there.
+    if (infos.is()) {
+        css::script::ModuleInfo info;
+        info.ModuleType = css::script::ModuleType::NORMAL;
+        infos->insertModuleInfo(module, info);
+    }
+    auto removeTrampoline = [&] {
+        try {
+            if (infos.is() && infos->hasModuleInfo(module))
+                infos->removeModuleInfo(module);
+            target.library.modules->removeByName(module);
+        } catch (const css::uno::Exception&) {
+            // the library is never stored by a run; a leftover module goes with the document
+        }
+    };
+    try {
+        Reference<css::script::provider::XScriptProviderSupplier> supplier(target.document, UNO_QUERY_THROW);
+        const auto script = supplier->getScriptProvider()->getScript(
+            ToOUString("vnd.sun.star.script:" + target.library.name + "." + moduleName + "." + TrampolineFunction +
+                       "?language=Basic&location=document"));
+        Sequence<sal_Int16> outIndex;
+        Sequence<Any> outValues;
+        const Any result = script->invoke(ToSequence(values), outIndex, outValues);
+        removeTrampoline();
+        rtl::OUString report;
+        result >>= report;
+        return ToUtf8(report);
+    } catch (...) {
+        removeTrampoline();
+        throw;
+    }
+}
+
+} // namespace
+
+Variant OfficeInstance::run(const std::string& reference, const std::vector<Variant>& arguments)
+{
+    checkLive();
+    const auto bang = reference.rfind('!');
+    const std::string file = bang == std::string::npos ? std::string() : unquoteFileName(reference.substr(0, bang));
+    const std::string macro = bang == std::string::npos ? reference : reference.substr(bang + 1);
+    // Nothing but a procedure name, or module and procedure, may reach the generated source.
+    if (!IsValidMacroName(macro))
+        throw Error(MacroNotFoundMessage(reference));
+    const auto dot = macro.find('.');
+    const std::string module = dot == std::string::npos ? std::string() : macro.substr(0, dot);
+    const std::string procedure = dot == std::string::npos ? macro : macro.substr(dot + 1);
+    for (const Variant& argument : arguments)
+        if (argument.kind() == Variant::Kind::Object)
+            throw Error("Type mismatch");
+
+    MacroTarget target;
+    guard([&] {
+        for (const auto& w : workbooks_) {
+            if (!file.empty() && !EqualsIgnoringCase(FileNamePart(w.path), FileNamePart(file)))
+                continue;
+            VbaLibrary library = VbaLibraryOf(w.document);
+            if (!library.exists())
+                continue;
+            const std::string found = findModule(library, module, procedure);
+            if (found.empty())
+                continue;
+            target = {w.document, std::move(library), found, procedure};
+            return;
+        }
+    });
+    if (!target.document.is())
+        throw Error(MacroNotFoundMessage(reference));
+
+    const std::string report = guard([&] { return runThroughTrampoline(target, arguments); });
+    syncWorkbooks();
+    const std::string failed = FailedReport;
+    if (report.rfind(failed, 0) == 0)
+        throw Error(macroErrorText(report.substr(failed.size())));
+    if (report != SucceededReport)
+        throw Error("The macro '" + reference + "' cannot be run because the VBA code of its library does not compile");
+    return Variant();
+}
+
+} // namespace zarododi::lo

@@ -1,0 +1,223 @@
+#include "automation/libreoffice/OfficeInstance.h"
+
+#include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/UnoSupport.h"
+#include "core/PathRules.h"
+
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace zarododi::lo {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isSpreadsheet(const OfficeInstance::Document& document)
+{
+    return Reference<css::sheet::XSpreadsheetDocument>(document, UNO_QUERY).is();
+}
+
+void closeDocument(const OfficeInstance::Document& document)
+{
+    Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+    if (closeable.is())
+        closeable->close(true);
+    else
+        document->dispose();
+}
+
+} // namespace
+
+OfficeInstance::OfficeInstance(std::shared_ptr<OfficePool> pool) : pool_(std::move(pool))
+{
+    process_ = pool_->acquire();
+}
+
+OfficeInstance::~OfficeInstance()
+{
+    try {
+        quit();
+    } catch (const std::exception&) {
+        // a destructor cannot report; quit() has ended the process in any case
+    }
+}
+
+void OfficeInstance::checkLive() const
+{
+    if (quit_ || !process_)
+        throw Error(DisconnectedMessage);
+}
+
+void OfficeInstance::fail(const css::uno::Exception& e, bool runtime)
+{
+    failed_ = true;
+    // A dead office shows as a disposed bridge; the process may need a moment before it can be reaped.
+    if (runtime) {
+        for (int i = 0; i < 50 && process_->running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!process_->running())
+        throw Error(OfficeEndedMessage);
+    throw Error(ExceptionText(e));
+}
+
+void OfficeInstance::open(const std::string& path)
+{
+    checkLive();
+    std::error_code ec;
+    const fs::path file = fs::absolute(fs::path(path), ec);
+    if (ec || !fs::exists(file, ec))
+        throw Error("'" + path +
+                    "' could not be found. Check the spelling of the file name, and verify that the file location is "
+                    "correct");
+    if (fs::is_directory(file, ec))
+        throw Error("'" + path + "' is a folder, not a workbook");
+
+    Document document = guard([&] {
+        const auto arguments = Properties(
+            {Property("Hidden", css::uno::Any(true)), Property("MacroExecutionMode", css::uno::Any(sal_Int16(4))),
+             Property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE))});
+        try {
+            return Document(process_->desktop()->loadComponentFromURL(FileUrl(file.string()), "_blank", 0, arguments));
+        } catch (const css::lang::IllegalArgumentException&) {
+            // type detection failed: nothing the office can read
+            throw Error("'" + path + "' cannot be opened because the file format or file extension is not valid");
+        } catch (const css::io::IOException& e) {
+            throw Error("'" + path + "' could not be opened: " + ExceptionText(e));
+        }
+    });
+    if (!document.is())
+        throw Error("'" + path + "' could not be opened");
+    if (!isSpreadsheet(document)) {
+        guard([&] { closeDocument(document); });
+        throw Error("'" + path + "' is not a workbook");
+    }
+    workbooks_.push_back({document, file.lexically_normal().string()});
+    // Makes it the active workbook of VBA code, as in Excel the workbook opened last is.
+    guard([&] { EnableVbaMode(document); });
+}
+
+OfficeInstance::Document OfficeInstance::workbook(std::int32_t index) const
+{
+    checkLive();
+    if (index < 1 || static_cast<std::size_t>(index) > workbooks_.size())
+        throw Error("Subscript out of range");
+    return workbooks_[static_cast<std::size_t>(index) - 1].document;
+}
+
+OfficeInstance::Document OfficeInstance::workbookNamed(const std::string& name) const
+{
+    checkLive();
+    for (const auto& w : workbooks_)
+        if (EqualsIgnoringCase(FileNamePart(w.path), name))
+            return w.document;
+    throw Error("Subscript out of range");
+}
+
+OfficeInstance::Document OfficeInstance::activeWorkbook() const
+{
+    checkLive();
+    if (workbooks_.empty())
+        throw Error("No workbook is open");
+    return workbooks_.back().document;
+}
+
+std::string OfficeInstance::pathOf(const Document& document) const
+{
+    for (const auto& w : workbooks_)
+        if (w.document == document)
+            return w.path;
+    return {};
+}
+
+void OfficeInstance::close(const Document& document)
+{
+    guard([&] { closeDocument(document); });
+    std::erase_if(workbooks_, [&](const Workbook& w) { return w.document == document; });
+}
+
+std::vector<OfficeInstance::Document> OfficeInstance::desktopDocuments() const
+{
+    std::vector<Document> documents;
+    Reference<css::container::XEnumerationAccess> components(process_->desktop()->getComponents(), UNO_QUERY_THROW);
+    const auto enumeration = components->createEnumeration();
+    while (enumeration->hasMoreElements()) {
+        Document document(enumeration->nextElement(), UNO_QUERY);
+        if (document.is())
+            documents.push_back(document);
+    }
+    return documents;
+}
+
+void OfficeInstance::syncWorkbooks()
+{
+    guard([&] {
+        const std::vector<Document> open = desktopDocuments();
+        auto isOpen = [&](const Document& d) {
+            for (const auto& o : open)
+                if (o == d)
+                    return true;
+            return false;
+        };
+        std::erase_if(workbooks_, [&](const Workbook& w) { return !isOpen(w.document); });
+        for (const auto& document : open) {
+            bool known = false;
+            for (const auto& w : workbooks_)
+                known = known || w.document == document;
+            if (known || !isSpreadsheet(document))
+                continue;
+            std::string path;
+            Reference<css::frame::XModel> model(document, UNO_QUERY);
+            if (model.is())
+                path = SystemPath(model->getURL());
+            workbooks_.push_back({document, path});
+        }
+    });
+}
+
+bool OfficeInstance::closeAllDocuments()
+{
+    bool clean = true;
+    try {
+        for (const auto& document : desktopDocuments()) {
+            try {
+                closeDocument(document);
+            } catch (const css::uno::Exception&) {
+                clean = false;
+            }
+        }
+        clean = clean && desktopDocuments().empty();
+    } catch (const css::uno::Exception&) {
+        clean = false;
+    }
+    return clean;
+}
+
+void OfficeInstance::quit()
+{
+    if (quit_ || !process_)
+        return;
+    quit_ = true;
+    workbooks_.clear();
+    bool clean = !failed_ && process_->running();
+    if (process_->running())
+        clean = closeAllDocuments() && clean;
+    pool_->release(std::move(process_), clean);
+}
+
+} // namespace zarododi::lo

@@ -1,0 +1,197 @@
+#include "automation/libreoffice/OfficePool.h"
+
+#include "core/Error.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace zarododi::lo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string makeTemporaryRoot()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/zarododi-office-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw Error("No folder for the office profiles could be made in the temporary folder: " +
+                    std::string(std::strerror(errno)));
+    return pattern;
+}
+
+std::string xcuItem(const char* path, const char* name, const char* value)
+{
+    return std::string("<item oor:path=\"") + path + "\"><prop oor:name=\"" + name + "\" oor:op=\"fuse\"><value>" +
+           value + "</value></prop></item>\n";
+}
+
+} // namespace
+
+void PrepareProfileFolder(const std::string& folder)
+{
+    const fs::path settings = fs::path(folder) / "user" / "registrymodifications.xcu";
+    std::error_code ec;
+    if (fs::exists(settings, ec))
+        return;
+    fs::create_directories(settings.parent_path(), ec);
+    if (ec)
+        throw Error("The office profile folder '" + folder + "' could not be made: " + ec.message());
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                       "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+    // A version newer than any installed one: the office would otherwise spend seconds on its graphics
+    // self tests at every start, since a headless start never records the version it has seen.
+    text += xcuItem("/org.openoffice.Setup/Product", "ooSetupLastVersion", "99.9");
+    text += xcuItem("/org.openoffice.Office.Common/Misc", "FirstRun", "false");
+    // No ".~lock.<name>#" files beside the user's workbooks (they would be left behind by a killed office).
+    text += xcuItem("/org.openoffice.Office.Common/Misc", "UseDocumentOOoLockFile", "false");
+    text += xcuItem("/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking", "false");
+    text += xcuItem("/org.openoffice.Office.Calc/Filter/Import/VBA", "Load", "true");
+    text += xcuItem("/org.openoffice.Office.Calc/Filter/Import/VBA", "Executable", "true");
+    text += xcuItem("/org.openoffice.Office.Calc/Filter/Import/VBA", "Save", "true");
+    text += xcuItem("/org.openoffice.Office.Recovery/AutoSave", "Enabled", "false");
+    text += xcuItem("/org.openoffice.Office.Recovery/RecoveryInfo", "Enabled", "false");
+    text += "</oor:items>\n";
+    std::ofstream out(settings, std::ios::binary);
+    out << text;
+    if (!out.flush())
+        throw Error("The office profile settings could not be written to '" + settings.string() + "'");
+}
+
+OfficePool::OfficePool(LibreOfficeEngineOptions options) : options_(std::move(options)) {}
+
+void OfficePool::ensureRoot()
+{
+    if (!root_.empty())
+        return;
+    if (options_.profileRoot.empty()) {
+        root_ = makeTemporaryRoot();
+        ownRoot_ = true;
+        return;
+    }
+    std::error_code ec;
+    fs::create_directories(options_.profileRoot, ec);
+    if (ec)
+        throw Error("The office profile folder '" + options_.profileRoot + "' could not be made: " + ec.message());
+    root_ = options_.profileRoot;
+}
+
+OfficePool::~OfficePool()
+{
+    if (idle_)
+        idle_->end();
+    idle_.reset();
+    for (auto& profile : profiles_)
+        if (profile->lockFd >= 0)
+            ::close(profile->lockFd);
+    if (ownRoot_ && !root_.empty()) {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+}
+
+OfficePool::Profile* OfficePool::claimProfile()
+{
+    ensureRoot();
+    for (auto& profile : profiles_)
+        if (!profile->inUse) {
+            profile->inUse = true;
+            return profile.get();
+        }
+    // A new folder. Another program of ours may use the same root: a lock on a file beside each profile
+    // keeps two offices off one profile, and goes away by itself when its holder ends.
+    for (int n = 1;; ++n) {
+        const std::string folder = (fs::path(root_) / ("zarododi-profile-" + std::to_string(n))).string();
+        bool known = false;
+        for (auto& profile : profiles_)
+            known = known || profile->folder == folder;
+        if (known)
+            continue;
+        const std::string lockPath = folder + ".lock";
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw Error("The office profile folder '" + folder + "' cannot be used: " + std::strerror(errno));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            if (n > 1000)
+                throw Error("No free office profile folder in '" + root_ + "'");
+            continue;
+        }
+        auto profile = std::make_unique<Profile>();
+        profile->folder = folder;
+        profile->lockFd = fd;
+        profile->inUse = true;
+        profiles_.push_back(std::move(profile));
+        return profiles_.back().get();
+    }
+}
+
+void OfficePool::freeProfile(const std::string& folder)
+{
+    for (auto& profile : profiles_)
+        if (profile->folder == folder)
+            profile->inUse = false;
+}
+
+std::unique_ptr<OfficeProcess> OfficePool::acquire()
+{
+    std::unique_ptr<OfficeProcess> stale;
+    std::string folder;
+    {
+        std::lock_guard lock(mutex_);
+        if (idle_) {
+            if (idle_->running())
+                return std::move(idle_);
+            stale = std::move(idle_);
+        }
+        if (!stale)
+            folder = claimProfile()->folder;
+    }
+    if (stale) { // the kept process has died: reap it and start afresh on its profile
+        folder = stale->profileFolder();
+        stale->end();
+    }
+    try {
+        PrepareProfileFolder(folder);
+        return std::make_unique<OfficeProcess>(folder, options_.connectTimeoutSeconds);
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        freeProfile(folder);
+        throw;
+    }
+}
+
+void OfficePool::release(std::unique_ptr<OfficeProcess> process, bool clean)
+{
+    if (!process)
+        return;
+    if (options_.reuseProcess && clean && process->running()) {
+        std::lock_guard lock(mutex_);
+        if (!idle_) {
+            idle_ = std::move(process);
+            return;
+        }
+    }
+    endProcess(std::move(process));
+}
+
+void OfficePool::endProcess(std::unique_ptr<OfficeProcess> process)
+{
+    const std::string folder = process->profileFolder();
+    process->end();
+    process.reset();
+    std::lock_guard lock(mutex_);
+    freeProfile(folder);
+}
+
+} // namespace zarododi::lo

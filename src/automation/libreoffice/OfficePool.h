@@ -1,0 +1,58 @@
+#pragma once
+
+#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "automation/libreoffice/OfficeProcess.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zarododi::lo {
+
+// What one engine factory shares between its instances: the private profile folders and, when processes are
+// reused, the office process that is free at the moment. A profile is used by one process at a time; a
+// process that is not handed back is ended, which frees its profile for the next start (a start on an
+// existing profile is much faster than one that has to set it up).
+class OfficePool
+{
+public:
+    explicit OfficePool(LibreOfficeEngineOptions options);
+    ~OfficePool();
+    OfficePool(const OfficePool&) = delete;
+    OfficePool& operator=(const OfficePool&) = delete;
+
+    // An office process for one user: the free reused one when it still runs, else a new one.
+    std::unique_ptr<OfficeProcess> acquire();
+    // Takes a process back. With process reuse a running, clean process is kept for the next acquire;
+    // otherwise it is ended here.
+    void release(std::unique_ptr<OfficeProcess> process, bool clean);
+
+    const LibreOfficeEngineOptions& options() const { return options_; }
+
+private:
+    struct Profile
+    {
+        std::string folder;
+        int lockFd = -1;
+        bool inUse = false;
+    };
+
+    void ensureRoot();                           // under mutex_
+    Profile* claimProfile();                     // under mutex_
+    void freeProfile(const std::string& folder); // under mutex_
+    void endProcess(std::unique_ptr<OfficeProcess> process);
+
+    LibreOfficeEngineOptions options_;
+    std::string root_;
+    bool ownRoot_ = false;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Profile>> profiles_;
+    std::unique_ptr<OfficeProcess> idle_;
+};
+
+// Writes the settings a private profile needs before the first start: no lock files beside documents, VBA
+// code loaded as executable, no recovery or auto-save, and no start-up self tests of a new version.
+void PrepareProfileFolder(const std::string& folder);
+
+} // namespace zarododi::lo

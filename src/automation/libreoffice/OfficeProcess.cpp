@@ -1,0 +1,190 @@
+#include "automation/libreoffice/OfficeProcess.h"
+
+#include "automation/libreoffice/ProcessSpawner.h"
+#include "automation/libreoffice/UnoContext.h"
+#include "automation/libreoffice/UnoSupport.h"
+#include "core/Error.h"
+
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zarododi::lo {
+
+using css::uno::Reference;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* OfficeBinary = ZARODODI_LIBREOFFICE_PROGRAM "/soffice.bin";
+// soffice.bin exits with this code when it wants to be started again, e.g. after setting up a new profile.
+constexpr int RestartExitCode = 81;
+constexpr int MaxRestarts = 3;
+
+std::string uniquePipeName()
+{
+    static std::atomic<unsigned> counter{0};
+    const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
+    return "zarododi_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" +
+           std::to_string(static_cast<unsigned long long>(clock) % 1000000007ULL);
+}
+
+std::string describeStatus(int status)
+{
+    if (WIFEXITED(status))
+        return "exit code " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+} // namespace
+
+OfficeProcess::OfficeProcess(const std::string& profileFolder, int connectTimeoutSeconds)
+    : profile_(profileFolder), pipeName_(uniquePipeName())
+{
+    try {
+        spawn();
+        connect(connectTimeoutSeconds);
+    } catch (...) {
+        end();
+        throw;
+    }
+}
+
+OfficeProcess::~OfficeProcess()
+{
+    end();
+}
+
+void OfficeProcess::spawn()
+{
+    const std::string profileUrl = ToUtf8(FileUrl(profile_));
+    pid_ = SpawnChildProcess(OfficeBinary,
+                             {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+                              "-env:UserInstallation=" + profileUrl, "--accept=pipe,name=" + pipeName_ + ";urp;"});
+    exitStatus_.reset();
+}
+
+void OfficeProcess::connect(int connectTimeoutSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(connectTimeoutSeconds);
+    const auto resolver = css::bridge::UnoUrlResolver::create(LocalUnoContext());
+    const rtl::OUString url = ToOUString("uno:pipe,name=" + pipeName_ + ";urp;StarOffice.ComponentContext");
+    int restarts = 0;
+    for (;;) {
+        try {
+            context_.set(resolver->resolve(url), css::uno::UNO_QUERY_THROW);
+            break;
+        } catch (const css::uno::Exception&) {
+            // not listening yet
+        }
+        if (!running()) {
+            if (WIFEXITED(*exitStatus_) && WEXITSTATUS(*exitStatus_) == RestartExitCode && restarts < MaxRestarts) {
+                ++restarts;
+                spawn();
+                continue;
+            }
+            throw Error("The office process ended while starting (" + describeStatus(*exitStatus_) + ")");
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            throw Error("The office process did not accept a connection within " +
+                        std::to_string(connectTimeoutSeconds) + " seconds");
+        std::this_thread::sleep_for(20ms);
+    }
+    try {
+        desktop_ = css::frame::Desktop::create(context_);
+    } catch (const css::uno::Exception& e) {
+        throw Error("The office desktop could not be reached: " + ExceptionText(e));
+    }
+}
+
+bool OfficeProcess::running()
+{
+    if (pid_ <= 0 || exitStatus_)
+        return false;
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+        exitStatus_ = status;
+        return false;
+    }
+    if (r < 0 && errno == ECHILD) { // reaped elsewhere (SIGCHLD ignored): ask the kernel
+        if (::kill(pid_, 0) != 0) {
+            exitStatus_ = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OfficeProcess::waitForExit(int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (running()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+void OfficeProcess::signalGroup(int signal)
+{
+    if (!running())
+        return;
+    if (::kill(-pid_, signal) != 0)
+        ::kill(pid_, signal);
+}
+
+void OfficeProcess::end()
+{
+    if (running() && desktop_.is()) {
+        // terminate() is a remote call: bound it, an office stuck in a macro would hold it forever.
+        auto desktop = desktop_;
+        auto call = std::async(std::launch::async, [desktop] {
+            try {
+                desktop->terminate();
+            } catch (const css::uno::Exception&) {
+                // the bridge goes away while the office exits; nothing to report
+            }
+        });
+        if (call.wait_for(5s) != std::future_status::ready)
+            signalGroup(SIGKILL);
+        call.wait();
+        waitForExit(5000);
+    }
+    if (running()) {
+        signalGroup(SIGTERM);
+        if (!waitForExit(3000)) {
+            signalGroup(SIGKILL);
+            waitForExit(10000);
+        }
+    }
+    if (pid_ > 0 && !exitStatus_) { // still not reaped: wait for it
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) == pid_)
+            exitStatus_ = status;
+    }
+    desktop_.clear();
+    context_.clear();
+    removePipeFile();
+}
+
+void OfficeProcess::removePipeFile()
+{
+    // The office removes its pipe when it exits normally; after a kill the socket file stays in /tmp.
+    const std::string path = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipeName_;
+    ::unlink(path.c_str());
+}
+
+} // namespace zarododi::lo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace zarododi::lo {
+
+// The text raised when the office process has gone away under a call.
+inline constexpr const char* OfficeEndedMessage = "The office process ended unexpectedly";
+
+// One headless LibreOffice process started by us with a private profile, reached over a private pipe.
+// The process dies with ours (see SpawnChildProcess); ending this object ends the process.
+class OfficeProcess
+{
+public:
+    // Starts soffice.bin on the profile folder and waits until it accepts the connection. Raises Error when
+    // it does not start, ends early or does not answer within the timeout; no process is left then.
+    OfficeProcess(const std::string& profileFolder, int connectTimeoutSeconds);
+    ~OfficeProcess();
+    OfficeProcess(const OfficeProcess&) = delete;
+    OfficeProcess& operator=(const OfficeProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    const std::string& profileFolder() const { return profile_; }
+    // False once the process has ended (for whatever reason).
+    bool running();
+
+    css::uno::Reference<css::uno::XComponentContext> context() const { return context_; }
+    css::uno::Reference<css::frame::XDesktop2> desktop() const { return desktop_; }
+
+    // Asks the office to terminate, then sends SIGTERM and at last SIGKILL, each after a grace period, and
+    // reaps the process. Harmless when it has ended already.
+    void end();
+
+private:
+    void spawn();
+    void connect(int connectTimeoutSeconds);
+    bool waitForExit(int milliseconds);
+    void signalGroup(int signal);
+    void removePipeFile();
+
+    std::string profile_;
+    std::string pipeName_;
+    pid_t pid_ = -1;
+    std::optional<int> exitStatus_;
+    css::uno::Reference<css::uno::XComponentContext> context_;
+    css::uno::Reference<css::frame::XDesktop2> desktop_;
+};
+
+} // namespace zarododi::lo

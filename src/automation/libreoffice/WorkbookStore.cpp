@@ -1,0 +1,135 @@
+#include "automation/libreoffice/WorkbookStore.h"
+
+#include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/UnoSupport.h"
+#include "core/Error.h"
+
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zarododi::lo {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* Excel97Filter = "MS Excel 97";
+constexpr const char* XlsxFilter = "Calc MS Excel 2007 XML";
+constexpr const char* XlsmFilter = "Calc MS Excel 2007 VBA XML";
+constexpr const char* XlsbMessage = "LibreOffice cannot write the Excel Binary Workbook format (.xlsb)";
+
+std::string filterForFormatNumber(std::int32_t format)
+{
+    switch (format) {
+    case 56:    // xlExcel8
+    case 43:    // xlExcel9795: the office writes no Excel 95 files; the Excel 97 format is its successor
+    case -4143: // xlWorkbookNormal
+        return Excel97Filter;
+    case 51: // xlOpenXMLWorkbook
+        return XlsxFilter;
+    case 52: // xlOpenXMLWorkbookMacroEnabled
+        return XlsmFilter;
+    case 50: // xlExcel12
+        throw Error(XlsbMessage);
+    case 60: // xlOpenDocumentSpreadsheet
+        return "calc8";
+    default:
+        throw Error("The file format " + std::to_string(format) + " is not supported");
+    }
+}
+
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return 022;
+}
+
+} // namespace
+
+std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileFormat, const std::string& loadedFilter)
+{
+    if (!fileFormat.isOmitted() && !fileFormat.isEmpty())
+        return filterForFormatNumber(fileFormat.toInt());
+    const std::string extension = fs::path(targetPath).extension().string();
+    if (EqualsIgnoringCase(extension, ".xls"))
+        return Excel97Filter;
+    if (EqualsIgnoringCase(extension, ".xlsx"))
+        return XlsxFilter;
+    if (EqualsIgnoringCase(extension, ".xlsm"))
+        return XlsmFilter;
+    if (EqualsIgnoringCase(extension, ".xlsb"))
+        throw Error(XlsbMessage);
+    if (loadedFilter.empty())
+        return XlsxFilter;
+    return loadedFilter;
+}
+
+std::string LoadedFilter(const Reference<css::lang::XComponent>& document)
+{
+    Reference<css::frame::XModel> model(document, UNO_QUERY);
+    if (!model.is())
+        return {};
+    const auto arguments = model->getArgs();
+    for (sal_Int32 i = 0; i < arguments.getLength(); ++i) {
+        rtl::OUString name;
+        if (arguments[i].Name == "FilterName" && (arguments[i].Value >>= name))
+            return ToUtf8(name);
+    }
+    return {};
+}
+
+void StoreDocument(const Reference<css::lang::XComponent>& document, const std::string& targetPath,
+                   const std::string& filter)
+{
+    std::error_code ec;
+    const fs::path target = fs::absolute(fs::path(targetPath), ec).lexically_normal();
+    const fs::path folder = target.parent_path();
+    if (ec || !fs::is_directory(folder, ec))
+        throw Error("'" + targetPath + "' cannot be saved: the folder '" + folder.string() + "' does not exist");
+    if (fs::is_directory(target, ec))
+        throw Error("'" + targetPath + "' cannot be saved: a folder of that name exists");
+
+    std::string temporary = (folder / ".zarododi-save-XXXXXX").string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        throw Error("'" + targetPath + "' cannot be saved: " + std::strerror(errno));
+    ::close(fd);
+    try {
+        Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
+        storable->storeToURL(FileUrl(temporary), Properties({Property("FilterName", css::uno::Any(ToOUString(filter))),
+                                                             Property("Overwrite", css::uno::Any(true))}));
+        struct stat written
+        {
+        };
+        if (::stat(temporary.c_str(), &written) != 0 || written.st_size == 0)
+            throw Error("'" + targetPath + "' could not be saved: the office wrote nothing");
+        struct stat existing
+        {
+        };
+        const mode_t mode =
+            ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
+        ::chmod(temporary.c_str(), mode);
+        if (::rename(temporary.c_str(), target.c_str()) != 0)
+            throw Error("'" + targetPath + "' could not be saved: " + std::strerror(errno));
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+} // namespace zarododi::lo

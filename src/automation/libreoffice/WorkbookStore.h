@@ -1,0 +1,26 @@
+#pragma once
+
+#include "automation/Variant.h"
+
+#include <com/sun/star/lang/XComponent.hpp>
+
+#include <string>
+
+namespace zarododi::lo {
+
+// The export filter for Workbook.SaveAs: from Excel's file format number when one is given, else from the
+// target's extension (.xls, .xlsx, .xlsm), else the filter the workbook was loaded with. Raises Error for a
+// format the office cannot write (.xlsb) or a number it does not know.
+std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileFormat, const std::string& loadedFilter);
+
+// The filter the document was loaded with; empty for a new document.
+std::string LoadedFilter(const css::uno::Reference<css::lang::XComponent>& document);
+
+// Writes the document to the target with the filter, replacing an existing file without asking. The office
+// writes into a temporary file in the target's folder, which is renamed over the target only once it has
+// been written whole: a failed save leaves no partial file and leaves an existing target as it was.
+// Office exceptions pass through to the caller's guard; file system failures raise Error.
+void StoreDocument(const css::uno::Reference<css::lang::XComponent>& document, const std::string& targetPath,
+                   const std::string& filter);
+
+} // namespace zarododi::lo

@@ -1,0 +1,17 @@
+Attribute VB_Name = "Module2"
+' Macros that change which workbook or sheet is active.
+
+Sub AddSheet()
+    ActiveWorkbook.Worksheets.Add
+    ActiveSheet.Name = "Added"
+    ActiveSheet.Range("A1").Value = "on the added sheet"
+End Sub
+
+Sub OpenAnother(path)
+    Workbooks.Open path
+    ActiveWorkbook.Worksheets(1).Range("C1").Value = "written by the macro"
+End Sub
+
+Sub Stamp()
+    ActiveSheet.Range("A1").Value = "stamped by Module2"
+End Sub

@@ -1,0 +1,129 @@
+#include "integration/OfficeTestSession.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include <unistd.h>
+
+namespace zarododi::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path makeRoot()
+{
+    std::string pattern = (fs::temp_directory_path() / "zarododi-itest-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("no temporary folder");
+    return pattern;
+}
+
+fs::path& root()
+{
+    static fs::path path;
+    return path;
+}
+
+std::unique_ptr<LibreOfficeSession>& session()
+{
+    static std::unique_ptr<LibreOfficeSession> office;
+    return office;
+}
+
+// Sets up the temporary area (also as home and XDG folders, so that nothing reaches the real home) and ends
+// the shared office before the program exits.
+class OfficeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        root() = makeRoot();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            const fs::path folder = root() / "home" / name;
+            fs::create_directories(folder);
+            ::setenv(name, folder.c_str(), 1);
+        }
+        LibreOfficeEngineOptions options;
+        options.profileRoot = (root() / "profiles").string();
+        session() = std::make_unique<LibreOfficeSession>(options);
+    }
+
+    void TearDown() override
+    {
+        session().reset();
+        std::error_code ec;
+        fs::remove_all(root(), ec);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
+
+} // namespace
+
+LibreOfficeSession& Office()
+{
+    return *session();
+}
+
+fs::path TemporaryRoot()
+{
+    return root();
+}
+
+TestFolder::TestFolder()
+{
+    static std::atomic<int> counter{0};
+    folder_ = root() / ("t" + std::to_string(++counter));
+    fs::create_directories(folder_);
+}
+
+TestFolder::~TestFolder()
+{
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+VbaModuleSource EngineModule(const std::string& fileName)
+{
+    return ReadModuleFile(std::string(ZARODODI_TEST_DATA) + "/engine/" + fileName);
+}
+
+void WriteTestLibrary(const std::string& path, LibraryFormat format)
+{
+    Office().createLibrary(
+        path, {EngineModule("Module1.bas"), EngineModule("Module2.bas"), EngineModule("Counter.cls")}, format);
+}
+
+DispatchPtr NewApplication()
+{
+    DispatchPtr application = Office().factory()("Excel.Application");
+    application->put("DisplayAlerts", Variant(false));
+    return application;
+}
+
+DispatchPtr Object(DispatchObject& object, const std::string& name, const std::vector<Variant>& args)
+{
+    return object.get(name, args).toObject();
+}
+
+DispatchPtr OpenWorkbook(DispatchObject& application, const std::string& path)
+{
+    return Object(application, "Workbooks")->call("Open", {Variant(path)}).toObject();
+}
+
+bool ProcessAlive(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(status, text))
+        return false;
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+} // namespace zarododi::test

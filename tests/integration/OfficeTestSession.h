@@ -1,0 +1,52 @@
+#pragma once
+
+// The office process shared by the integration tests that do not examine an instance's lifecycle, and
+// small helpers for their files.
+
+#include "automation/DispatchObject.h"
+#include "automation/libreoffice/LibraryAuthoring.h"
+
+#include <filesystem>
+#include <string>
+
+namespace zarododi::test {
+
+// The session of the test binary: one office process kept for every test, with its profile in the test
+// binary's temporary folder.
+LibreOfficeSession& Office();
+
+// A folder of the test binary's temporary area, removed with the binary's area at the end.
+std::filesystem::path TemporaryRoot();
+
+// An empty folder for one test, removed when the object goes.
+class TestFolder
+{
+public:
+    TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// A module source kept in tests/data/engine.
+VbaModuleSource EngineModule(const std::string& fileName);
+
+// The test library: Module1, Module2 (standard) and Counter (class), written in the given format.
+void WriteTestLibrary(const std::string& path, LibraryFormat format = LibraryFormat::Xlsm);
+
+// A new instance of the session's engine with alerts off, as the commands make one.
+DispatchPtr NewApplication();
+
+// Shortcuts over the dispatch layer.
+DispatchPtr Object(DispatchObject& object, const std::string& name, const std::vector<Variant>& args = {});
+DispatchPtr OpenWorkbook(DispatchObject& application, const std::string& path);
+
+// True while a process with this id exists and has not ended (a zombie counts as ended).
+bool ProcessAlive(int pid);
+
+} // namespace zarododi::test
