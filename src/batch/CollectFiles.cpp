@@ -70,12 +70,13 @@ bool readFolder(const std::string& folder, std::vector<FolderEntry>& entries)
     return true;
 }
 
-// The folder's resolved path, which tells whether a folder reached through a link is already being walked.
+// The folder's resolved path, which tells whether a folder reached through a link is already being walked;
+// empty when it cannot be resolved.
 std::string folderIdentity(const std::string& folder)
 {
     std::error_code ec;
     auto resolved = fs::canonical(pathFromUtf8(folder), ec);
-    return ec ? folder : utf8FromPath(resolved);
+    return ec ? std::string() : utf8FromPath(resolved);
 }
 
 struct Level
@@ -135,6 +136,8 @@ void CollectFiles(const std::string& root, const std::string& mask, bool recurse
     if (!readFolder(root, first.entries))
         return;
     first.identity = folderIdentity(root);
+    if (first.identity.empty())
+        first.identity = root;
     levels.push_back(std::move(first));
 
     while (!levels.empty()) {
@@ -157,7 +160,9 @@ void CollectFiles(const std::string& root, const std::string& mask, bool recurse
         child.identity = folderIdentity(child.folder);
         bool onCurrentPath = std::any_of(levels.begin(), levels.end(),
                                          [&](const Level& open) { return open.identity == child.identity; });
-        if (onCurrentPath || !readFolder(child.folder, child.entries))
+        // A folder whose path cannot be resolved cannot be told apart from its parents, so it is treated as
+        // unreadable rather than risk walking a loop.
+        if (child.identity.empty() || onCurrentPath || !readFolder(child.folder, child.entries))
             continue;
         levels.push_back(std::move(child));
     }

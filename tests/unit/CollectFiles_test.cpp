@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -16,12 +18,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+long ProcessId()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
 class CollectFilesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        auto name = std::string("zarododi-collect-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        auto name = std::string("zarododi-collect-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                    "-" + std::to_string(ProcessId());
         base_ = fs::temp_directory_path() / name;
         fs::remove_all(base_);
         fs::create_directories(base_);

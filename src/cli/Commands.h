@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cli/CommandLine.h"
+
+#include <ostream>
+
+namespace zarododi::cli {
+
+// A command of zarododi-cli: what it accepts and what it does. run returns an exit code; it may raise
+// ValidationError (exit 2) or any other Error (exit 3), which the dispatcher reports on stderr.
+struct Command
+{
+    CommandSpec spec;
+    int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
+};
+
+// Each command lives in its own file and is listed once in the dispatcher's table (main.cpp).
+const Command& ArgsCommand();
+const Command& FilesCommand();
+
+} // namespace zarododi::cli

@@ -1,0 +1,215 @@
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+struct CliResult
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs zarododi-cli with the arguments; its output streams go to files in a temporary folder.
+CliResult RunCli(const std::vector<std::string>& args)
+{
+    auto folder = fs::temp_directory_path() / ("zarododi-cli-output-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    auto outPath = folder / "out", errPath = folder / "err";
+
+    std::vector<std::string> words{ZARODODI_CLI_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, ZARODODI_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+
+    CliResult result;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << ZARODODI_CLI_PATH;
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadWhole(outPath);
+    result.err = ReadWhole(errPath);
+    return result;
+}
+
+} // namespace
+
+TEST(CliArgs, OneLinePerArgument)
+{
+    struct Case
+    {
+        const char* parameters;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "1\tomitted\t\n"},
+        {"1,2.5,abc", "1\tinteger\t1\n2\tdouble\t2.5\n3\tstring\tabc\n"},
+        {"\"a,b\",,1e3", "1\tstring\ta,b\n2\tomitted\t\n3\tdouble\t1000\n"},
+        {"2147483648,1e20,-0.5", "1\tdouble\t2147483648\n2\tdouble\t1e+20\n3\tdouble\t-0.5\n"},
+        {"12 ,-7", "1\tstring\t12 \n2\tinteger\t-7\n"},
+    };
+    for (const auto& c : cases) {
+        auto result = RunCli({"args", c.parameters});
+        EXPECT_EQ(result.exitCode, 0) << c.parameters;
+        EXPECT_EQ(result.out, c.expected) << c.parameters;
+        EXPECT_EQ(result.err, "") << c.parameters;
+    }
+}
+
+TEST(CliArgs, StringThatLooksLikeAnOptionFollowsDoubleDash)
+{
+    auto result = RunCli({"args", "--", "--x"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "1\tstring\t--x\n");
+}
+
+TEST(CliArgs, UsageErrors)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"args"}, "zarododi-cli: missing STRING (see zarododi-cli args --help)\n"},
+        {{"args", "a", "b"}, "zarododi-cli: unexpected argument 'b' (see zarododi-cli args --help)\n"},
+        {{"args", "--x"}, "zarododi-cli: unknown option '--x' (see zarododi-cli args --help)\n"},
+        {{}, "zarododi-cli: missing command (see zarododi-cli --help)\n"},
+        {{"frob"}, "zarododi-cli: unknown command 'frob' (see zarododi-cli --help)\n"},
+        {{"--frob"}, "zarododi-cli: unknown option '--frob' (see zarododi-cli --help)\n"},
+    };
+    for (const auto& c : cases) {
+        auto result = RunCli(c.args);
+        EXPECT_EQ(result.exitCode, 1) << c.message;
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(CliHelp, ProgramAndCommandsPrintUsageToStdout)
+{
+    auto program = RunCli({"--help"});
+    EXPECT_EQ(program.exitCode, 0);
+    EXPECT_EQ(program.out.rfind("Usage: zarododi-cli COMMAND", 0), 0u) << program.out;
+    EXPECT_NE(program.out.find("\n  args "), std::string::npos) << program.out;
+    EXPECT_NE(program.out.find("\n  files "), std::string::npos) << program.out;
+
+    // Help wins over other mistakes on the same command line.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"files", "--help"}, std::vector<std::string>{"files", "--bad", "--help"}}) {
+        auto command = RunCli(args);
+        EXPECT_EQ(command.exitCode, 0);
+        EXPECT_EQ(command.out.rfind("Usage: zarododi-cli files ROOT [--subfolders] [--no-xls] [--no-xlsx]\n", 0), 0u)
+            << command.out;
+        EXPECT_EQ(command.err, "");
+    }
+}
+
+class CliFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() / ("zarododi-cli-files-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        for (const char* name : {"b.xls", "A.xlsx", "upper.XLS", "macro.xlsm", "sub/e.xls", "sub/f.xlsx", ".x/g.xls"}) {
+            fs::create_directories((root_ / name).parent_path());
+            std::ofstream(root_ / name) << "x";
+        }
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string lines(const std::vector<std::string>& relative)
+    {
+        std::string text;
+        for (const auto& name : relative)
+            text += root_.string() + "/" + name + "\n";
+        return text;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(CliFiles, ListsTheFilteredWorkbooksInProcessingOrder)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{}, {"A.xlsx", "b.xls"}},
+        {{"--subfolders"}, {"A.xlsx", "b.xls", "sub/e.xls", "sub/f.xlsx"}},
+        {{"--subfolders", "--no-xls"}, {"A.xlsx", "sub/f.xlsx"}},
+        {{"--no-xlsx"}, {"b.xls"}},
+        {{"--no-xls", "--no-xlsx", "--subfolders"}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"files", root_.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        auto result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, lines(c.expected)) << ::testing::PrintToString(c.options);
+        EXPECT_EQ(result.err, "");
+    }
+    // A root that already ends with "/" gets no second one; options may come first.
+    auto result = RunCli({"files", "--no-xlsx", root_.string() + "/"});
+    EXPECT_EQ(result.out, lines({"b.xls"}));
+}
+
+TEST_F(CliFiles, MissingOrNonFolderRootFailsValidation)
+{
+    for (const auto& root : {(root_ / "missing").string(), (root_ / "b.xls").string(), std::string()}) {
+        auto result = RunCli({"files", root, "--subfolders"});
+        EXPECT_EQ(result.exitCode, 2) << root;
+        EXPECT_EQ(result.err, "Source folder not found\n") << root;
+        EXPECT_EQ(result.out, "") << root;
+    }
+}
+
+TEST_F(CliFiles, UnknownOptionIsAUsageError)
+{
+    auto result = RunCli({"files", root_.string(), "--recursive"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "zarododi-cli: unknown option '--recursive' (see zarododi-cli files --help)\n");
+    EXPECT_EQ(result.out, "");
+}
+
+#endif
