@@ -57,6 +57,14 @@ std::optional<std::string> CommandLine::value(const std::string& name) const
     return std::nullopt;
 }
 
+std::vector<std::string> CommandLine::flagsInOrder() const
+{
+    std::vector<std::string> names;
+    for (const auto& option : options_)
+        names.push_back(option.first);
+    return names;
+}
+
 std::vector<std::string> CommandLine::values(const std::string& name) const
 {
     std::vector<std::string> result;

@@ -67,6 +67,8 @@ public:
     std::optional<std::string> value(const std::string& name) const;
     // The values of every occurrence, in order.
     std::vector<std::string> values(const std::string& name) const;
+    // The names of the options given, in the order given (for switches such as --xls / --no-xls).
+    std::vector<std::string> flagsInOrder() const;
 
 private:
     friend CommandLine ParseCommandLine(const CommandSpec& spec, const std::vector<std::string>& args);

@@ -17,5 +17,10 @@ struct Command
 // Each command lives in its own file and is listed once in the dispatcher's table (main.cpp).
 const Command& ArgsCommand();
 const Command& FilesCommand();
+const Command& RunCommand();
+const Command& MacrosCommand();
+const Command& PropsCommand();
+const Command& MakeLibraryCommand();
+const Command& FoldersCommand();
 
 } // namespace zarododi::cli

@@ -14,8 +14,7 @@ namespace {
 
 // The commands, in the order the program's help lists them.
 const Command& (*const CommandTable[])() = {
-    ArgsCommand,
-    FilesCommand,
+    RunCommand, MacrosCommand, PropsCommand, MakeLibraryCommand, ArgsCommand, FilesCommand, FoldersCommand,
 };
 
 const Command* findCommand(const std::string& name)
@@ -77,6 +76,8 @@ int dispatch(const std::vector<std::string>& args)
 
     try {
         return command->run(line, std::cout, std::cerr);
+    } catch (const UsageError& e) {
+        return usageError(e.what(), programHelp + " " + name);
     } catch (const ValidationError& e) {
         std::cerr << e.what() << "\n";
         return ExitValidation;
