@@ -1,75 +1,18 @@
 #ifndef _WIN32
 
+#include "CliRunner.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
-
-extern char** environ;
-
-namespace {
-
-struct CliResult
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs zarododi-cli with the arguments; its output streams go to files in a temporary folder.
-CliResult RunCli(const std::vector<std::string>& args)
-{
-    auto folder = fs::temp_directory_path() / ("zarododi-cli-output-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    auto outPath = folder / "out", errPath = folder / "err";
-
-    std::vector<std::string> words{ZARODODI_CLI_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, ZARODODI_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-
-    CliResult result;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << ZARODODI_CLI_PATH;
-        return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadWhole(outPath);
-    result.err = ReadWhole(errPath);
-    return result;
-}
-
-} // namespace
+using zarododi::test::RunCli;
 
 TEST(CliArgs, OneLinePerArgument)
 {
