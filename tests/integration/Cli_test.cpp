@@ -1,0 +1,162 @@
+// zarododi-cli against a real office: the commands that open libraries and workbooks.
+#include "CliRunner.h"
+#include "integration/OfficeTestSession.h"
+
+#include "settings/ListFile.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace zarododi::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
+// A data folder of the test's own (XDG_DATA_HOME), a library "Jobs.izi" in its library folder made by the
+// make-library command, and a source tree of workbooks.
+class CliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("XDG_DATA_HOME");
+        if (old)
+            savedXdg_ = old;
+        setenv("XDG_DATA_HOME", folder.path("data").c_str(), 1);
+        libraryFolder = folder.path("data/Vovarev/lib");
+        fs::create_directories(libraryFolder);
+        library = libraryFolder + "/Jobs.izi";
+        auto made = RunCli({"make-library", library, std::string(ZARODODI_TEST_DATA) + "/cli/Jobs.bas"});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+
+        source = folder.path("in");
+        fs::create_directories(source + "/sub");
+        Office().createWorkbook(source + "/a.xlsx", {{"", "A1", Variant("a")}});
+        Office().createWorkbook(source + "/sub/b.xls", {{"", "A1", Variant("b")}});
+        Office().createWorkbook(source + "/skipped.xlsm", {{"", "A1", Variant("c")}});
+        target = folder.path("out");
+    }
+
+    void TearDown() override
+    {
+        if (savedXdg_)
+            setenv("XDG_DATA_HOME", savedXdg_->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+    std::string cell(const std::string& path) { return Office().cellText(path, "", "B1"); }
+
+    TestFolder folder;
+    std::string libraryFolder, library, source, target;
+
+private:
+    std::optional<std::string> savedXdg_;
+};
+
+TEST_F(CliTest, FolderRunProcessesTheFilteredTreeAndKeepsHistory)
+{
+    auto result = RunCli({"run", "--library", "Jobs.izi", "--macro", "Mark", "--parameters", "\"done, twice\"",
+                          "--source", source, "--target", target, "--subfolders"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.out, EndsWith("OK! Process successfully finished.\n"));
+    EXPECT_EQ(cell(target + "/a.xlsx"), "done, twice");
+    EXPECT_EQ(cell(target + "/sub/b.xls"), "done, twice");
+    EXPECT_FALSE(fs::exists(target + "/skipped.xlsm"));
+    EXPECT_EQ(cell(source + "/a.xlsx"), "") << "the source is never written";
+
+    const std::string data = folder.path("data/Vovarev/");
+    EXPECT_EQ(LoadListFile(data + "plist.dat"), std::vector<std::string>{"\"done, twice\""});
+    EXPECT_EQ(LoadListFile(data + "sfolist.dat"), std::vector<std::string>{source});
+    EXPECT_EQ(LoadListFile(data + "tfolist.dat"), std::vector<std::string>{target});
+}
+
+TEST_F(CliTest, ParameterFileGivesTheChoicesAndOptionsOverrideThem)
+{
+    const std::string file = folder.path("job.zez");
+    std::ofstream(file) << "[General]\r\nLibrary=Jobs.izi\r\nMacro=Mark\r\nSource=" << source << "\r\nTarget=" << target
+                        << "\r\nIncludeSubfolders=1\r\n";
+    auto dry = RunCli({"run", file, "--dry-run", "--no-subfolders"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(dry.out, source + "/a.xlsx -> " + target + "/a.xlsx\n");
+    EXPECT_FALSE(fs::exists(target)) << "a dry run writes nothing";
+
+    auto fileMode =
+        RunCli({"run", file, "--file-mode", "--source", source + "/sub/b.xls", "--target", folder.path("single.xlsx")});
+    ASSERT_EQ(fileMode.exitCode, 0) << fileMode.err;
+    EXPECT_EQ(cell(folder.path("single.xlsx")), "none") << "no parameters: the argument is missing";
+}
+
+TEST_F(CliTest, ValidationFailuresExitWithTheMessage)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--library", "Nothing.xls", "--macro", "Mark", "--source", source, "--target", target}, "Library not found"},
+        {{"--library", library, "--source", source, "--target", target}, "Macros not found"},
+        {{"--library", "Jobs.izi", "--macro", "Mark", "--source", folder.path("none"), "--target", target},
+         "Source folder not found"},
+        {{"--library", "Jobs.izi", "--macro", "Mark", "--source", source}, "Please specify target folder"},
+        {{"--library", "Jobs.izi", "--macro", "Mark", "--file-mode", "--source", source, "--target", target},
+         "Source file not found"},
+        {{"--library", "Jobs.izi", "--macro", "Mark", "--file-mode", "--source", source + "/a.xlsx"},
+         "Please specify target file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"run"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 2) << c.message;
+        EXPECT_EQ(result.err, std::string(c.message) + "\n");
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(CliTest, FailingMacroEndsTheRunWithItsTextAndWritesNoTarget)
+{
+    auto result = RunCli(
+        {"run", "--library", library, "--macro", "Fail", "--source", source, "--target", target, "--subfolders"});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_THAT(result.err, HasSubstr("deliberate failure"));
+    EXPECT_THAT(result.err, HasSubstr("Failed on: " + source + "/a.xlsx"));
+    EXPECT_THAT(result.err, HasSubstr("0 of 2 workbooks"));
+    EXPECT_THAT(result.out, Not(HasSubstr("OK!")));
+    EXPECT_FALSE(fs::exists(target + "/a.xlsx"));
+    EXPECT_FALSE(fs::exists(target + "/sub"));
+}
+
+TEST_F(CliTest, MacrosListsTheCatalogueAndShowsSourceText)
+{
+    auto list = RunCli({"macros", "Jobs.izi"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "Mark\nFail\n");
+
+    auto code = RunCli({"macros", "Jobs.izi", "--code", "Fail"});
+    ASSERT_EQ(code.exitCode, 0) << code.err;
+    EXPECT_EQ(code.out, "Sub Fail()\n    Err.Raise 1000, , \"deliberate failure\"\nEnd Sub\n");
+
+    EXPECT_EQ(RunCli({"macros", "Missing.xls"}).exitCode, 2);
+    EXPECT_EQ(RunCli({"macros", "Jobs.izi", "--code", "Nope"}).exitCode, 2);
+}
+
+TEST_F(CliTest, PropsWritesAllThreeAndKeepsTheLibraryUsable)
+{
+    auto written = RunCli({"props", "Jobs.izi", "--title", "Jobs", "--comments", "line one\nline two"});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    auto read = RunCli({"props", library});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "Title: Jobs\nAuthor: \nComments: line one\nline two\n");
+    EXPECT_EQ(RunCli({"macros", "Jobs.izi"}).out, "Mark\nFail\n") << "the macros survive the save";
+}
+
+} // namespace
+} // namespace zarododi::test
