@@ -1,6 +1,7 @@
 // The Excel object model of the LibreOffice engine, driven through the dispatch layer against a real office.
 #include "integration/OfficeTestSession.h"
 
+#include "automation/MacroNames.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "core/Error.h"
 
@@ -9,14 +10,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace zarododi::test {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
-std::string lastError(const std::function<void()>& work)
+// The text of the Error the work raises, or "(no error)".
+std::string errorOf(const std::function<void()>& work)
 {
     try {
         work();
@@ -26,7 +30,32 @@ std::string lastError(const std::function<void()>& work)
     return "(no error)";
 }
 
-// A library and a source workbook in a fresh folder, and an instance that opened both (library first).
+std::vector<Variant> saveAsArguments(const std::string& target, Variant format = Variant::omitted())
+{
+    std::vector<Variant> args(11, Variant::omitted());
+    args[0] = Variant(target);
+    args[1] = format;
+    args[7] = Variant(false);
+    return args;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Names in the folder that a save may have left behind (its temporary files).
+std::vector<std::string> leftovers(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".zarododi", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// A library and a source workbook in a fresh folder; instances open the library first, then the source.
 class EngineTest : public ::testing::Test
 {
 protected:
@@ -55,10 +84,7 @@ protected:
 
     void saveSource(DispatchObject& app, const std::string& target)
     {
-        std::vector<Variant> args(11, Variant::omitted());
-        args[0] = Variant(target);
-        args[7] = Variant(false);
-        Object(app, "Workbooks", {Variant(2)})->call("SaveAs", args);
+        Object(app, "Workbooks", {Variant(2)})->call("SaveAs", saveAsArguments(target));
     }
 
     TestFolder folder;
@@ -66,36 +92,303 @@ protected:
     std::string source;
 };
 
-TEST_F(EngineTest, OpenedWorkbookIsActiveAndMacroWritesIntoIt)
+TEST_F(EngineTest, TheWorkbookOpenedLastIsActiveAndTheMacroWritesIntoIt)
 {
     auto app = openBoth(source);
     EXPECT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 2);
-    EXPECT_EQ(Object(*app, "ActiveWorkbook")->get("Name").toString(), "source.xlsx");
     EXPECT_EQ(Object(*app, "Workbooks", {Variant(1)})->get("Name").toString(), "Engine Lib.xlsm");
+    EXPECT_EQ(Object(*app, "ActiveWorkbook")->get("FullName").toString(), source);
 
     run(*app, "Stamp");
     const std::string target = folder.path("out.xlsx");
     saveSource(*app, target);
     app->call("Quit");
 
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");         // ActiveSheet
     EXPECT_EQ(Office().cellText(target, "Data", "B1"), "Engine Lib.xlsm"); // ThisWorkbook is the library
+    EXPECT_EQ(Office().cellText(source, "Data", "A1"), "original");        // the source file is untouched
 }
 
-TEST_F(EngineTest, ArgumentsArriveWithTheirKinds)
+TEST_F(EngineTest, ArgumentsArriveWithTheirKindsAndOmittedOnesAreMissing)
 {
     auto app = openBoth(source);
     run(*app, "Kinds", {Variant(std::int32_t(7)), Variant(2.5), Variant("text"), Variant(true)});
-    run(*app, "Missing", {Variant(std::int32_t(1)), Variant::omitted(), Variant::omitted()});
-    run(*app, "Module1.Twice", {Variant(std::int32_t(21))});
+    run(*app, "Missing", {Variant("A3"), Variant::omitted(), Variant("given")}); // a blank position
+    run(*app, "Missing", {Variant("A6"), Variant("given"), Variant::omitted()}); // a trailing omitted argument
+    run(*app, "Missing", {Variant("A7"), Variant(), Variant::omitted()});        // empty is a value, not missing
+    run(*app, "Module1.Twice", {Variant(std::int32_t(21))});                     // a Function, module named
     const std::string target = folder.path("kinds.xlsx");
     saveSource(*app, target);
     app->call("Quit");
 
     EXPECT_EQ(Office().cellText(target, "Data", "A2"), "Long|Double|String|Boolean");
-    EXPECT_EQ(Office().cellText(target, "Data", "A3"), "False|True|True");
+    EXPECT_EQ(Office().cellText(target, "Data", "A3"), "True|False");
+    EXPECT_EQ(Office().cellText(target, "Data", "A6"), "False|True");
+    EXPECT_EQ(Office().cellText(target, "Data", "A7"), "False|True");
     EXPECT_EQ(Office().cellText(target, "Data", "A4"), "42");
 }
+
+TEST_F(EngineTest, AnUnqualifiedNameRunsTheFirstStandardModuleThatHasIt)
+{
+    auto app = openBoth(source);
+    run(*app, "stamp"); // letter case does not matter; Module1 comes before Module2
+    const std::string first = folder.path("first.xlsx");
+    saveSource(*app, first);
+    run(*app, "Module2.Stamp");
+    const std::string second = folder.path("second.xlsx");
+    saveSource(*app, second);
+    app->call("Quit");
+
+    EXPECT_EQ(Office().cellText(first, "Data", "A1"), "stamped");
+    EXPECT_EQ(Office().cellText(second, "Data", "A1"), "stamped by Module2");
+}
+
+TEST_F(EngineTest, AFailingMacroRaisesItsErrorText)
+{
+    auto app = openBoth(source);
+    EXPECT_EQ(errorOf([&] { run(*app, "Fail"); }), "Deliberate failure"); // trailing full stop and blanks cut
+    EXPECT_THAT(errorOf([&] { run(*app, "FailBelow"); }), HasSubstr("Division by zero"));
+    EXPECT_EQ(errorOf([&] { run(*app, "FailWithoutText"); }), "Run-time error '1001'");
+    // The instance goes on working after a failed macro.
+    run(*app, "Stamp");
+    app->call("Quit");
+}
+
+TEST_F(EngineTest, AMacroTheLibraryLacksRaisesTheMissingMacroText)
+{
+    auto app = openBoth(source);
+    for (const std::string reference :
+         {"Engine Lib.xlsm!NoSuchMacro", "Other.xlsm!Stamp", "Engine Lib.xlsm!Module2.Kinds",
+          "Engine Lib.xlsm!Counter.Add", "Engine Lib.xlsm!Stamp()", "Engine Lib.xlsm!Stamp\nEnd Sub",
+          "Engine Lib.xlsm!"}) {
+        SCOPED_TRACE(reference);
+        EXPECT_EQ(errorOf([&] { app->call("Run", {Variant(reference)}); }), MacroNotFoundMessage(reference));
+    }
+    // The library file name is compared without regard to letter case.
+    app->call("Run", {Variant("ENGINE LIB.XLSM!Stamp")});
+    app->call("Quit");
+}
+
+TEST_F(EngineTest, TheSourceIsSavedWhateverTheMacroMadeActive)
+{
+    auto app = openBoth(source);
+    run(*app, "AddSheet");        // a new sheet of the source becomes the active sheet
+    run(*app, "ActivateLibrary"); // the library becomes the active workbook
+    EXPECT_EQ(Object(*app, "Workbooks", {Variant(2)})->get("FullName").toString(), source);
+    const std::string target = folder.path("out.xlsx");
+    saveSource(*app, target);
+    app->call("Quit");
+
+    EXPECT_THAT(Office().sheetNames(target), ::testing::UnorderedElementsAre("Data", "Added"));
+    EXPECT_EQ(Office().cellText(target, "Added", "A1"), "on the added sheet");
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "original");
+}
+
+// The headless office cannot show a window, so a macro's Workbooks.Open gets no workbook: the macro fails
+// with an error, the office lives on, and the source is still workbook 2.
+TEST_F(EngineTest, AMacroOpeningAnotherWorkbookFailsWithoutHarmingTheInstance)
+{
+    const std::string other = folder.path("other.xlsx");
+    Office().createWorkbook(other, {{"Other", "A1", Variant("other")}});
+    auto app = openBoth(source);
+    EXPECT_NE(errorOf([&] { run(*app, "OpenAnother", {Variant(other)}); }), "(no error)");
+    run(*app, "Stamp");
+    const std::string target = folder.path("out.xlsx");
+    saveSource(*app, target);
+    app->call("Quit");
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
+}
+
+TEST_F(EngineTest, OpeningWhatIsNoWorkbookRaisesAnErrorNamingThePath)
+{
+    auto app = NewApplication();
+    const std::string missing = folder.path("missing.xlsx");
+    EXPECT_THAT(errorOf([&] { OpenWorkbook(*app, missing); }), StartsWith("'" + missing + "' could not be found"));
+    EXPECT_THAT(errorOf([&] { OpenWorkbook(*app, folder.folder().string()); }), HasSubstr(folder.folder().string()));
+    const std::string garbage = folder.path("garbage.xlsx");
+    std::ofstream(garbage, std::ios::binary) << std::string("PK\x03\x04 this is no zip file", 26);
+    EXPECT_THAT(errorOf([&] { OpenWorkbook(*app, garbage); }), HasSubstr(garbage));
+    EXPECT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 0);
+    app->call("Quit");
+}
+
+TEST_F(EngineTest, UnknownMembersAndCallsAfterQuitRaiseErrors)
+{
+    auto app = openBoth(source);
+    EXPECT_EQ(errorOf([&] { app->get("Calculation"); }), UnsupportedMemberMessage("Calculation"));
+    EXPECT_EQ(errorOf([&] { Object(*app, "ActiveWorkbook")->call("PrintOut"); }), UnsupportedMemberMessage("PrintOut"));
+    EXPECT_EQ(errorOf([&] { Object(*app, "Workbooks", {Variant(3)}); }), "Subscript out of range");
+    auto workbook = Object(*app, "ActiveWorkbook");
+    app->call("Quit");
+    EXPECT_NE(errorOf([&] { workbook->get("Title"); }), "(no error)");
+    app->call("Quit"); // a second Quit is harmless
+}
+
+struct FormatCase
+{
+    const char* source;
+    const char* target;
+    std::int32_t fileFormat; // Workbook.FileFormat of the written target
+};
+
+class SaveFormatTest : public EngineTest, public ::testing::WithParamInterface<FormatCase>
+{
+};
+
+TEST_P(SaveFormatTest, TheTargetExtensionChoosesTheFormat)
+{
+    const FormatCase& c = GetParam();
+    const std::string sourcePath = folder.path(std::string("source.") + c.source);
+    Office().createWorkbook(sourcePath, {{"Data", "A1", Variant("original")}});
+    auto app = openBoth(sourcePath);
+    run(*app, "Stamp");
+    const std::string target = folder.path(std::string("result.") + c.target);
+    saveSource(*app, target);
+    app->call("Quit");
+
+    const std::string bytes = readFile(target).substr(0, 4);
+    if (c.fileFormat == 56) {
+        EXPECT_EQ(bytes, "\xD0\xCF\x11\xE0"); // a compound file: Excel 97-2003
+    } else {
+        EXPECT_EQ(bytes, "PK\x03\x04"); // an Office Open XML package
+        app = NewApplication();
+        EXPECT_EQ(OpenWorkbook(*app, target)->get("FileFormat").toInt(), c.fileFormat);
+        app->call("Quit");
+    }
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SaveFormatTest,
+                         ::testing::Values(FormatCase{"xls", "xls", 56}, FormatCase{"xls", "xlsx", 51},
+                                           FormatCase{"xlsx", "xlsm", 52}, FormatCase{"xlsm", "xls", 56},
+                                           FormatCase{"xlsm", "xlsx", 51}, FormatCase{"xlsx", "XLS", 56},
+                                           FormatCase{"xls", "dat", 56}, FormatCase{"xlsm", "bak", 52}),
+                         [](const auto& info) { return std::string(info.param.source) + "_to_" + info.param.target; });
+
+TEST_F(EngineTest, SaveAsWithAFileFormatNumberUsesThatFormat)
+{
+    auto app = openBoth(source);
+    const std::string target = folder.path("numbered.xls");
+    Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", saveAsArguments(target, Variant(std::int32_t(51))));
+    EXPECT_EQ(readFile(target).substr(0, 2), "PK"); // an xlsx package despite the name
+    EXPECT_EQ(errorOf([&] {
+                  Object(*app, "Workbooks", {Variant(2)})
+                      ->call("SaveAs", saveAsArguments(folder.path("b.xlsb"), Variant(std::int32_t(50))));
+              }),
+              "LibreOffice cannot write the Excel Binary Workbook format (.xlsb)");
+    app->call("Quit");
+    EXPECT_FALSE(fs::exists(folder.path("b.xlsb")));
+}
+
+TEST_F(EngineTest, SaveAsReplacesAnExistingFileAndAFailedSaveLeavesNothing)
+{
+    const std::string target = folder.path("target.xlsx");
+    Office().createWorkbook(target, {{"Old", "A1", Variant("old content")}});
+    auto app = openBoth(source);
+    run(*app, "Stamp");
+    saveSource(*app, target);
+
+    const std::string xlsb = folder.path("result.xlsb");
+    EXPECT_THAT(errorOf([&] { saveSource(*app, xlsb); }), HasSubstr(".xlsb"));
+    const std::string noFolder = folder.path("no/such/folder/out.xlsx");
+    EXPECT_THAT(errorOf([&] { saveSource(*app, noFolder); }), HasSubstr(noFolder));
+    EXPECT_THAT(errorOf([&] { saveSource(*app, folder.folder().string()); }), HasSubstr(folder.folder().string()));
+    app->call("Quit");
+
+    EXPECT_EQ(Office().sheetNames(target), std::vector<std::string>{"Data"});
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
+    EXPECT_FALSE(fs::exists(xlsb));
+    EXPECT_TRUE(leftovers(folder.folder()).empty());
+}
+
+TEST_F(EngineTest, TheVbeListsTheLibraryModulesWithTypesAndSource)
+{
+    auto app = NewApplication();
+    OpenWorkbook(*app, library);
+    auto components = [&] { return Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents"); };
+    const std::int32_t count = components()->get("Count").toInt();
+    std::vector<std::string> names;
+    std::map<std::string, std::int32_t> types;
+    std::map<std::string, std::string> texts;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        auto component = components()->call("Item", {Variant(i)}).toObject();
+        const std::string name = component->get("Name").toString();
+        names.push_back(name);
+        types[name] = component->get("Type").toInt();
+        auto code = Object(*component, "CodeModule");
+        texts[name] = code->get("Lines", {Variant(1), code->get("CountOfLines")}).toString();
+    }
+    app->call("Quit");
+
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("Module1", "Module2", "Counter"));
+    EXPECT_LT(std::find(names.begin(), names.end(), "Module1"), std::find(names.begin(), names.end(), "Module2"));
+    EXPECT_EQ(types["Module1"], 1);
+    EXPECT_EQ(types["Module2"], 1);
+    EXPECT_NE(types["Counter"], 1);
+    // The source as the VBA editor shows it: no lines the office adds, no Attribute lines, CR LF line breaks.
+    std::string expected = EngineModule("Module1.bas").code;
+    for (std::size_t at = expected.find('\n'); at != std::string::npos; at = expected.find('\n', at + 2))
+        expected.replace(at, 1, "\r\n");
+    EXPECT_THAT(texts["Module1"] + "\r\n", StartsWith(expected));
+    EXPECT_THAT(texts["Module1"], StartsWith("' Macros the engine tests run"));
+    EXPECT_THAT(texts["Counter"], ::testing::Not(HasSubstr("Attribute")));
+    EXPECT_THAT(texts["Counter"], ::testing::Not(HasSubstr("VBASupport")));
+}
+
+TEST_F(EngineTest, LinesReturnsTheAskedRange)
+{
+    auto app = NewApplication();
+    OpenWorkbook(*app, library);
+    auto module = Object(*Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents")
+                              ->call("Item", {Variant("Module1")})
+                              .toObject(),
+                         "CodeModule");
+    EXPECT_EQ(module->get("Lines", {Variant(4), Variant(3)}).toString(),
+              "Sub Stamp()\r\n    ActiveSheet.Range(\"A1\").Value = \"stamped\"\r\n"
+              "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = ThisWorkbook.Name");
+    EXPECT_EQ(module->get("Lines", {Variant(4), Variant(0)}).toString(), "");
+    app->call("Quit");
+}
+
+class PropertiesTest : public ::testing::TestWithParam<LibraryFormat>
+{
+};
+
+TEST_P(PropertiesTest, PropertiesWrittenInPlaceKeepTheFormatAndTheMacros)
+{
+    TestFolder folder;
+    const bool xls = GetParam() == LibraryFormat::Xls;
+    const std::string library = folder.path(xls ? "props.xls" : "props.xlsm");
+    WriteTestLibrary(library, GetParam());
+    const std::string comments = "First line\nsecond line";
+
+    auto app = NewApplication();
+    auto workbook = OpenWorkbook(*app, library);
+    workbook->put("Title", Variant("The title"));
+    workbook->put("Author", Variant("Ann Author"));
+    workbook->put("Comments", Variant(comments));
+    Object(*app, "Workbooks", {Variant(1)})->call("SaveAs", saveAsArguments(library));
+    app->call("Quit");
+
+    const std::string source = folder.path("source.xlsx");
+    Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+    app = NewApplication();
+    workbook = OpenWorkbook(*app, library);
+    EXPECT_EQ(workbook->get("Title").toString(), "The title");
+    EXPECT_EQ(workbook->get("Author").toString(), "Ann Author");
+    EXPECT_EQ(workbook->get("Comments").toString(), comments);
+    EXPECT_EQ(workbook->get("FileFormat").toInt(), xls ? 56 : 52);
+    OpenWorkbook(*app, source);
+    app->call("Run", {Variant(fs::path(library).filename().string() + "!Stamp")});
+    const std::string target = folder.path("out.xlsx");
+    Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", saveAsArguments(target));
+    app->call("Quit");
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
+    EXPECT_TRUE(leftovers(folder.folder()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PropertiesTest, ::testing::Values(LibraryFormat::Xlsm, LibraryFormat::Xls),
+                         [](const auto& info) { return info.param == LibraryFormat::Xls ? "xls" : "xlsm"; });
 
 } // namespace
 } // namespace zarododi::test

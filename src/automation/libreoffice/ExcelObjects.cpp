@@ -67,6 +67,8 @@ protected:
             saveAs(args);
             return Variant();
         }
+        if (IsMember(name, "FileFormat"))
+            return Variant(instance_->guard([&] { return FileFormatNumber(LoadedFilter(document_)); }));
         if (IsMember(name, "FullName"))
             return Variant(instance_->pathOf(document_));
         if (IsMember(name, "Name"))

@@ -56,12 +56,14 @@ std::string unquoteFileName(std::string file)
     return file;
 }
 
-// The module that holds the procedure: the named one, or the first standard module that declares it.
+// The standard module that holds the procedure: the named one, or the first that declares it.
 std::string findModule(const VbaLibrary& library, const std::string& module, const std::string& procedure)
 {
     if (!module.empty()) {
         const std::string name = library.findModule(module);
-        return !name.empty() && DeclaresProcedure(library.source(name), procedure) ? name : std::string();
+        const bool found = !name.empty() && library.excelType(name) == StandardModuleType &&
+                           DeclaresProcedure(library.source(name), procedure);
+        return found ? name : std::string();
     }
     for (const std::string& name : library.moduleNames())
         if (library.excelType(name) == StandardModuleType && DeclaresProcedure(library.source(name), procedure))

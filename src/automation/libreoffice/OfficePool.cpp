@@ -59,6 +59,10 @@ void PrepareProfileFolder(const std::string& folder)
     text += xcuItem("/org.openoffice.Office.Calc/Filter/Import/VBA", "Load", "true");
     text += xcuItem("/org.openoffice.Office.Calc/Filter/Import/VBA", "Executable", "true");
     text += xcuItem("/org.openoffice.Office.Calc/Filter/Import/VBA", "Save", "true");
+    // The buffered overlay of a visible sheet window brings the headless office down (its timer asks for a window
+    // the headless view does not have), e.g. when a macro opens a workbook without hiding it.
+    text += xcuItem("/org.openoffice.Office.Common/Drawinglayer", "OverlayBuffer", "false");
+    text += xcuItem("/org.openoffice.Office.Common/Drawinglayer", "OverlayBuffer_Calc", "false");
     text += xcuItem("/org.openoffice.Office.Recovery/AutoSave", "Enabled", "false");
     text += xcuItem("/org.openoffice.Office.Recovery/RecoveryInfo", "Enabled", "false");
     text += "</oor:items>\n";

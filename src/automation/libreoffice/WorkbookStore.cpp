@@ -76,7 +76,31 @@ std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileF
         throw Error(XlsbMessage);
     if (loadedFilter.empty())
         return XlsxFilter;
+    // A workbook under an unknown extension may be taken for a template; it is saved as a workbook all the same.
+    if (loadedFilter == "MS Excel 97 Vorlage/Template")
+        return Excel97Filter;
+    if (loadedFilter == "Calc MS Excel 2007 XML Template")
+        return XlsxFilter;
     return loadedFilter;
+}
+
+std::int32_t FileFormatNumber(const std::string& filter)
+{
+    if (filter == Excel97Filter)
+        return 56;
+    if (filter == XlsxFilter)
+        return 51;
+    if (filter == XlsmFilter)
+        return 52;
+    if (filter == "Calc MS Excel 2007 Binary")
+        return 50;
+    if (filter == "calc8")
+        return 60;
+    if (filter == "MS Excel 97 Vorlage/Template")
+        return 17; // xlTemplate8
+    if (filter == "Calc MS Excel 2007 XML Template")
+        return 54; // xlOpenXMLTemplate
+    return 0;
 }
 
 std::string LoadedFilter(const Reference<css::lang::XComponent>& document)

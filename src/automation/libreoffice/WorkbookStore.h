@@ -4,6 +4,7 @@
 
 #include <com/sun/star/lang/XComponent.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace zarododi::lo {
@@ -12,6 +13,9 @@ namespace zarododi::lo {
 // target's extension (.xls, .xlsx, .xlsm), else the filter the workbook was loaded with. Raises Error for a
 // format the office cannot write (.xlsb) or a number it does not know.
 std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileFormat, const std::string& loadedFilter);
+
+// Excel's file format number (Workbook.FileFormat) of an office filter; 0 for a format Excel has no number for.
+std::int32_t FileFormatNumber(const std::string& filter);
 
 // The filter the document was loaded with; empty for a new document.
 std::string LoadedFilter(const css::uno::Reference<css::lang::XComponent>& document);

@@ -11,8 +11,8 @@ Sub Kinds(a, b, c, d)
     ActiveSheet.Range("A2").Value = TypeName(a) & "|" & TypeName(b) & "|" & TypeName(c) & "|" & TypeName(d)
 End Sub
 
-Sub Missing(a, Optional b As Variant, Optional c As Variant)
-    ActiveSheet.Range("A3").Value = IsMissing(a) & "|" & IsMissing(b) & "|" & IsMissing(c)
+Sub Missing(cell, Optional b As Variant, Optional c As Variant)
+    ActiveSheet.Range(cell).Value = IsMissing(b) & "|" & IsMissing(c)
 End Sub
 
 Sub Fail()

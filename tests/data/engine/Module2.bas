@@ -12,6 +12,16 @@ Sub OpenAnother(path)
     ActiveWorkbook.Worksheets(1).Range("C1").Value = "written by the macro"
 End Sub
 
+Sub ActivateLibrary()
+    ThisWorkbook.Activate
+    ThisWorkbook.Worksheets(1).Range("A1").Value = "written into the library"
+End Sub
+
+Sub Spin()
+    Do
+    Loop
+End Sub
+
 Sub Stamp()
     ActiveSheet.Range("A1").Value = "stamped by Module2"
 End Sub
