@@ -56,6 +56,13 @@ public:
     void TearDown() override
     {
         session().reset();
+        // Every office this binary started had its profile below the root; none may be left.
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            const std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (command.find("soffice.bin") != std::string::npos && command.find(root().string()) != std::string::npos)
+                ADD_FAILURE() << "office process left running: " << entry.path().filename().string();
+        }
         std::error_code ec;
         fs::remove_all(root(), ec);
     }
@@ -118,12 +125,21 @@ DispatchPtr OpenWorkbook(DispatchObject& application, const std::string& path)
 
 bool ProcessAlive(int pid)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(status, text))
-        return false;
-    const auto close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+    // A killed process shows as a zombie while its other threads are still on their way out; it is gone (and
+    // can be reaped) once the zombie is down to one thread.
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    bool zombie = false;
+    int threads = 0;
+    bool exists = false;
+    while (std::getline(status, line)) {
+        exists = true;
+        if (line.rfind("State:", 0) == 0)
+            zombie = line.find('Z') != std::string::npos;
+        else if (line.rfind("Threads:", 0) == 0)
+            threads = std::stoi(line.substr(8));
+    }
+    return exists && !(zombie && threads <= 1);
 }
 
 } // namespace zarododi::test

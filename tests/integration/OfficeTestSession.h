@@ -46,7 +46,7 @@ DispatchPtr NewApplication();
 DispatchPtr Object(DispatchObject& object, const std::string& name, const std::vector<Variant>& args = {});
 DispatchPtr OpenWorkbook(DispatchObject& application, const std::string& path);
 
-// True while a process with this id exists and has not ended (a zombie counts as ended).
+// True while a process with this id exists and has not ended (a reapable zombie counts as ended).
 bool ProcessAlive(int pid);
 
 } // namespace zarododi::test

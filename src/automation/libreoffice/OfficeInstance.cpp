@@ -218,6 +218,7 @@ void OfficeInstance::quit()
     if (process_->running())
         clean = closeAllDocuments() && clean;
     pool_->release(std::move(process_), clean);
+    pool_.reset(); // a quit instance keeps nothing of the factory alive
 }
 
 } // namespace zarododi::lo

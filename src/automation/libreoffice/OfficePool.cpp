@@ -153,14 +153,13 @@ std::unique_ptr<OfficeProcess> OfficePool::acquire()
     std::string folder;
     {
         std::lock_guard lock(mutex_);
-        if (idle_) {
-            if (idle_->running())
-                return std::move(idle_);
+        if (idle_)
             stale = std::move(idle_);
-        }
-        if (!stale)
+        else
             folder = claimProfile()->folder;
     }
+    if (stale && stale->responsive())
+        return stale;
     if (stale) { // the kept process has died: reap it and start afresh on its profile
         folder = stale->profileFolder();
         stale->end();

@@ -127,6 +127,18 @@ bool OfficeProcess::running()
     return true;
 }
 
+bool OfficeProcess::responsive()
+{
+    if (!running() || !desktop_.is())
+        return false;
+    try {
+        desktop_->getComponents();
+        return true;
+    } catch (const css::uno::Exception&) {
+        return false;
+    }
+}
+
 bool OfficeProcess::waitForExit(int milliseconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

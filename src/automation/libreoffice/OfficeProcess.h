@@ -29,6 +29,8 @@ public:
     const std::string& profileFolder() const { return profile_; }
     // False once the process has ended (for whatever reason).
     bool running();
+    // True when the process runs and answers a call (a process on its way out may still look running).
+    bool responsive();
 
     css::uno::Reference<css::uno::XComponentContext> context() const { return context_; }
     css::uno::Reference<css::frame::XDesktop2> desktop() const { return desktop_; }

@@ -1,0 +1,208 @@
+// The life of office processes behind engine instances: started, reused, ended, and never left behind.
+#include "integration/OfficeTestSession.h"
+
+#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "core/Error.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zarododi::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// True once the process has gone, waiting up to the limit.
+bool endsWithin(int pid, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (ProcessAlive(pid)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::string errorOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+class OfficeLifecycle : public ::testing::Test
+{
+protected:
+    AutomationFactory factory(bool reuse)
+    {
+        LibreOfficeEngineOptions options;
+        options.profileRoot = folder.path("profiles");
+        options.reuseProcess = reuse;
+        return MakeLibreOfficeFactory(options);
+    }
+
+    void SetUp() override
+    {
+        library = folder.path("lib.xlsm");
+        WriteTestLibrary(library);
+    }
+
+    TestFolder folder;
+    std::string library;
+};
+
+TEST_F(OfficeLifecycle, EachInstanceHasItsOwnProcessWhichEndsWithIt)
+{
+    auto excel = factory(false);
+    auto first = excel("Excel.Application");
+    const int firstPid = LibreOfficeProcessId(first);
+    ASSERT_GT(firstPid, 0);
+    EXPECT_TRUE(ProcessAlive(firstPid));
+    OpenWorkbook(*first, library);
+    first->call("Quit");
+    EXPECT_FALSE(ProcessAlive(firstPid));
+    EXPECT_EQ(LibreOfficeProcessId(first), -1);
+
+    // Without Quit, letting go of the last reference ends the process too.
+    auto second = excel("Excel.Application");
+    const int secondPid = LibreOfficeProcessId(second);
+    EXPECT_NE(secondPid, firstPid);
+    auto workbook = OpenWorkbook(*second, library);
+    second.reset();
+    EXPECT_TRUE(ProcessAlive(secondPid)); // the workbook object still holds the instance
+    workbook.reset();
+    EXPECT_FALSE(ProcessAlive(secondPid));
+}
+
+TEST_F(OfficeLifecycle, AReusedProcessServesInstancesOneAfterAnother)
+{
+    auto excel = factory(true);
+    auto first = excel("Excel.Application");
+    const int pid = LibreOfficeProcessId(first);
+    OpenWorkbook(*first, library)->put("Title", Variant("changed, never saved"));
+    first->call("Quit");
+    EXPECT_TRUE(ProcessAlive(pid));
+
+    auto second = excel("Excel.Application");
+    EXPECT_EQ(LibreOfficeProcessId(second), pid);
+    EXPECT_EQ(Object(*second, "Workbooks")->get("Count").toInt(), 0);
+    EXPECT_EQ(OpenWorkbook(*second, library)->get("Title").toString(), ""); // loaded afresh
+    // An instance made while the process is taken gets a process of its own.
+    auto third = excel("Excel.Application");
+    EXPECT_NE(LibreOfficeProcessId(third), pid);
+    const int thirdPid = LibreOfficeProcessId(third);
+    second->call("Quit");
+    third->call("Quit");
+    EXPECT_TRUE(ProcessAlive(pid));
+    EXPECT_FALSE(ProcessAlive(thirdPid)); // one process is kept, the first one handed back
+
+    // A kept process that died is replaced.
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(endsWithin(pid, 5s));
+    auto fourth = excel("Excel.Application");
+    EXPECT_NE(LibreOfficeProcessId(fourth), pid);
+    const int fourthPid = LibreOfficeProcessId(fourth);
+    OpenWorkbook(*fourth, library);
+    fourth->call("Quit");
+    EXPECT_TRUE(ProcessAlive(fourthPid));
+    excel = nullptr; // the end of the factory ends the kept process
+    EXPECT_FALSE(ProcessAlive(fourthPid));
+}
+
+TEST_F(OfficeLifecycle, AKilledOfficeGivesAClearErrorAndNoHang)
+{
+    auto excel = factory(false);
+    auto app = excel("Excel.Application");
+    app->put("DisplayAlerts", Variant(false));
+    OpenWorkbook(*app, library);
+    const std::string source = folder.path("source.xlsx");
+    Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+    OpenWorkbook(*app, source);
+    const int pid = LibreOfficeProcessId(app);
+
+    // Killed while a macro runs (one that never ends by itself): the call returns with the error.
+    auto run =
+        std::async(std::launch::async, [&] { return errorOf([&] { app->call("Run", {Variant("lib.xlsm!Spin")}); }); });
+    EXPECT_EQ(run.wait_for(1s), std::future_status::timeout);
+    ::kill(pid, SIGKILL);
+    ASSERT_EQ(run.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(run.get(), "The office process ended unexpectedly");
+
+    EXPECT_EQ(errorOf([&] { OpenWorkbook(*app, source); }), "The office process ended unexpectedly");
+    EXPECT_EQ(errorOf([&] { Object(*app, "Workbooks", {Variant(2)})->get("Title"); }),
+              "The office process ended unexpectedly");
+    app->call("Quit"); // harmless after the process died
+    EXPECT_FALSE(ProcessAlive(pid));
+}
+
+// Not a test of its own: the client process of ProcessOfTheClientKilled. It starts an office, reports the
+// office's process id into the file named by the environment, and waits to be killed.
+TEST_F(OfficeLifecycle, DISABLED_ClientHoldingAnOffice)
+{
+    const char* report = std::getenv("ZARODODI_OFFICE_PID_FILE");
+    ASSERT_NE(report, nullptr);
+    auto app = factory(false)("Excel.Application");
+    OpenWorkbook(*app, library);
+    {
+        std::ofstream out(std::string(report) + ".part");
+        out << LibreOfficeProcessId(app) << "\n";
+    }
+    std::rename((std::string(report) + ".part").c_str(), report);
+    std::this_thread::sleep_for(120s);
+}
+
+TEST_F(OfficeLifecycle, TheOfficeDiesWithAKilledClient)
+{
+    const std::string report = folder.path("office.pid");
+    const std::string filterArg = "--gtest_filter=OfficeLifecycle.DISABLED_ClientHoldingAnOffice";
+    const std::string disabledArg = "--gtest_also_run_disabled_tests";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back("ZARODODI_OFFICE_PID_FILE=" + report);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filterArg.c_str()),
+                            const_cast<char*>(disabledArg.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t client = -1;
+    ASSERT_EQ(posix_spawn(&client, self.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    int office = -1;
+    for (int i = 0; i < 600 && office < 0; ++i) {
+        std::ifstream in(report);
+        if (!(in >> office))
+            std::this_thread::sleep_for(100ms);
+    }
+    ::kill(client, SIGKILL);
+    ::waitpid(client, nullptr, 0);
+    ASSERT_GT(office, 0) << "the client did not report its office";
+    EXPECT_TRUE(endsWithin(office, 10s));
+}
+
+} // namespace
+} // namespace zarododi::test
