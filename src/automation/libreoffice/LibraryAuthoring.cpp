@@ -14,6 +14,7 @@
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/script/ModuleInfo.hpp>
 #include <com/sun/star/script/ModuleType.hpp>
 #include <com/sun/star/script/vba/XVBACompatibility.hpp>
@@ -26,6 +27,10 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/util/NumberFormat.hpp>
+#include <com/sun/star/util/XNumberFormatTypes.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -95,7 +100,7 @@ Reference<css::table::XCell> cellOf(const Document& document, const std::string&
     return range->getCellRangeByName(ToOUString(cell))->getCellByPosition(0, 0);
 }
 
-void setCell(const Reference<css::table::XCell>& cell, const Variant& value)
+void setCell(const Document& document, const Reference<css::table::XCell>& cell, const Variant& value)
 {
     switch (value.kind()) {
     case Variant::Kind::Empty:
@@ -104,12 +109,31 @@ void setCell(const Reference<css::table::XCell>& cell, const Variant& value)
     case Variant::Kind::String:
         Reference<css::text::XText>(cell, UNO_QUERY_THROW)->setString(ToOUString(value.toString()));
         return;
-    case Variant::Kind::Bool:
-        cell->setFormula(value.toBool() ? rtl::OUString("=TRUE()") : rtl::OUString("=FALSE()"));
+    case Variant::Kind::Bool: {
+        // A logical value: 1 or 0 in the boolean number format (the .xls export keeps only the number).
+        cell->setValue(value.toBool() ? 1.0 : 0.0);
+        Reference<css::util::XNumberFormatTypes> types(
+            Reference<css::util::XNumberFormatsSupplier>(document, UNO_QUERY_THROW)->getNumberFormats(),
+            UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW)
+            ->setPropertyValue("NumberFormat",
+                               Any(types->getStandardFormat(css::util::NumberFormat::LOGICAL, css::lang::Locale())));
         return;
+    }
     default:
         cell->setValue(value.toDouble());
     }
+}
+
+// True when the cell shows its number as TRUE or FALSE.
+bool isLogical(const Document& document, const Reference<css::table::XCell>& cell)
+{
+    sal_Int32 key = 0;
+    Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+    const auto formats = Reference<css::util::XNumberFormatsSupplier>(document, UNO_QUERY_THROW)->getNumberFormats();
+    sal_Int16 type = 0;
+    formats->getByKey(key)->getPropertyValue("Type") >>= type;
+    return (type & css::util::NumberFormat::LOGICAL) != 0;
 }
 
 std::string readFile(const std::string& path)
@@ -215,7 +239,7 @@ void LibreOfficeSession::createWorkbook(const std::string& path, const std::vect
                 break;
             }
             for (const CellValue& value : cells)
-                setCell(cellOf(document, value.sheet, value.cell, true), value.value);
+                setCell(document, cellOf(document, value.sheet, value.cell, true), value.value);
             lo::StoreDocument(document, path, lo::ChooseSaveFilter(path, Variant::omitted(), "calc8"));
         });
     });
@@ -239,6 +263,8 @@ Variant LibreOfficeSession::cellValue(const std::string& path, const std::string
         instance.open(path);
         return instance.guard([&] {
             const auto c = cellOf(instance.activeWorkbook(), sheet, cell, false);
+            if (isLogical(instance.activeWorkbook(), c) && c->getType() != css::table::CellContentType_TEXT)
+                return Variant(c->getValue() != 0);
             switch (c->getType()) {
             case css::table::CellContentType_EMPTY:
                 return Variant();

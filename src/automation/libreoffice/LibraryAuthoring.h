@@ -45,7 +45,7 @@ struct CellValue
 {
     std::string sheet; // sheet name (the first name given names the first sheet); empty: the first sheet
     std::string cell;  // address such as "B2"
-    Variant value;     // string, integer, double or boolean
+    Variant value;     // string, integer, double or boolean (an .xls file keeps a boolean as 1 or 0)
 };
 
 // An office process kept for a series of work: instances of the Excel object model made by factory() and the
@@ -68,7 +68,8 @@ public:
     // anything else OpenDocument). An existing file is replaced.
     void createWorkbook(const std::string& path, const std::vector<CellValue>& cells);
 
-    // A cell of a workbook file: its text as shown, and its value (string, double, or empty for a blank cell).
+    // A cell of a workbook file: its text as shown, and its value (string, double, boolean, or empty for a blank
+    // cell).
     std::string cellText(const std::string& path, const std::string& sheet, const std::string& cell);
     Variant cellValue(const std::string& path, const std::string& sheet, const std::string& cell);
 

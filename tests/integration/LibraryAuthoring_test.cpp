@@ -1,0 +1,92 @@
+// Library authoring and the workbook helpers of the LibreOffice engine.
+#include "integration/OfficeTestSession.h"
+
+#include "core/Error.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zarododi::test {
+namespace {
+
+TEST(ModuleCodeFromExport, DropsAttributesAndTheClassHeader)
+{
+    EXPECT_EQ(ModuleCodeFromExport("Attribute VB_Name = \"Module1\"\r\nOption Explicit\r\nSub A()\r\nEnd Sub\r\n"),
+              "Option Explicit\nSub A()\nEnd Sub\n");
+    EXPECT_EQ(ModuleCodeFromExport("VERSION 1.0 CLASS\nBEGIN\n  MultiUse = -1  'True\nEND\n"
+                                   "Attribute VB_Name = \"Counter\"\nattribute VB_Exposed = False\n"
+                                   "Private total As Long\n"),
+              "Private total As Long\n");
+    // Only whole "Attribute" words at the start of a line go; code that mentions attributes stays.
+    EXPECT_EQ(ModuleCodeFromExport("Sub A()\n    Attributes = 1 ' Attribute\nEnd Sub"),
+              "Sub A()\n    Attributes = 1 ' Attribute\nEnd Sub\n");
+}
+
+TEST(ReadModuleFile, NamesTheModuleByTheFileAndTellsClassesApart)
+{
+    const VbaModuleSource standard = EngineModule("Module2.bas");
+    EXPECT_EQ(standard.name, "Module2");
+    EXPECT_EQ(standard.kind, VbaModuleSource::Kind::Standard);
+    EXPECT_THAT(standard.code, ::testing::StartsWith("' Macros that change"));
+    const VbaModuleSource counter = EngineModule("Counter.cls");
+    EXPECT_EQ(counter.name, "Counter");
+    EXPECT_EQ(counter.kind, VbaModuleSource::Kind::Class);
+    EXPECT_THAT(counter.code, ::testing::StartsWith("Private total As Long\n"));
+    EXPECT_THROW(EngineModule("NoSuchModule.bas"), Error);
+}
+
+TEST(LibreOfficeSession, WorkbooksHoldTheGivenCellsInTheFormatOfTheirExtension)
+{
+    TestFolder folder;
+    for (const char* extension : {"xls", "xlsx", "xlsm", "ods"}) {
+        SCOPED_TRACE(extension);
+        const std::string path = folder.path(std::string("cells.") + extension);
+        Office().createWorkbook(path, {{"First", "A1", Variant("text")},
+                                       {"First", "B2", Variant(std::int32_t(42))},
+                                       {"Second", "C3", Variant(2.5)},
+                                       {"Second", "D4", Variant(true)}});
+        EXPECT_EQ(Office().sheetNames(path), (std::vector<std::string>{"First", "Second"}));
+        EXPECT_EQ(Office().cellValue(path, "First", "A1"), Variant("text"));
+        EXPECT_EQ(Office().cellValue(path, "First", "B2"), Variant(42.0));
+        EXPECT_EQ(Office().cellValue(path, "Second", "C3"), Variant(2.5));
+        const bool xls = std::string(extension) == "xls"; // Excel 97 files keep a boolean as a number
+        EXPECT_EQ(Office().cellText(path, "Second", "D4"), xls ? "1" : "TRUE");
+        EXPECT_EQ(Office().cellValue(path, "Second", "D4"), xls ? Variant(1.0) : Variant(true));
+        EXPECT_EQ(Office().cellValue(path, "", "Z9"), Variant());
+        EXPECT_THROW(Office().cellText(path, "Third", "A1"), Error);
+    }
+    const std::string head = [&] {
+        std::ifstream in(folder.path("cells.xls"), std::ios::binary);
+        std::string bytes(4, '\0');
+        in.read(bytes.data(), 4);
+        return bytes;
+    }();
+    EXPECT_EQ(head, "\xD0\xCF\x11\xE0");
+}
+
+TEST(LibreOfficeSession, ALibraryHoldsItsModulesInOrder)
+{
+    TestFolder folder;
+    const std::string library = folder.path("order.xlsm");
+    Office().createLibrary(library,
+                           {{"Module1", "Sub One()\nEnd Sub\n"},
+                            {"Module2", "Sub Two()\nEnd Sub\n"},
+                            {"Shapes", "Private n As Long\n", VbaModuleSource::Kind::Class}},
+                           LibraryFormat::Xlsm);
+    auto app = NewApplication();
+    OpenWorkbook(*app, library);
+    auto components = Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents");
+    std::vector<std::string> modules;
+    for (std::int32_t i = 1; i <= components->get("Count").toInt(); ++i) {
+        auto component = components->call("Item", {Variant(i)}).toObject();
+        if (component->get("Type").toInt() == 1)
+            modules.push_back(component->get("Name").toString());
+    }
+    app->call("Quit");
+    EXPECT_EQ(modules, (std::vector<std::string>{"Module1", "Module2"}));
+}
+
+} // namespace
+} // namespace zarododi::test
