@@ -153,54 +153,90 @@ TEST_F(OfficeLifecycle, AKilledOfficeGivesAClearErrorAndNoHang)
     EXPECT_FALSE(ProcessAlive(pid));
 }
 
-// Not a test of its own: the client process of ProcessOfTheClientKilled. It starts an office, reports the
-// office's process id into the file named by the environment, and waits to be killed.
+// Not a test of its own: the client process of the tests below. It starts an office, reports the office's
+// process id into the file named by the environment, and then waits to be killed ("wait") or leaves the
+// program while a reused office and an instance that never quit are still kept in statics ("exit").
 TEST_F(OfficeLifecycle, DISABLED_ClientHoldingAnOffice)
 {
     const char* report = std::getenv("ZARODODI_OFFICE_PID_FILE");
+    const char* mode = std::getenv("ZARODODI_OFFICE_CLIENT_MODE");
     ASSERT_NE(report, nullptr);
-    auto app = factory(false)("Excel.Application");
+    ASSERT_NE(mode, nullptr);
+    static AutomationFactory kept = factory(true);
+    static DispatchPtr app = kept("Excel.Application");
     OpenWorkbook(*app, library);
     {
         std::ofstream out(std::string(report) + ".part");
         out << LibreOfficeProcessId(app) << "\n";
     }
     std::rename((std::string(report) + ".part").c_str(), report);
+    if (std::string(mode) == "exit")
+        std::exit(0);
     std::this_thread::sleep_for(120s);
 }
 
-TEST_F(OfficeLifecycle, TheOfficeDiesWithAKilledClient)
+class OfficeClient : public ::testing::Test
 {
-    const std::string report = folder.path("office.pid");
-    const std::string filterArg = "--gtest_filter=OfficeLifecycle.DISABLED_ClientHoldingAnOffice";
-    const std::string disabledArg = "--gtest_also_run_disabled_tests";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back("ZARODODI_OFFICE_PID_FILE=" + report);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filterArg.c_str()),
-                            const_cast<char*>(disabledArg.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t client = -1;
-    ASSERT_EQ(posix_spawn(&client, self.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    int office = -1;
-    for (int i = 0; i < 600 && office < 0; ++i) {
-        std::ifstream in(report);
-        if (!(in >> office))
-            std::this_thread::sleep_for(100ms);
+protected:
+    // Starts this test program as the client in the given mode and returns its process id; officePid gets
+    // the office the client reported.
+    pid_t startClient(const std::string& mode, int& officePid)
+    {
+        const std::string report = folder.path("office.pid");
+        const std::string filterArg = "--gtest_filter=OfficeLifecycle.DISABLED_ClientHoldingAnOffice";
+        const std::string disabledArg = "--gtest_also_run_disabled_tests";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.push_back("ZARODODI_OFFICE_PID_FILE=" + report);
+        env.push_back("ZARODODI_OFFICE_CLIENT_MODE=" + mode);
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filterArg.c_str()),
+                                const_cast<char*>(disabledArg.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t client = -1;
+        EXPECT_EQ(posix_spawn(&client, self.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        officePid = -1;
+        for (int i = 0; i < 600 && officePid < 0 && client > 0; ++i) {
+            std::ifstream in(report);
+            if (!(in >> officePid)) {
+                officePid = -1;
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        return client;
     }
+
+    TestFolder folder;
+};
+
+TEST_F(OfficeClient, TheOfficeDiesWithAKilledClient)
+{
+    int office = -1;
+    const pid_t client = startClient("wait", office);
+    ASSERT_GT(client, 0);
     ::kill(client, SIGKILL);
     ::waitpid(client, nullptr, 0);
     ASSERT_GT(office, 0) << "the client did not report its office";
+    EXPECT_TRUE(endsWithin(office, 10s));
+}
+
+TEST_F(OfficeClient, AClientLeavingWhileHoldingAnOfficeExitsCleanlyAndEndsIt)
+{
+    int office = -1;
+    const pid_t client = startClient("exit", office);
+    ASSERT_GT(client, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(client, &status, 0), client);
+    ASSERT_GT(office, 0) << "the client did not report its office";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client status " << status;
     EXPECT_TRUE(endsWithin(office, 10s));
 }
 

@@ -28,13 +28,13 @@ void RequireArguments(const std::string& member, const std::vector<Variant>& arg
 
 namespace {
 
-using Document = OfficeInstance::Document;
+using WorkbookId = OfficeInstance::WorkbookId;
 
 class WorkbookObject final : public MemberObject
 {
 public:
-    WorkbookObject(std::shared_ptr<OfficeInstance> instance, Document document)
-        : instance_(std::move(instance)), document_(std::move(document))
+    WorkbookObject(std::shared_ptr<OfficeInstance> instance, WorkbookId workbook)
+        : instance_(std::move(instance)), workbook_(workbook)
     {
     }
 
@@ -68,13 +68,14 @@ protected:
             return Variant();
         }
         if (IsMember(name, "FileFormat"))
-            return Variant(instance_->guard([&] { return FileFormatNumber(LoadedFilter(document_)); }));
+            return Variant(
+                instance_->guard([&] { return FileFormatNumber(LoadedFilter(instance_->document(workbook_))); }));
         if (IsMember(name, "FullName"))
-            return Variant(instance_->pathOf(document_));
+            return Variant(instance_->pathOf(workbook_));
         if (IsMember(name, "Name"))
-            return Variant(FileNamePart(instance_->pathOf(document_)));
+            return Variant(FileNamePart(instance_->pathOf(workbook_)));
         if (IsMember(name, "Close")) {
-            instance_->close(document_);
+            instance_->close(workbook_);
             return Variant();
         }
         throw Error(UnsupportedMemberMessage(name));
@@ -83,7 +84,7 @@ protected:
 private:
     Reference<css::document::XDocumentProperties> documentProperties()
     {
-        return Reference<css::document::XDocumentPropertiesSupplier>(document_, UNO_QUERY_THROW)
+        return Reference<css::document::XDocumentPropertiesSupplier>(instance_->document(workbook_), UNO_QUERY_THROW)
             ->getDocumentProperties();
     }
 
@@ -93,9 +94,10 @@ private:
         const std::string target = args[0].toString();
         const Variant format = args.size() > 1 ? args[1] : Variant::omitted();
         instance_->guard([&] {
-            const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document_));
+            const auto document = instance_->document(workbook_);
+            const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
             try {
-                StoreDocument(document_, target, filter);
+                StoreDocument(document, target, filter);
             } catch (const css::io::IOException& e) {
                 throw Error("'" + target + "' could not be saved: " + ExceptionText(e));
             }
@@ -103,12 +105,12 @@ private:
     }
 
     std::shared_ptr<OfficeInstance> instance_;
-    Document document_;
+    WorkbookId workbook_;
 };
 
-DispatchPtr makeWorkbook(const std::shared_ptr<OfficeInstance>& instance, Document document)
+DispatchPtr makeWorkbook(const std::shared_ptr<OfficeInstance>& instance, WorkbookId workbook)
 {
-    return std::make_shared<WorkbookObject>(instance, std::move(document));
+    return std::make_shared<WorkbookObject>(instance, workbook);
 }
 
 DispatchPtr workbookAt(const std::shared_ptr<OfficeInstance>& instance, const Variant& index)
@@ -128,8 +130,7 @@ protected:
     {
         if (IsMember(name, "Open")) {
             RequireArguments(name, args, 1);
-            instance_->open(args[0].toString());
-            return Variant(makeWorkbook(instance_, instance_->activeWorkbook()));
+            return Variant(makeWorkbook(instance_, instance_->open(args[0].toString())));
         }
         if (IsMember(name, "Count"))
             return Variant(static_cast<std::int32_t>(instance_->workbookCount()));

@@ -250,9 +250,9 @@ std::string LibreOfficeSession::cellText(const std::string& path, const std::str
     return withInstance(pool_, [&](OfficeInstance& instance) {
         instance.open(path);
         return instance.guard([&] {
-            return ToUtf8(
-                Reference<css::text::XText>(cellOf(instance.activeWorkbook(), sheet, cell, false), UNO_QUERY_THROW)
-                    ->getString());
+            return ToUtf8(Reference<css::text::XText>(
+                              cellOf(instance.document(instance.activeWorkbook()), sheet, cell, false), UNO_QUERY_THROW)
+                              ->getString());
         });
     });
 }
@@ -262,8 +262,9 @@ Variant LibreOfficeSession::cellValue(const std::string& path, const std::string
     return withInstance(pool_, [&](OfficeInstance& instance) {
         instance.open(path);
         return instance.guard([&] {
-            const auto c = cellOf(instance.activeWorkbook(), sheet, cell, false);
-            if (isLogical(instance.activeWorkbook(), c) && c->getType() != css::table::CellContentType_TEXT)
+            const auto c = cellOf(instance.document(instance.activeWorkbook()), sheet, cell, false);
+            if (isLogical(instance.document(instance.activeWorkbook()), c) &&
+                c->getType() != css::table::CellContentType_TEXT)
                 return Variant(c->getValue() != 0);
             switch (c->getType()) {
             case css::table::CellContentType_EMPTY:
@@ -291,7 +292,8 @@ std::vector<std::string> LibreOfficeSession::sheetNames(const std::string& path)
         instance.open(path);
         return instance.guard([&] {
             std::vector<std::string> names;
-            Reference<css::sheet::XSpreadsheetDocument> spreadsheet(instance.activeWorkbook(), UNO_QUERY_THROW);
+            Reference<css::sheet::XSpreadsheetDocument> spreadsheet(instance.document(instance.activeWorkbook()),
+                                                                    UNO_QUERY_THROW);
             const auto elements = spreadsheet->getSheets()->getElementNames();
             for (sal_Int32 i = 0; i < elements.getLength(); ++i)
                 names.push_back(ToUtf8(elements[i]));

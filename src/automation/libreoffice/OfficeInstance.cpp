@@ -1,6 +1,7 @@
 #include "automation/libreoffice/OfficeInstance.h"
 
 #include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/PathRules.h"
@@ -46,10 +47,12 @@ void closeDocument(const OfficeInstance::Document& document)
 OfficeInstance::OfficeInstance(std::shared_ptr<OfficePool> pool) : pool_(std::move(pool))
 {
     process_ = pool_->acquire();
+    TrackInstance(this);
 }
 
 OfficeInstance::~OfficeInstance()
 {
+    ForgetInstance(this);
     try {
         quit();
     } catch (const std::exception&) {
@@ -76,7 +79,7 @@ void OfficeInstance::fail(const css::uno::Exception& e, bool runtime)
     throw Error(ExceptionText(e));
 }
 
-void OfficeInstance::open(const std::string& path)
+OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
 {
     checkLive();
     std::error_code ec;
@@ -103,52 +106,70 @@ void OfficeInstance::open(const std::string& path)
     });
     if (!document.is())
         throw Error("'" + path + "' could not be opened");
-    if (!isSpreadsheet(document)) {
+    if (!guard([&] { return isSpreadsheet(document); })) {
         guard([&] { closeDocument(document); });
         throw Error("'" + path + "' is not a workbook");
     }
-    workbooks_.push_back({document, file.lexically_normal().string()});
+    const WorkbookId id = add(document, file.lexically_normal().string());
     // Makes it the active workbook of VBA code, as in Excel the workbook opened last is.
     guard([&] { EnableVbaMode(document); });
+    return id;
 }
 
-OfficeInstance::Document OfficeInstance::workbook(std::int32_t index) const
+OfficeInstance::WorkbookId OfficeInstance::add(Document document, std::string path)
+{
+    const WorkbookId id = nextId_++;
+    workbooks_.push_back({id, std::move(document), std::move(path)});
+    return id;
+}
+
+OfficeInstance::WorkbookId OfficeInstance::workbook(std::int32_t index) const
 {
     checkLive();
     if (index < 1 || static_cast<std::size_t>(index) > workbooks_.size())
         throw Error("Subscript out of range");
-    return workbooks_[static_cast<std::size_t>(index) - 1].document;
+    return workbooks_[static_cast<std::size_t>(index) - 1].id;
 }
 
-OfficeInstance::Document OfficeInstance::workbookNamed(const std::string& name) const
+OfficeInstance::WorkbookId OfficeInstance::workbookNamed(const std::string& name) const
 {
     checkLive();
     for (const auto& w : workbooks_)
         if (EqualsIgnoringCase(FileNamePart(w.path), name))
-            return w.document;
+            return w.id;
     throw Error("Subscript out of range");
 }
 
-OfficeInstance::Document OfficeInstance::activeWorkbook() const
+OfficeInstance::WorkbookId OfficeInstance::activeWorkbook() const
 {
     checkLive();
     if (workbooks_.empty())
         throw Error("No workbook is open");
-    return workbooks_.back().document;
+    return workbooks_.back().id;
 }
 
-std::string OfficeInstance::pathOf(const Document& document) const
+OfficeInstance::Document OfficeInstance::document(WorkbookId id) const
+{
+    checkLive();
+    for (const auto& w : workbooks_)
+        if (w.id == id)
+            return w.document;
+    throw Error(DisconnectedMessage);
+}
+
+std::string OfficeInstance::pathOf(WorkbookId id) const
 {
     for (const auto& w : workbooks_)
-        if (w.document == document)
+        if (w.id == id)
             return w.path;
     return {};
 }
 
-void OfficeInstance::close(const Document& document)
+void OfficeInstance::close(WorkbookId id)
 {
-    guard([&] { closeDocument(document); });
-    std::erase_if(workbooks_, [&](const Workbook& w) { return w.document == document; });
+    const Document closing = document(id);
+    guard([&] { closeDocument(closing); });
+    std::erase_if(workbooks_, [&](const Workbook& w) { return w.id == id; });
 }
 
 std::vector<OfficeInstance::Document> OfficeInstance::desktopDocuments() const
@@ -185,7 +206,7 @@ void OfficeInstance::syncWorkbooks()
             Reference<css::frame::XModel> model(document, UNO_QUERY);
             if (model.is())
                 path = SystemPath(model->getURL());
-            workbooks_.push_back({document, path});
+            add(document, path);
         }
     });
 }

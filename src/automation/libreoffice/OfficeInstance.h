@@ -20,10 +20,15 @@ inline constexpr const char* DisconnectedMessage = "The object invoked has disco
 // One automation instance ("Excel.Application") on an office process: the workbooks it opened, in order, and
 // the process it holds until Quit. Every office call of the instance's objects goes through guard(), which
 // turns office exceptions into Error and a vanished process into OfficeEndedMessage.
+//
+// The instance is the only holder of references to its documents; the objects handed out name a workbook by
+// its id. So everything that refers into the office can be let go at once, which the program's exit needs
+// (see ExitCleanup.h).
 class OfficeInstance
 {
 public:
     using Document = css::uno::Reference<css::lang::XComponent>;
+    using WorkbookId = int;
 
     explicit OfficeInstance(std::shared_ptr<OfficePool> pool);
     ~OfficeInstance();
@@ -47,15 +52,18 @@ public:
     bool visible = false;
 
     // Workbooks.Open: loads the file hidden, with macros allowed, as the new active workbook.
-    void open(const std::string& path);
+    WorkbookId open(const std::string& path);
     std::size_t workbookCount() const { return workbooks_.size(); }
     // The workbook at a position from 1 (Error "Subscript out of range" outside), or by file name.
-    Document workbook(std::int32_t index) const;
-    Document workbookNamed(const std::string& name) const;
-    Document activeWorkbook() const;
-    std::string pathOf(const Document& document) const;
+    WorkbookId workbook(std::int32_t index) const;
+    WorkbookId workbookNamed(const std::string& name) const;
+    // The workbook opened last.
+    WorkbookId activeWorkbook() const;
+    // The document of a workbook that is still open; Error once it was closed or the instance quit.
+    Document document(WorkbookId id) const;
+    std::string pathOf(WorkbookId id) const;
     // Closes one workbook without saving it.
-    void close(const Document& document);
+    void close(WorkbookId id);
 
     // Application.Run.
     Variant run(const std::string& reference, const std::vector<Variant>& arguments);
@@ -69,6 +77,7 @@ public:
 private:
     struct Workbook
     {
+        WorkbookId id;
         Document document;
         std::string path;
     };
@@ -76,6 +85,7 @@ private:
     void checkLive() const;
     [[noreturn]] void fail(const css::uno::Exception& e, bool runtime);
     std::vector<Document> desktopDocuments() const;
+    WorkbookId add(Document document, std::string path);
     // Brings the workbook list up to date after a macro: workbooks it closed leave the list, those it opened
     // join at the end.
     void syncWorkbooks();
@@ -84,6 +94,7 @@ private:
     std::shared_ptr<OfficePool> pool_;
     std::unique_ptr<OfficeProcess> process_;
     std::vector<Workbook> workbooks_;
+    WorkbookId nextId_ = 1;
     bool quit_ = false;
     bool failed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "automation/libreoffice/OfficeProcess.h"
 
+#include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/ProcessSpawner.h"
 #include "automation/libreoffice/UnoContext.h"
 #include "automation/libreoffice/UnoSupport.h"
@@ -52,11 +53,13 @@ std::string describeStatus(int status)
 OfficeProcess::OfficeProcess(const std::string& profileFolder, int connectTimeoutSeconds)
     : profile_(profileFolder), pipeName_(uniquePipeName())
 {
+    TrackProcess(this);
     try {
         spawn();
         connect(connectTimeoutSeconds);
     } catch (...) {
         end();
+        ForgetProcess(this);
         throw;
     }
 }
@@ -64,6 +67,7 @@ OfficeProcess::OfficeProcess(const std::string& profileFolder, int connectTimeou
 OfficeProcess::~OfficeProcess()
 {
     end();
+    ForgetProcess(this);
 }
 
 void OfficeProcess::spawn()
@@ -101,6 +105,7 @@ void OfficeProcess::connect(int connectTimeoutSeconds)
                         std::to_string(connectTimeoutSeconds) + " seconds");
         std::this_thread::sleep_for(20ms);
     }
+    ArmExitCleanup();
     try {
         desktop_ = css::frame::Desktop::create(context_);
     } catch (const css::uno::Exception& e) {

@@ -9,16 +9,16 @@ namespace zarododi::lo {
 
 namespace {
 
-using Document = OfficeInstance::Document;
+using WorkbookId = OfficeInstance::WorkbookId;
 
 // A module of a document's VBA project, found again by name for every read.
 struct ModuleRef
 {
     std::shared_ptr<OfficeInstance> instance;
-    Document document;
+    WorkbookId workbook;
     std::string name;
 
-    VbaLibrary library() const { return VbaLibraryOf(document); }
+    VbaLibrary library() const { return VbaLibraryOf(instance->document(workbook)); }
 };
 
 class CodeModuleObject final : public MemberObject
@@ -91,10 +91,10 @@ private:
 class ComponentsObject final : public MemberObject
 {
 public:
-    ComponentsObject(std::shared_ptr<OfficeInstance> instance, Document document)
-        : instance_(std::move(instance)), document_(std::move(document))
+    ComponentsObject(std::shared_ptr<OfficeInstance> instance, WorkbookId workbook)
+        : instance_(std::move(instance)), workbook_(workbook)
     {
-        names_ = instance_->guard([&] { return VbaLibraryOf(document_).moduleNames(); });
+        names_ = instance_->guard([&] { return VbaLibraryOf(instance_->document(workbook_)).moduleNames(); });
     }
 
 protected:
@@ -105,7 +105,7 @@ protected:
         if (IsMember(name, "Item")) {
             RequireArguments(name, args, 1);
             return Variant(
-                DispatchPtr(std::make_shared<ComponentObject>(ModuleRef{instance_, document_, item(args[0])})));
+                DispatchPtr(std::make_shared<ComponentObject>(ModuleRef{instance_, workbook_, item(args[0])})));
         }
         throw Error(UnsupportedMemberMessage(name));
     }
@@ -126,15 +126,15 @@ private:
     }
 
     std::shared_ptr<OfficeInstance> instance_;
-    Document document_;
+    WorkbookId workbook_;
     std::vector<std::string> names_;
 };
 
 class ProjectObject final : public MemberObject
 {
 public:
-    ProjectObject(std::shared_ptr<OfficeInstance> instance, Document document)
-        : instance_(std::move(instance)), document_(std::move(document))
+    ProjectObject(std::shared_ptr<OfficeInstance> instance, WorkbookId workbook)
+        : instance_(std::move(instance)), workbook_(workbook)
     {
     }
 
@@ -142,15 +142,15 @@ protected:
     Variant member(const std::string& name, const std::vector<Variant>&) override
     {
         if (IsMember(name, "VBComponents"))
-            return Variant(DispatchPtr(std::make_shared<ComponentsObject>(instance_, document_)));
+            return Variant(DispatchPtr(std::make_shared<ComponentsObject>(instance_, workbook_)));
         if (IsMember(name, "Name"))
-            return Variant(instance_->guard([&] { return VbaLibraryOf(document_).name; }));
+            return Variant(instance_->guard([&] { return VbaLibraryOf(instance_->document(workbook_)).name; }));
         throw Error(UnsupportedMemberMessage(name));
     }
 
 private:
     std::shared_ptr<OfficeInstance> instance_;
-    Document document_;
+    WorkbookId workbook_;
 };
 
 class VbeObject final : public MemberObject

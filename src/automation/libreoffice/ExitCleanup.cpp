@@ -1,0 +1,83 @@
+#include "automation/libreoffice/ExitCleanup.h"
+
+#include "automation/libreoffice/OfficeInstance.h"
+#include "automation/libreoffice/OfficeProcess.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+namespace zarododi::lo {
+
+namespace {
+
+// Never destroyed: the registry must outlive every static that unregisters itself at exit.
+struct Registry
+{
+    std::mutex mutex;
+    std::set<OfficeInstance*> instances;
+    std::set<OfficeProcess*> processes;
+};
+
+Registry& registry()
+{
+    static Registry* r = new Registry();
+    return *r;
+}
+
+void endEverything()
+{
+    std::set<OfficeInstance*> instances;
+    {
+        std::lock_guard lock(registry().mutex);
+        instances = registry().instances;
+    }
+    for (OfficeInstance* instance : instances) {
+        try {
+            instance->quit();
+        } catch (const std::exception&) {
+            // ending the processes below is what matters now
+        }
+    }
+    std::set<OfficeProcess*> processes;
+    {
+        std::lock_guard lock(registry().mutex);
+        processes = registry().processes;
+    }
+    for (OfficeProcess* process : processes)
+        process->end();
+}
+
+} // namespace
+
+void TrackInstance(OfficeInstance* instance)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().instances.insert(instance);
+}
+
+void ForgetInstance(OfficeInstance* instance)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().instances.erase(instance);
+}
+
+void TrackProcess(OfficeProcess* process)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().processes.insert(process);
+}
+
+void ForgetProcess(OfficeProcess* process)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().processes.erase(process);
+}
+
+void ArmExitCleanup()
+{
+    static std::once_flag armed;
+    std::call_once(armed, [] { std::atexit(endEverything); });
+}
+
+} // namespace zarododi::lo
