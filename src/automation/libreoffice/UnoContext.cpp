@@ -5,6 +5,7 @@
 
 #include <cppuhelper/bootstrap.hxx>
 
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 
@@ -17,6 +18,13 @@ namespace {
 
 Reference<XComponentContext> bootstrap()
 {
+    // The bridge writes to its pipe without asking to be spared SIGPIPE: an office that dies under a call would
+    // take this program down with it. Ignored, the write fails and the call ends with an error instead.
+    struct sigaction current
+    {
+    };
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGPIPE, SIG_IGN);
     // Without the fundamental bootstrap file the local context lacks the office's types, and the first call
     // that needs one crashes inside the bridge.
     ::setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" ZARODODI_LIBREOFFICE_PROGRAM "/fundamentalrc", 0);

@@ -4,6 +4,7 @@
 #include <osl/file.hxx>
 
 #include <filesystem>
+#include <regex>
 
 namespace zarododi::lo {
 
@@ -54,7 +55,9 @@ css::uno::Sequence<css::beans::PropertyValue> Properties(const std::vector<css::
 std::string ExceptionText(const css::uno::Exception& e)
 {
     std::string text = ToUtf8(e.Message);
-    // Messages of office exceptions often carry a source location after a line break; keep the first line.
+    // The office appends where in its sources an exception was raised (" at ./path/file.cxx:123"): not for users.
+    static const std::regex sourceLocation(R"(\s+at\s+\S+:\d+\s*$)");
+    text = std::regex_replace(text, sourceLocation, "");
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     if (text.empty())
