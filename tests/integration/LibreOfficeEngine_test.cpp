@@ -208,6 +208,11 @@ TEST_F(EngineTest, OpeningWhatIsNoWorkbookRaisesAnErrorNamingThePath)
     const std::string garbage = folder.path("garbage.xlsx");
     std::ofstream(garbage, std::ios::binary) << std::string("PK\x03\x04 this is no zip file", 26);
     EXPECT_THAT(errorOf([&] { OpenWorkbook(*app, garbage); }), HasSubstr(garbage));
+    const std::string text = folder.path("notes.txt"); // a text document, no workbook
+    std::ofstream(text) << "just some words\n";
+    EXPECT_THAT(
+        errorOf([&] { OpenWorkbook(*app, text); }),
+        ::testing::AnyOf("'" + text + "' is not a workbook", "'" + text + "' could not be opened as a workbook"));
     EXPECT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 0);
     app->call("Quit");
 }

@@ -105,7 +105,7 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
         }
     });
     if (!document.is())
-        throw Error("'" + path + "' could not be opened");
+        throw Error("'" + path + "' could not be opened as a workbook");
     if (!guard([&] { return isSpreadsheet(document); })) {
         guard([&] { closeDocument(document); });
         throw Error("'" + path + "' is not a workbook");
