@@ -191,6 +191,7 @@ protected:
             env.emplace_back(*e);
         env.push_back("ZARODODI_OFFICE_PID_FILE=" + report);
         env.push_back("ZARODODI_OFFICE_CLIENT_MODE=" + mode);
+        env.push_back("ZARODODI_ITEST_ROOT=" + TemporaryRoot().string());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());

@@ -42,7 +42,10 @@ class OfficeEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        root() = makeRoot();
+        // A client process started by a test works in the area of the test program that started it.
+        const char* shared = std::getenv("ZARODODI_ITEST_ROOT");
+        ownRoot_ = !(shared && *shared);
+        root() = ownRoot_ ? makeRoot() : fs::path(shared);
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
             const fs::path folder = root() / "home" / name;
             fs::create_directories(folder);
@@ -64,8 +67,12 @@ public:
                 ADD_FAILURE() << "office process left running: " << entry.path().filename().string();
         }
         std::error_code ec;
-        fs::remove_all(root(), ec);
+        if (ownRoot_)
+            fs::remove_all(root(), ec);
     }
+
+private:
+    bool ownRoot_ = true;
 };
 
 [[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
@@ -85,7 +92,7 @@ fs::path TemporaryRoot()
 TestFolder::TestFolder()
 {
     static std::atomic<int> counter{0};
-    folder_ = root() / ("t" + std::to_string(++counter));
+    folder_ = root() / ("t" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     fs::create_directories(folder_);
 }
 
