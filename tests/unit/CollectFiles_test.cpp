@@ -1,5 +1,7 @@
 #include "batch/CollectFiles.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,25 +9,10 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 using namespace zarododi;
 namespace fs = std::filesystem;
 
 namespace {
-
-long ProcessId()
-{
-#ifdef _WIN32
-    return _getpid();
-#else
-    return static_cast<long>(getpid());
-#endif
-}
 
 class CollectFilesTest : public ::testing::Test
 {
@@ -33,7 +20,7 @@ protected:
     void SetUp() override
     {
         auto name = std::string("zarododi-collect-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                    "-" + std::to_string(ProcessId());
+                    "-" + std::to_string(test::CurrentProcessId());
         base_ = fs::temp_directory_path() / name;
         fs::remove_all(base_);
         fs::create_directories(base_);

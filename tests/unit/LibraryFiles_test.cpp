@@ -1,36 +1,23 @@
 #include "libraries/LibraryFiles.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 using namespace zarododi;
 namespace fs = std::filesystem;
 
 namespace {
 
-long ProcessId()
-{
-#ifdef _WIN32
-    return _getpid();
-#else
-    return static_cast<long>(getpid());
-#endif
-}
-
 } // namespace
 
 TEST(LibraryFiles, OffersTheFolderWorkbooksByFileName)
 {
-    auto folder = fs::temp_directory_path() / ("zarododi-library-files-" + std::to_string(ProcessId()));
+    auto folder = fs::temp_directory_path() / ("zarododi-library-files-" + std::to_string(test::CurrentProcessId()));
     fs::remove_all(folder);
     fs::create_directories(folder / "sub");
     for (const char* name : {"Tools.xlsm", "RozirUzez.izi", "Old.XLS", "readme.txt", "sub/Nested.xls"})

@@ -3,6 +3,8 @@
 #include "SettingsTestFolder.h"
 #include "core/Error.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,17 +17,6 @@ using zarododi::settingstest::WriteBytes;
 using Entries = std::vector<std::string>;
 
 namespace {
-
-// The text of the error a call raises, or "" when it raises none.
-template <typename Call> std::string errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 } // namespace
 
@@ -79,15 +70,16 @@ TEST(ListFile, FailuresNameTheFileAndTheSystemReason)
 {
     ScratchFolder scratch;
     const std::string nowhere = scratch.file("missing/list.dat");
-    EXPECT_EQ(errorOf([&] { SaveListFile(nowhere, {"x"}); }),
+    EXPECT_EQ(test::ErrorText([&] { SaveListFile(nowhere, {"x"}); }),
               "Cannot create file \"" + nowhere + "\". No such file or directory");
-    EXPECT_EQ(errorOf([&] { LoadListFile(nowhere); }),
+    EXPECT_EQ(test::ErrorText([&] { LoadListFile(nowhere); }),
               "Cannot open file \"" + nowhere + "\". No such file or directory");
 
     const std::string folder = scratch.file("folder.dat");
     std::filesystem::create_directory(folder);
-    EXPECT_EQ(errorOf([&] { LoadListFile(folder); }), "Cannot open file \"" + folder + "\". Is a directory");
-    EXPECT_EQ(errorOf([&] { SaveListFile(folder, {"x"}); }), "Cannot create file \"" + folder + "\". Is a directory");
+    EXPECT_EQ(test::ErrorText([&] { LoadListFile(folder); }), "Cannot open file \"" + folder + "\". Is a directory");
+    EXPECT_EQ(test::ErrorText([&] { SaveListFile(folder, {"x"}); }),
+              "Cannot create file \"" + folder + "\". Is a directory");
 }
 
 TEST(ListFile, AFileThatMayNotBeReadOrReplacedIsAnErrorAndStaysAsItWas)
@@ -100,13 +92,15 @@ TEST(ListFile, AFileThatMayNotBeReadOrReplacedIsAnErrorAndStaysAsItWas)
     WriteBytes(path, "old\r\n");
 
     fs::permissions(path, fs::perms::none);
-    EXPECT_EQ(errorOf([&] { LoadListFile(path); }), "Cannot open file \"" + path + "\". Permission denied");
-    EXPECT_EQ(errorOf([&] { SaveListFile(path, {"new"}); }), "Cannot create file \"" + path + "\". Permission denied");
+    EXPECT_EQ(test::ErrorText([&] { LoadListFile(path); }), "Cannot open file \"" + path + "\". Permission denied");
+    EXPECT_EQ(test::ErrorText([&] { SaveListFile(path, {"new"}); }),
+              "Cannot create file \"" + path + "\". Permission denied");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
 
     // The file itself may be written, but no new file can be made beside it: the old one stays whole.
     fs::permissions(scratch.folder(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(errorOf([&] { SaveListFile(path, {"new"}); }), "Cannot create file \"" + path + "\". Permission denied");
+    EXPECT_EQ(test::ErrorText([&] { SaveListFile(path, {"new"}); }),
+              "Cannot create file \"" + path + "\". Permission denied");
     fs::permissions(scratch.folder(), fs::perms::owner_all);
     EXPECT_EQ(ReadBytes(path), "old\r\n");
 }

@@ -4,7 +4,9 @@
 #include "core/Error.h"
 #include "unit/FakeEngine.h"
 
+#include "TestSupport.h"
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,17 +36,6 @@ const FakeCall& onlyCall(const FakeEngine& engine, const std::string& member)
     auto matches = [&](const FakeCall& c) { return c.verb == "call" && c.member == member; };
     EXPECT_EQ(std::count_if(engine.calls().begin(), engine.calls().end(), matches), 1) << member;
     return *std::find_if(engine.calls().begin(), engine.calls().end(), matches);
-}
-
-// The text of the Error the work raises; "(no error)" when it returns.
-std::string errorOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 void runM(const std::string& macro = "M")
@@ -147,7 +138,7 @@ TEST(RunMacroOnWorkbook, AFailingStepEndsTheCallAndTheInstance)
         addLibraryAndSource(engine);
         engine.failOn(step, "failed at " + step);
 
-        EXPECT_EQ(errorOf([] { runM(); }), "failed at " + step);
+        EXPECT_EQ(test::ErrorText([] { runM(); }), "failed at " + step);
         // The failing line is the last step taken; only the Quit that ends the instance follows it.
         const auto& log = engine.log();
         ASSERT_GE(log.size(), 2u) << step;
@@ -164,7 +155,7 @@ TEST(RunMacroOnWorkbook, FailuresAroundTheInstanceItself)
         InstalledFakeEngine engine;
         addLibraryAndSource(engine);
         engine.refuseCreation("Class not registered");
-        EXPECT_EQ(errorOf([] { runM(); }), "Class not registered, ProgID: \"Excel.Application\"");
+        EXPECT_EQ(test::ErrorText([] { runM(); }), "Class not registered, ProgID: \"Excel.Application\"");
         EXPECT_THAT(engine.log(), ElementsAre("create Excel.Application"));
     }
     {
@@ -172,7 +163,7 @@ TEST(RunMacroOnWorkbook, FailuresAroundTheInstanceItself)
         InstalledFakeEngine engine;
         addLibraryAndSource(engine);
         engine.failOn("call Quit", "quit refused");
-        EXPECT_EQ(errorOf([] { runM(); }), "quit refused");
+        EXPECT_EQ(test::ErrorText([] { runM(); }), "quit refused");
         EXPECT_EQ(std::count(engine.log().begin(), engine.log().end(), "call Quit"), 1);
         EXPECT_EQ(engine.saves().size(), 1u);
     }
@@ -182,7 +173,7 @@ TEST(RunMacroOnWorkbook, FailuresAroundTheInstanceItself)
         addLibraryAndSource(engine);
         engine.failOn("call Run", "macro failed");
         engine.failOn("call Quit", "quit refused");
-        EXPECT_EQ(errorOf([] { runM(); }), "macro failed");
+        EXPECT_EQ(test::ErrorText([] { runM(); }), "macro failed");
     }
 }
 
@@ -190,7 +181,7 @@ TEST(RunMacroOnWorkbook, MacroTheLibraryLacksFailsAfterBothWorkbooksWereOpened)
 {
     InstalledFakeEngine engine;
     addLibraryAndSource(engine);
-    EXPECT_EQ(errorOf([] { runM("Missing"); }), MacroNotFoundMessage("L.xlsm!Missing"));
+    EXPECT_EQ(test::ErrorText([] { runM("Missing"); }), MacroNotFoundMessage("L.xlsm!Missing"));
     EXPECT_THAT(engine.log(), ::testing::Contains("call Workbooks.Open /src/a.xls"));
     EXPECT_TRUE(engine.saves().empty());
     EXPECT_EQ(engine.instancesRunning(), 0);
@@ -201,7 +192,7 @@ TEST(RunMacroOnWorkbook, NameThatIsNoProcedureNameFailsLikeAMissingMacroWithoutA
     for (const std::string name : {"", "Bad Name", "M()", "M\"&x&\"", "Module1.M.x", "M\nShell"}) {
         InstalledFakeEngine engine;
         addLibraryAndSource(engine);
-        EXPECT_EQ(errorOf([&] { runM(name); }), MacroNotFoundMessage("L.xlsm!" + name));
+        EXPECT_EQ(test::ErrorText([&] { runM(name); }), MacroNotFoundMessage("L.xlsm!" + name));
         EXPECT_EQ(engine.instancesCreated(), 0) << name;
     }
 }

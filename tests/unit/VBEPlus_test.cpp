@@ -3,7 +3,9 @@
 #include "core/Error.h"
 #include "unit/FakeEngine.h"
 
+#include "TestSupport.h"
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,16 +48,6 @@ std::vector<std::string> linesBeginningWith(const FakeEngine& engine, const std:
     std::copy_if(engine.log().begin(), engine.log().end(), std::back_inserter(result),
                  [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     return result;
-}
-
-std::string errorOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 } // namespace
@@ -117,7 +109,7 @@ TEST(ListLibraryMacros, NoInstanceMeansExcelNotFoundAndAnUntouchedList)
     list.push_back({"Kept", std::make_unique<TInfoItem>()});
     const TInfoItem* kept = list[0].item.get();
 
-    EXPECT_EQ(errorOf([&] { ListLibraryMacros(LibraryPath, list); }), "Microsoft Excel not found");
+    EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros(LibraryPath, list); }), "Microsoft Excel not found");
 
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].item.get(), kept);
@@ -131,7 +123,7 @@ TEST(ListLibraryMacros, FailureAfterTheInstanceExistsKeepsTheEntriesSoFarAndEnds
     engine.failOn("get CodeModule(3).Lines", "Programmatic access to Visual Basic Project is not trusted");
     MacroEntryList list;
 
-    EXPECT_EQ(errorOf([&] { ListLibraryMacros(LibraryPath, list); }),
+    EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros(LibraryPath, list); }),
               "Programmatic access to Visual Basic Project is not trusted");
 
     EXPECT_THAT(names(list), ElementsAre("First", "Second"));
@@ -144,7 +136,7 @@ TEST(ListLibraryMacros, MissingLibraryFailsWithTheEnginesText)
     InstalledFakeEngine engine;
     MacroEntryList list;
 
-    EXPECT_EQ(errorOf([&] { ListLibraryMacros("/nowhere/L.xlsm", list); }),
+    EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros("/nowhere/L.xlsm", list); }),
               "Sorry, we couldn't find /nowhere/L.xlsm. Is it possible it was moved, renamed or deleted?");
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(engine.instancesRunning(), 0);
@@ -210,7 +202,7 @@ TEST(LibraryProperties, FailuresPassOnAndEndTheInstance)
         InstalledFakeEngine engine;
         engine.refuseCreation("Class not registered");
         TDocPropItem item;
-        EXPECT_EQ(errorOf([&] { ReadLibraryProperties(item, LibraryPath); }),
+        EXPECT_EQ(test::ErrorText([&] { ReadLibraryProperties(item, LibraryPath); }),
                   "Class not registered, ProgID: \"Excel.Application\"");
     }
     {
@@ -221,7 +213,7 @@ TEST(LibraryProperties, FailuresPassOnAndEndTheInstance)
         engine.failOn("call Workbook(" + LibraryPath + ").SaveAs", "The file is read-only");
         TDocPropItem item;
         item.Title = "New";
-        EXPECT_EQ(errorOf([&] { WriteLibraryProperties(item, LibraryPath); }), "The file is read-only");
+        EXPECT_EQ(test::ErrorText([&] { WriteLibraryProperties(item, LibraryPath); }), "The file is read-only");
         EXPECT_EQ(engine.files().at(LibraryPath).title, "Old");
         EXPECT_EQ(engine.log().back(), "call Quit");
         EXPECT_EQ(engine.instancesRunning(), 0);
