@@ -4,6 +4,8 @@
 
 #include "core/Error.h"
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -34,5 +36,30 @@ inline long CurrentProcessId()
     return static_cast<long>(getpid());
 #endif
 }
+
+// Points XDG_DATA_HOME at a folder of the test's own while it lives, so that nothing reaches the real home
+// folder; restores the old value afterwards.
+class ScopedDataHome
+{
+public:
+    explicit ScopedDataHome(const std::string& folder)
+    {
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+            old_ = old;
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~ScopedDataHome()
+    {
+        if (old_)
+            setenv("XDG_DATA_HOME", old_->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
 
 } // namespace zarododi::test

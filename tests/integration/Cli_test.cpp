@@ -1,5 +1,6 @@
 // zarododi-cli against a real office: the commands that open libraries and workbooks.
 #include "CliRunner.h"
+#include "TestSupport.h"
 #include "integration/OfficeTestSession.h"
 
 #include "settings/ListFile.h"
@@ -25,10 +26,6 @@ class CliTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("XDG_DATA_HOME");
-        if (old)
-            savedXdg_ = old;
-        setenv("XDG_DATA_HOME", folder.path("data").c_str(), 1);
         libraryFolder = folder.path("data/Vovarev/lib");
         fs::create_directories(libraryFolder);
         library = libraryFolder + "/Jobs.izi";
@@ -43,21 +40,11 @@ protected:
         target = folder.path("out");
     }
 
-    void TearDown() override
-    {
-        if (savedXdg_)
-            setenv("XDG_DATA_HOME", savedXdg_->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-
     std::string cell(const std::string& path) { return Office().cellText(path, "", "B1"); }
 
     TestFolder folder;
+    ScopedDataHome dataHome{folder.path("data")};
     std::string libraryFolder, library, source, target;
-
-private:
-    std::optional<std::string> savedXdg_;
 };
 
 TEST_F(CliTest, FolderRunProcessesTheFilteredTreeAndKeepsHistory)

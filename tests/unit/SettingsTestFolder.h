@@ -2,6 +2,8 @@
 
 // Test helpers for the settings files: a scratch folder that is also the user's data home, and byte access.
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,16 +26,11 @@ public:
         std::random_device seed;
         path_ = std::filesystem::temp_directory_path() / ("zarododi-settings-" + std::to_string(seed()));
         std::filesystem::create_directories(path_);
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            oldDataHome_ = old;
-        setenv("XDG_DATA_HOME", path_.c_str(), 1);
+        dataHome_.emplace(path_.string());
     }
     ~ScratchFolder()
     {
-        if (oldDataHome_)
-            setenv("XDG_DATA_HOME", oldDataHome_->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
+        dataHome_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -46,7 +43,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    std::optional<std::string> oldDataHome_;
+    std::optional<test::ScopedDataHome> dataHome_;
 };
 
 inline std::string ReadBytes(const std::string& path)
