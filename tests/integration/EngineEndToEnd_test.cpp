@@ -85,7 +85,7 @@ TEST_P(EngineEndToEnd, TheCatalogueListsTheSubsOfTheStandardModulesInOrder)
     MacroEntryList list;
     ListLibraryMacros(library, list);
     EXPECT_THAT(names(list), ElementsAre("Stamp", "Kinds", "Missing", "Fail", "FailBelow", "Helper", "FailWithoutText",
-                                         "AddSheet", "OpenAnother", "ActivateLibrary", "Spin", "Stamp"));
+                                         "AddSheet", "OpenAnother", "AddWorkbook", "ActivateLibrary", "Spin", "Stamp"));
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list[0].item->MacroCode, "Sub Stamp()\r\n"
                                        "    ActiveSheet.Range(\"A1\").Value = \"stamped\"\r\n"
@@ -109,7 +109,7 @@ TEST_P(EngineEndToEnd, LibraryPropertiesRoundTripAndTheLibraryStaysUsable)
 
     MacroEntryList list;
     ListLibraryMacros(library, list);
-    EXPECT_EQ(list.size(), 12u);
+    EXPECT_EQ(list.size(), 13u);
     const std::string target = folder.path("after.xls");
     RunMacroOnWorkbook(source, target, library, "Stamp", "");
     EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");

@@ -184,19 +184,53 @@ TEST_F(EngineTest, TheSourceIsSavedWhateverTheMacroMadeActive)
     EXPECT_EQ(Office().cellText(target, "Data", "A1"), "original");
 }
 
-// The headless office cannot show a window, so a macro's Workbooks.Open gets no workbook: the macro fails
-// with an error, the office lives on, and the source is still workbook 2.
-TEST_F(EngineTest, AMacroOpeningAnotherWorkbookFailsWithoutHarmingTheInstance)
+// A macro's Workbooks.Open and Workbooks.Add load into a visible window of the headless office: the macro gets
+// a workbook it can write, save and close, the instance lists it after the source, and Quit closes what the
+// macro left open, so that the office is fit for the next instance.
+TEST_F(EngineTest, AMacroOpensAnotherWorkbookWhichJoinsAfterTheSource)
 {
     const std::string other = folder.path("other.xlsx");
     Office().createWorkbook(other, {{"Other", "A1", Variant("other")}});
     auto app = openBoth(source);
-    EXPECT_NE(errorOf([&] { run(*app, "OpenAnother", {Variant(other)}); }), "(no error)");
-    run(*app, "Stamp");
+    const int pid = LibreOfficeProcessId(app);
+    run(*app, "OpenAnother", {Variant(other)});
+    ASSERT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 3);
+    EXPECT_EQ(Object(*app, "Workbooks", {Variant(2)})->get("FullName").toString(), source);
+    EXPECT_EQ(Object(*app, "Workbooks", {Variant(3)})->get("Name").toString(), "other.xlsx");
+    const std::string otherCopy = folder.path("other copy.xlsx");
+    Object(*app, "Workbooks", {Variant(3)})->call("SaveAs", saveAsArguments(otherCopy));
     const std::string target = folder.path("out.xlsx");
     saveSource(*app, target);
     app->call("Quit");
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
+    // The session keeps a process only once every document in it is closed.
+    EXPECT_EQ(LibreOfficeProcessId(NewApplication()), pid);
+
+    EXPECT_EQ(Office().cellText(otherCopy, "Other", "C1"), "written by the macro");
+    EXPECT_EQ(Office().cellText(otherCopy, "Other", "A1"), "other");
+    EXPECT_EQ(Office().cellText(other, "Other", "C1"), ""); // never saved in place
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "original");
+    EXPECT_EQ(Office().cellText(target, "Data", "C1"), "");
+}
+
+TEST_F(EngineTest, AMacroAddsWorkbooksItCanSaveAndClose)
+{
+    auto app = openBoth(source);
+    const int pid = LibreOfficeProcessId(app);
+    const std::string added = folder.path("added.ods");
+    run(*app, "AddWorkbook", {Variant(added)});
+    // the one it closed is gone, the one it left open follows the source
+    ASSERT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 3);
+    EXPECT_EQ(Object(*app, "Workbooks", {Variant(2)})->get("FullName").toString(), source);
+    const std::string target = folder.path("out.xlsx");
+    saveSource(*app, target);
+    app->call("Quit");
+    // The session keeps a process only once every document in it is closed.
+    EXPECT_EQ(LibreOfficeProcessId(NewApplication()), pid);
+
+    const auto sheets = Office().sheetNames(added);
+    ASSERT_FALSE(sheets.empty());
+    EXPECT_EQ(Office().cellText(added, sheets.front(), "A1"), "added by the macro");
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "original");
 }
 
 TEST_F(EngineTest, OpeningWhatIsNoWorkbookRaisesAnErrorNamingThePath)

@@ -34,6 +34,14 @@ std::string xcuItem(const char* path, const char* name, const char* value)
            value + "</value></prop></item>\n";
 }
 
+// The stored state of a child window of the document views (by its slot id): not shown.
+std::string xcuWindowHidden(const char* id)
+{
+    return std::string("<item oor:path=\"/org.openoffice.Office.Views/Windows\"><node oor:name=\"") + id +
+           "\" oor:op=\"replace\"><prop oor:name=\"Visible\" oor:op=\"fuse\"><value>false</value></prop></node>"
+           "</item>\n";
+}
+
 } // namespace
 
 void PrepareProfileFolder(const std::string& folder)
@@ -59,8 +67,12 @@ void PrepareProfileFolder(const std::string& folder)
     text += xcuItem("/org.openoffice.Office.Calc/Filter/Import/VBA", "Load", "true");
     text += xcuItem("/org.openoffice.Office.Calc/Filter/Import/VBA", "Executable", "true");
     text += xcuItem("/org.openoffice.Office.Calc/Filter/Import/VBA", "Save", "true");
-    // The buffered overlay of a visible sheet window brings the headless office down (its timer asks for a window
-    // the headless view does not have), e.g. when a macro opens a workbook without hiding it.
+    // A macro's Workbooks.Open and Workbooks.Add load into a visible window, unlike our own loads. The office
+    // packages without a GUI lack the layout file of the sheet view's input line (modules/scalc/ui/inputbar.ui):
+    // building that child window fails, and with it the whole load, so the macro got no workbook. With the input
+    // line (child window 26100) switched off the visible view builds. The buffered overlay of a visible sheet
+    // window brought the headless office down (its timer asks for a window the headless view does not have).
+    text += xcuWindowHidden("26100");
     text += xcuItem("/org.openoffice.Office.Common/Drawinglayer", "OverlayBuffer", "false");
     text += xcuItem("/org.openoffice.Office.Common/Drawinglayer", "OverlayBuffer_Calc", "false");
     text += xcuItem("/org.openoffice.Office.Recovery/AutoSave", "Enabled", "false");

@@ -12,6 +12,16 @@ Sub OpenAnother(path)
     ActiveWorkbook.Worksheets(1).Range("C1").Value = "written by the macro"
 End Sub
 
+Sub AddWorkbook(path)
+    Dim book
+    Set book = Workbooks.Add
+    book.Worksheets(1).Range("A1").Value = "added by the macro"
+    book.SaveAs path
+    book.Close False
+    Workbooks.Add
+    ActiveSheet.Range("A1").Value = "left open"
+End Sub
+
 Sub ActivateLibrary()
     ThisWorkbook.Activate
     ThisWorkbook.Worksheets(1).Range("A1").Value = "written into the library"
