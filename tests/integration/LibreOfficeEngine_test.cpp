@@ -1,4 +1,5 @@
 // The Excel object model of the LibreOffice engine, driven through the dispatch layer against a real office.
+#include "TestSupport.h"
 #include "integration/OfficeTestSession.h"
 
 #include "automation/MacroNames.h"
@@ -18,17 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// The text of the Error the work raises, or "(no error)".
-std::string errorOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::vector<Variant> saveAsArguments(const std::string& target, Variant format = Variant::omitted())
 {
@@ -146,9 +136,9 @@ TEST_F(EngineTest, AnUnqualifiedNameRunsTheFirstStandardModuleThatHasIt)
 TEST_F(EngineTest, AFailingMacroRaisesItsErrorText)
 {
     auto app = openBoth(source);
-    EXPECT_EQ(errorOf([&] { run(*app, "Fail"); }), "Deliberate failure"); // trailing full stop and blanks cut
-    EXPECT_THAT(errorOf([&] { run(*app, "FailBelow"); }), HasSubstr("Division by zero"));
-    EXPECT_EQ(errorOf([&] { run(*app, "FailWithoutText"); }), "Run-time error '1001'");
+    EXPECT_EQ(ErrorText([&] { run(*app, "Fail"); }), "Deliberate failure"); // trailing full stop and blanks cut
+    EXPECT_THAT(ErrorText([&] { run(*app, "FailBelow"); }), HasSubstr("Division by zero"));
+    EXPECT_EQ(ErrorText([&] { run(*app, "FailWithoutText"); }), "Run-time error '1001'");
     // The instance goes on working after a failed macro.
     run(*app, "Stamp");
     app->call("Quit");
@@ -162,7 +152,7 @@ TEST_F(EngineTest, AMacroTheLibraryLacksRaisesTheMissingMacroText)
           "Engine Lib.xlsm!Counter.Add", "Engine Lib.xlsm!Stamp()", "Engine Lib.xlsm!Stamp\nEnd Sub",
           "Engine Lib.xlsm!"}) {
         SCOPED_TRACE(reference);
-        EXPECT_EQ(errorOf([&] { app->call("Run", {Variant(reference)}); }), MacroNotFoundMessage(reference));
+        EXPECT_EQ(ErrorText([&] { app->call("Run", {Variant(reference)}); }), MacroNotFoundMessage(reference));
     }
     // The library file name is compared without regard to letter case.
     app->call("Run", {Variant("ENGINE LIB.XLSM!Stamp")});
@@ -237,15 +227,15 @@ TEST_F(EngineTest, OpeningWhatIsNoWorkbookRaisesAnErrorNamingThePath)
 {
     auto app = NewApplication();
     const std::string missing = folder.path("missing.xlsx");
-    EXPECT_THAT(errorOf([&] { OpenWorkbook(*app, missing); }), StartsWith("'" + missing + "' could not be found"));
-    EXPECT_THAT(errorOf([&] { OpenWorkbook(*app, folder.folder().string()); }), HasSubstr(folder.folder().string()));
+    EXPECT_THAT(ErrorText([&] { OpenWorkbook(*app, missing); }), StartsWith("'" + missing + "' could not be found"));
+    EXPECT_THAT(ErrorText([&] { OpenWorkbook(*app, folder.folder().string()); }), HasSubstr(folder.folder().string()));
     const std::string garbage = folder.path("garbage.xlsx");
     std::ofstream(garbage, std::ios::binary) << std::string("PK\x03\x04 this is no zip file", 26);
-    EXPECT_THAT(errorOf([&] { OpenWorkbook(*app, garbage); }), HasSubstr(garbage));
+    EXPECT_THAT(ErrorText([&] { OpenWorkbook(*app, garbage); }), HasSubstr(garbage));
     const std::string text = folder.path("notes.txt"); // a text document, no workbook
     std::ofstream(text) << "just some words\n";
     EXPECT_THAT(
-        errorOf([&] { OpenWorkbook(*app, text); }),
+        ErrorText([&] { OpenWorkbook(*app, text); }),
         ::testing::AnyOf("'" + text + "' is not a workbook", "'" + text + "' could not be opened as a workbook"));
     EXPECT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 0);
     app->call("Quit");
@@ -254,12 +244,13 @@ TEST_F(EngineTest, OpeningWhatIsNoWorkbookRaisesAnErrorNamingThePath)
 TEST_F(EngineTest, UnknownMembersAndCallsAfterQuitRaiseErrors)
 {
     auto app = openBoth(source);
-    EXPECT_EQ(errorOf([&] { app->get("Calculation"); }), UnsupportedMemberMessage("Calculation"));
-    EXPECT_EQ(errorOf([&] { Object(*app, "ActiveWorkbook")->call("PrintOut"); }), UnsupportedMemberMessage("PrintOut"));
-    EXPECT_EQ(errorOf([&] { Object(*app, "Workbooks", {Variant(3)}); }), "Subscript out of range");
+    EXPECT_EQ(ErrorText([&] { app->get("Calculation"); }), UnsupportedMemberMessage("Calculation"));
+    EXPECT_EQ(ErrorText([&] { Object(*app, "ActiveWorkbook")->call("PrintOut"); }),
+              UnsupportedMemberMessage("PrintOut"));
+    EXPECT_EQ(ErrorText([&] { Object(*app, "Workbooks", {Variant(3)}); }), "Subscript out of range");
     auto workbook = Object(*app, "ActiveWorkbook");
     app->call("Quit");
-    EXPECT_NE(errorOf([&] { workbook->get("Title"); }), "(no error)");
+    EXPECT_NE(ErrorText([&] { workbook->get("Title"); }), "(no error)");
     app->call("Quit"); // a second Quit is harmless
 }
 
@@ -310,7 +301,7 @@ TEST_F(EngineTest, SaveAsWithAFileFormatNumberUsesThatFormat)
     const std::string target = folder.path("numbered.xls");
     Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", saveAsArguments(target, Variant(std::int32_t(51))));
     EXPECT_EQ(readFile(target).substr(0, 2), "PK"); // an xlsx package despite the name
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(ErrorText([&] {
                   Object(*app, "Workbooks", {Variant(2)})
                       ->call("SaveAs", saveAsArguments(folder.path("b.xlsb"), Variant(std::int32_t(50))));
               }),
@@ -328,10 +319,10 @@ TEST_F(EngineTest, SaveAsReplacesAnExistingFileAndAFailedSaveLeavesNothing)
     saveSource(*app, target);
 
     const std::string xlsb = folder.path("result.xlsb");
-    EXPECT_THAT(errorOf([&] { saveSource(*app, xlsb); }), HasSubstr(".xlsb"));
+    EXPECT_THAT(ErrorText([&] { saveSource(*app, xlsb); }), HasSubstr(".xlsb"));
     const std::string noFolder = folder.path("no/such/folder/out.xlsx");
-    EXPECT_THAT(errorOf([&] { saveSource(*app, noFolder); }), HasSubstr(noFolder));
-    EXPECT_THAT(errorOf([&] { saveSource(*app, folder.folder().string()); }), HasSubstr(folder.folder().string()));
+    EXPECT_THAT(ErrorText([&] { saveSource(*app, noFolder); }), HasSubstr(noFolder));
+    EXPECT_THAT(ErrorText([&] { saveSource(*app, folder.folder().string()); }), HasSubstr(folder.folder().string()));
     app->call("Quit");
 
     EXPECT_EQ(Office().sheetNames(target), std::vector<std::string>{"Data"});

@@ -1,4 +1,5 @@
 // The life of office processes behind engine instances: started, reused, ended, and never left behind.
+#include "TestSupport.h"
 #include "integration/OfficeTestSession.h"
 
 #include "automation/libreoffice/LibreOfficeEngine.h"
@@ -36,16 +37,6 @@ bool endsWithin(int pid, std::chrono::milliseconds limit)
         std::this_thread::sleep_for(20ms);
     }
     return true;
-}
-
-std::string errorOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 class OfficeLifecycle : public ::testing::Test
@@ -139,15 +130,15 @@ TEST_F(OfficeLifecycle, AKilledOfficeGivesAClearErrorAndNoHang)
     const int pid = LibreOfficeProcessId(app);
 
     // Killed while a macro runs (one that never ends by itself): the call returns with the error.
-    auto run =
-        std::async(std::launch::async, [&] { return errorOf([&] { app->call("Run", {Variant("lib.xlsm!Spin")}); }); });
+    auto run = std::async(std::launch::async,
+                          [&] { return ErrorText([&] { app->call("Run", {Variant("lib.xlsm!Spin")}); }); });
     EXPECT_EQ(run.wait_for(1s), std::future_status::timeout);
     ::kill(pid, SIGKILL);
     ASSERT_EQ(run.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(run.get(), "The office process ended unexpectedly");
 
-    EXPECT_EQ(errorOf([&] { OpenWorkbook(*app, source); }), "The office process ended unexpectedly");
-    EXPECT_EQ(errorOf([&] { Object(*app, "Workbooks", {Variant(2)})->get("Title"); }),
+    EXPECT_EQ(ErrorText([&] { OpenWorkbook(*app, source); }), "The office process ended unexpectedly");
+    EXPECT_EQ(ErrorText([&] { Object(*app, "Workbooks", {Variant(2)})->get("Title"); }),
               "The office process ended unexpectedly");
     app->call("Quit"); // harmless after the process died
     EXPECT_FALSE(ProcessAlive(pid));
