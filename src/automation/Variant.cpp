@@ -77,24 +77,9 @@ bool Variant::toBool() const
 
 std::int32_t Variant::toInt() const
 {
-    double d = 0;
-    switch (kind()) {
-    case Kind::Empty:
-        return 0;
-    case Kind::Bool:
-        return std::get<bool>(value_) ? -1 : 0;
-    case Kind::Int32:
+    if (kind() == Kind::Int32)
         return std::get<std::int32_t>(value_);
-    case Kind::Double:
-        d = std::get<double>(value_);
-        break;
-    case Kind::String:
-        d = parseDouble(std::get<std::string>(value_));
-        break;
-    default:
-        typeMismatch();
-    }
-    d = std::nearbyint(d);
+    const double d = std::nearbyint(toDouble());
     if (!(d >= std::numeric_limits<std::int32_t>::min() && d <= std::numeric_limits<std::int32_t>::max()))
         throw Error("Overflow");
     return static_cast<std::int32_t>(d);
