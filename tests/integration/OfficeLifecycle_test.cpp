@@ -10,13 +10,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +150,35 @@ TEST_F(OfficeLifecycle, AKilledOfficeGivesAClearErrorAndNoHang)
 // Not a test of its own: the client process of the tests below. It starts an office, reports the office's
 // process id into the file named by the environment, and then waits to be killed ("wait") or leaves the
 // program while a reused office and an instance that never quit are still kept in statics ("exit").
+TEST_F(OfficeLifecycle, ProfileFoldersOfKilledProgramsAreRemovedAtTheNextStart)
+{
+    // Temporary profile roots as a killed program leaves them (owner lock free), and one still in use.
+    const std::string temporary = folder.path("tmp");
+    const std::string abandoned = temporary + "/zarododi-office-gone01";
+    const std::string inUse = temporary + "/zarododi-office-held01";
+    std::filesystem::create_directories(abandoned + "/zarododi-profile-1/user");
+    std::filesystem::create_directories(inUse);
+    std::ofstream(abandoned + "/owner.lock");
+    const int held = ::open((inUse + "/owner.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::optional<std::string> savedTmp = oldTmp ? std::optional<std::string>(oldTmp) : std::nullopt;
+    setenv("TMPDIR", temporary.c_str(), 1);
+    {
+        auto app = MakeLibreOfficeFactory()("Excel.Application");
+        app->call("Quit");
+    }
+    if (savedTmp)
+        setenv("TMPDIR", savedTmp->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ::close(held);
+
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    EXPECT_TRUE(std::filesystem::exists(inUse));
+}
+
 TEST_F(OfficeLifecycle, DISABLED_ClientHoldingAnOffice)
 {
     const char* report = std::getenv("ZARODODI_OFFICE_PID_FILE");

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,13 +19,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string makeTemporaryRoot()
+constexpr const char* TemporaryRootPrefix = "zarododi-office-";
+constexpr const char* RootLockName = "owner.lock";
+
+// Takes the lock that marks a temporary root as in use; -1 when another program holds it.
+int lockRoot(const fs::path& root)
+{
+    const int fd = ::open((root / RootLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the temporary roots that programs killed before they could clean up left behind: those whose owner
+// lock is free. A root without a lock file is left alone while it is young (its owner may be making it now).
+void removeAbandonedRoots(const fs::path& temporaryFolder)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(temporaryFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(TemporaryRootPrefix, 0) != 0 || !entry.is_directory(ec))
+            continue;
+        const fs::path lockFile = entry.path() / RootLockName;
+        if (!fs::exists(lockFile, ec)) {
+            const auto age = fs::file_time_type::clock::now() - fs::last_write_time(entry.path(), ec);
+            if (ec || age < std::chrono::hours(1))
+                continue;
+        }
+        const int fd = lockRoot(entry.path());
+        if (fd < 0)
+            continue;
+        fs::remove_all(entry.path(), ec);
+        ::close(fd);
+    }
+}
+
+std::string makeTemporaryRoot(int& lockFd)
 {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/zarododi-office-XXXXXX";
+    const std::string temporaryFolder = tmp && *tmp ? std::string(tmp) : std::string("/tmp");
+    removeAbandonedRoots(temporaryFolder);
+    std::string pattern = temporaryFolder + "/" + TemporaryRootPrefix + "XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw Error("No folder for the office profiles could be made in the temporary folder: " +
                     std::string(std::strerror(errno)));
+    lockFd = lockRoot(pattern);
     return pattern;
 }
 
@@ -91,7 +132,7 @@ void OfficePool::ensureRoot()
     if (!root_.empty())
         return;
     if (options_.profileRoot.empty()) {
-        root_ = makeTemporaryRoot();
+        root_ = makeTemporaryRoot(rootLockFd_);
         ownRoot_ = true;
         return;
     }
@@ -114,6 +155,8 @@ OfficePool::~OfficePool()
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
+    if (rootLockFd_ >= 0)
+        ::close(rootLockFd_);
 }
 
 OfficePool::Profile* OfficePool::claimProfile()

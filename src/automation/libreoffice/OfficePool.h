@@ -46,6 +46,7 @@ private:
     LibreOfficeEngineOptions options_;
     std::string root_;
     bool ownRoot_ = false;
+    int rootLockFd_ = -1; // held while the pool owns its temporary root; tells other programs it is in use
     std::mutex mutex_;
     std::vector<std::unique_ptr<Profile>> profiles_;
     std::unique_ptr<OfficeProcess> idle_;
