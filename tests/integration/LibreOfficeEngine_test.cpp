@@ -331,6 +331,23 @@ TEST_F(EngineTest, SaveAsReplacesAnExistingFileAndAFailedSaveLeavesNothing)
     EXPECT_TRUE(leftovers(folder.folder()).empty());
 }
 
+TEST_F(EngineTest, SaveAsThroughASymbolicLinkWritesWhereItPoints)
+{
+    fs::create_directories(folder.path("real"));
+    const std::string real = folder.path("real/target.xlsx");
+    Office().createWorkbook(real, {{"Old", "A1", Variant("old content")}});
+    const std::string link = folder.path("link.xlsx");
+    fs::create_symlink(real, link);
+
+    auto app = openBoth(source);
+    run(*app, "Stamp");
+    saveSource(*app, link);
+    app->call("Quit");
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Office().cellText(real, "Data", "A1"), "stamped");
+}
+
 TEST_F(EngineTest, TheVbeListsTheLibraryModulesWithTypesAndSource)
 {
     auto app = NewApplication();

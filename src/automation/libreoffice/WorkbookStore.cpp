@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,7 +122,14 @@ void StoreDocument(const Reference<css::lang::XComponent>& document, const std::
                    const std::string& filter)
 {
     std::error_code ec;
-    const fs::path target = fs::absolute(fs::path(targetPath), ec).lexically_normal();
+    fs::path target = fs::absolute(fs::path(targetPath), ec).lexically_normal();
+    // A target that is a symbolic link is written where the link points, so the link stays a link.
+    std::error_code linkError;
+    if (!ec && fs::is_symlink(target, linkError)) {
+        const fs::path resolved = fs::weakly_canonical(target, linkError);
+        if (!linkError)
+            target = resolved;
+    }
     const fs::path folder = target.parent_path();
     if (ec || !fs::is_directory(folder, ec))
         throw Error("'" + targetPath + "' cannot be saved: the folder '" + folder.string() + "' does not exist");
@@ -142,6 +150,15 @@ void StoreDocument(const Reference<css::lang::XComponent>& document, const std::
         };
         if (::stat(temporary.c_str(), &written) != 0 || written.st_size == 0)
             throw Error("'" + targetPath + "' could not be saved: the office wrote nothing");
+        // On disk before it replaces the old file, so that a crash of the machine cannot leave an empty target.
+        const int writtenFd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        if (writtenFd < 0 || ::fsync(writtenFd) != 0) {
+            const int error = errno;
+            if (writtenFd >= 0)
+                ::close(writtenFd);
+            throw Error("'" + targetPath + "' could not be saved: " + std::strerror(error));
+        }
+        ::close(writtenFd);
         struct stat existing
         {
         };
@@ -150,6 +167,11 @@ void StoreDocument(const Reference<css::lang::XComponent>& document, const std::
         ::chmod(temporary.c_str(), mode);
         if (::rename(temporary.c_str(), target.c_str()) != 0)
             throw Error("'" + targetPath + "' could not be saved: " + std::strerror(errno));
+        const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd >= 0) {
+            ::fsync(folderFd); // the rename itself on disk; a failure here loses nothing already written
+            ::close(folderFd);
+        }
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
