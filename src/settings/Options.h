@@ -9,6 +9,9 @@ struct Options
 {
     bool enableXls = true;  // "EnableXLS"
     bool enableXlsx = true; // "EnableXLSX"
+    // "Workers": office processes that work on a folder run at once, each reused across workbooks;
+    // 0 keeps one office instance per workbook.
+    int workers = 0;
 };
 
 std::string OptionsPath(const std::string& dataFolder);

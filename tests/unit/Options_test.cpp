@@ -50,14 +50,27 @@ TEST(Options, SavingWritesBothKeysInOrderAndKeepsTheRestOfTheFile)
     EXPECT_EQ(path, scratch.folder() + "options.dat");
 
     SaveOptions(scratch.folder(), {true, true});
-    EXPECT_EQ(ReadBytes(path), "[General]\r\nEnableXLS=1\r\nEnableXLSX=1\r\n");
+    EXPECT_EQ(ReadBytes(path), "[General]\r\nEnableXLS=1\r\nEnableXLSX=1\r\nWorkers=0\r\n");
 
     WriteBytes(path, "[Window]\r\nLeft=10\r\n[General]\r\nEnableXLSX=1\r\nKept=x\r\n");
-    SaveOptions(scratch.folder(), {false, true});
-    EXPECT_EQ(ReadBytes(path), "[Window]\r\nLeft=10\r\n[General]\r\nEnableXLSX=1\r\nKept=x\r\nEnableXLS=0\r\n");
+    SaveOptions(scratch.folder(), {false, true, 4});
+    EXPECT_EQ(ReadBytes(path),
+              "[Window]\r\nLeft=10\r\n[General]\r\nEnableXLSX=1\r\nKept=x\r\nEnableXLS=0\r\nWorkers=4\r\n");
     Options options = LoadOptions(scratch.folder());
     EXPECT_FALSE(options.enableXls);
     EXPECT_TRUE(options.enableXlsx);
+    EXPECT_EQ(options.workers, 4);
+}
+
+TEST(Options, WorkersOutsideZeroTo256ReadAsZero)
+{
+    ScratchFolder scratch;
+    for (const char* value : {"", "x", "-1", "257", "1.5", "0x2"}) {
+        WriteBytes(OptionsPath(scratch.folder()), std::string("[General]\r\nWorkers=") + value + "\r\n");
+        EXPECT_EQ(LoadOptions(scratch.folder()).workers, 0) << value;
+    }
+    WriteBytes(OptionsPath(scratch.folder()), "[General]\r\nWorkers=256\r\n");
+    EXPECT_EQ(LoadOptions(scratch.folder()).workers, 256);
 }
 
 TEST(Options, AnOptionsFileThatCannotBeWrittenIsAnError)
