@@ -439,3 +439,56 @@ INSTANTIATE_TEST_SUITE_P(Formats, PropertiesTest, ::testing::Values(LibraryForma
 
 } // namespace
 } // namespace zarododi::test
+
+namespace zarododi::test {
+namespace {
+
+// Runs the macro of a one-module library against a new workbook and saves the result; returns the error text.
+std::string runLibraryMacro(TestFolder& folder, const std::string& code, const std::string& macro,
+                            const std::string& target)
+{
+    const std::string library = folder.path("one.xls");
+    Office().createLibrary(library, {{"Only", code}}, LibraryFormat::Xls);
+    const std::string source = folder.path("source.xlsx");
+    Office().createWorkbook(source, {{"", "A1", Variant("original")}});
+    auto app = NewApplication();
+    return ErrorText([&] {
+        OpenWorkbook(*app, library);
+        OpenWorkbook(*app, source);
+        app->call("Run", {Variant("one.xls!" + macro)});
+        std::vector<Variant> args(11, Variant::omitted());
+        args[0] = Variant(target);
+        args[7] = Variant(false);
+        Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", args);
+        app->call("Quit");
+    });
+}
+
+TEST(EngineMacroEnd, AMacroEndingWithEndSucceedsAndABrokenLibraryIsAnError)
+{
+    TestFolder folder;
+    const std::string ended = folder.path("ended.xlsx");
+    EXPECT_EQ(runLibraryMacro(folder,
+                              "Sub WithEnd()\n    ActiveSheet.Range(\"A1\").Value = \"ended\"\n    End\nEnd Sub\n",
+                              "WithEnd", ended),
+              "(no error)");
+    EXPECT_EQ(Office().cellText(ended, "", "A1"), "ended");
+
+    const std::string broken = folder.path("broken.xlsx");
+    EXPECT_THAT(runLibraryMacro(folder, "Sub Ok()\nEnd Sub\nSub Bad()\n    If Then Else\nEnd Sub\n", "Ok", broken),
+                HasSubstr("does not compile"));
+    EXPECT_FALSE(fs::exists(broken));
+}
+
+TEST(EngineSaveAs, AReadOnlyTargetIsRefusedAndKept)
+{
+    TestFolder folder;
+    const std::string target = folder.path("locked.xlsx");
+    Office().createWorkbook(target, {{"", "A1", Variant("kept")}});
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_THAT(runLibraryMacro(folder, "Sub Ok()\nEnd Sub\n", "Ok", target), HasSubstr("read-only"));
+    EXPECT_EQ(Office().cellText(target, "", "A1"), "kept");
+}
+
+} // namespace
+} // namespace zarododi::test

@@ -27,6 +27,9 @@ using css::uno::UNO_QUERY_THROW;
 namespace {
 
 constexpr const char* TrampolineFunction = "ZzRun";
+// A second function of the trampoline module that only answers: it tells a library that does not compile
+// (nothing runs) from a macro that ended everything with the End statement (the trampoline returns nothing).
+constexpr const char* ProbeFunction = "ZzProbe";
 // What the trampoline returns: this when the macro ended, the other followed by "<number>:<description>" when
 // it failed. Anything else means the trampoline did not run, which is what the office does when any module of
 // the library fails to compile.
@@ -150,7 +153,10 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
                                "    " +
                                function + " = \"" + FailedReport +
                                "\" & CStr(Err.Number) & \":\" & Err.Description\n"
-                               "End Function\n";
+                               "End Function\n"
+                               "Function " +
+                               ProbeFunction + "() As String\n    " + ProbeFunction + " = \"" + SucceededReport +
+                               "\"\nEnd Function\n";
 
     const std::string moduleName = unusedModuleName(target.library);
     const rtl::OUString module = ToOUString(moduleName);
@@ -173,16 +179,22 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
     };
     try {
         Reference<css::script::provider::XScriptProviderSupplier> supplier(target.document, UNO_QUERY_THROW);
-        const auto script = supplier->getScriptProvider()->getScript(
-            ToOUString("vnd.sun.star.script:" + target.library.name + "." + moduleName + "." + TrampolineFunction +
-                       "?language=Basic&location=document"));
-        Sequence<sal_Int16> outIndex;
-        Sequence<Any> outValues;
-        const Any result = script->invoke(ToSequence(values), outIndex, outValues);
+        const auto provider = supplier->getScriptProvider();
+        auto invoke = [&](const char* function, const std::vector<Any>& with) {
+            const auto script =
+                provider->getScript(ToOUString("vnd.sun.star.script:" + target.library.name + "." + moduleName + "." +
+                                               function + "?language=Basic&location=document"));
+            Sequence<sal_Int16> outIndex;
+            Sequence<Any> outValues;
+            rtl::OUString report;
+            script->invoke(ToSequence(with), outIndex, outValues) >>= report;
+            return ToUtf8(report);
+        };
+        std::string report = invoke(TrampolineFunction, values);
+        if (report.empty())
+            report = invoke(ProbeFunction, {}); // answers only when the library compiles: the macro used End
         removeTrampoline();
-        rtl::OUString report;
-        result >>= report;
-        return ToUtf8(report);
+        return report;
     } catch (...) {
         removeTrampoline();
         throw;

@@ -135,6 +135,12 @@ void StoreDocument(const Reference<css::lang::XComponent>& document, const std::
         throw Error("'" + targetPath + "' cannot be saved: the folder '" + folder.string() + "' does not exist");
     if (fs::is_directory(target, ec))
         throw Error("'" + targetPath + "' cannot be saved: a folder of that name exists");
+    // A read-only file is refused as Excel refuses it, although the rename below would replace it.
+    struct stat current
+    {
+    };
+    if (::stat(target.c_str(), &current) == 0 && ((current.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        throw Error("'" + targetPath + "' cannot be saved: the file is read-only");
 
     std::string temporary = (folder / ".zarododi-save-XXXXXX").string();
     const int fd = ::mkstemp(temporary.data());
