@@ -1,91 +1,188 @@
-// Throughput of a folder run: workbooks per second and time per workbook, with one office process per workbook
-// (the reference behaviour) and with one office process reused for the whole run. Prints figures; asserts nothing.
+// Throughput of a folder run, on one set of workbooks, in four ways:
+//   (a) the reference mode: a new office process for every workbook;
+//   (b) a plain shell loop of one "soffice --headless --convert-to" per workbook, as a hand-written script does
+//       it (a plain profile, set up by the first call and reused by the others): a floor for every
+//       one-process-per-file approach, since it runs no macro at all;
+//   (c) reuse mode with one worker: one office process reused across the workbooks;
+//   (d) reuse mode with one worker per core.
+// A macro fills and sums a few hundred cells of each workbook. Prints seconds per workbook and the ratios, and
+// checks that (a), (c) and (d) wrote the same cell values. Asserts no time.
 //
-//   zarododi_bench [WORKBOOKS]     (default 20)
+//   zarododi_bench [WORKBOOKS]     (default 48)
 #include "automation/AutomationFactory.h"
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunJob.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace zarododi;
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int Rows = 60;
+constexpr int FilledColumns = 5; // B to F: 300 cells per workbook
+
 const char* const BenchModule = "Sub Bench(label)\n"
-                                "    Dim ws As Object, r As Long\n"
+                                "    Dim ws As Object, r As Long, c As Long, total As Double\n"
                                 "    Set ws = ActiveWorkbook.Worksheets(1)\n"
-                                "    For r = 1 To 50\n"
-                                "        ws.Cells(r, 2).Value = ws.Cells(r, 1).Value * 2\n"
+                                "    For r = 1 To 60\n"
+                                "        For c = 2 To 6\n"
+                                "            ws.Cells(r, c).Value = ws.Cells(r, 1).Value * c + r\n"
+                                "            total = total + ws.Cells(r, c).Value\n"
+                                "        Next c\n"
                                 "    Next r\n"
-                                "    ws.Cells(1, 3).Value = label\n"
+                                "    ws.Cells(1, 8).Value = total\n"
+                                "    ws.Cells(2, 8).Value = label\n"
                                 "End Sub\n";
 
-long peakRssKiB(int who)
+double secondsSince(std::chrono::steady_clock::time_point start)
 {
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void runOnce(const char* name, const RunPlan& plan, bool reuseProcess, const fs::path& profiles)
+std::string shellQuoted(const fs::path& path)
+{
+    std::string text = "'";
+    for (char c : path.string())
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+// A plan of the input workbooks into a target folder of their own.
+RunPlan planInto(const RunPlan& input, const fs::path& target)
+{
+    RunPlan plan = input;
+    for (auto& item : plan.items)
+        item.target = (target / fs::path(item.source).filename()).string();
+    return plan;
+}
+
+// Runs the plan through the engine; jobs 0 is the reference mode, a new office process per workbook.
+double timeRun(const RunPlan& plan, std::size_t jobs, const fs::path& profiles)
 {
     LibreOfficeEngineOptions options;
-    options.reuseProcess = reuseProcess;
-    options.profileRoot = (profiles / name).string();
+    options.profileRoot = profiles.string();
+    options.reuseProcess = jobs > 0;
+    options.keptProcesses = std::max<std::size_t>(jobs, 1);
     ScopedAutomationFactory engine(MakeLibreOfficeFactory(options));
+    RunSettings settings;
+    settings.jobs = jobs;
     RunObserver quiet;
     const auto start = std::chrono::steady_clock::now();
-    ExecuteRun(plan, quiet);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-22s %5zu workbooks  %8.2f s  %8.1f ms/workbook  %6.2f workbooks/s\n", name, plan.items.size(),
-                seconds, seconds * 1000 / plan.items.size(), plan.items.size() / seconds);
+    ExecuteRun(plan, quiet, {}, settings);
+    return secondsSince(start);
+}
+
+int shell(const std::string& command)
+{
+    return std::system(command.c_str());
+}
+
+// The shell loop of (b): one soffice per workbook, converting it into the output folder.
+double timeShellLoop(const fs::path& input, const fs::path& output, const fs::path& profile)
+{
+    fs::create_directories(output);
+    const std::string script =
+        "for f in " + shellQuoted(input) +
+        "/*.xlsx; do soffice --headless -env:UserInstallation=" + shellQuoted("file://" + profile.string()) +
+        " --convert-to xlsx --outdir " + shellQuoted(output) + " \"$f\" >/dev/null 2>&1 || exit 1; done";
+    const auto start = std::chrono::steady_clock::now();
+    if (shell("/bin/sh -c " + shellQuoted(script)) != 0)
+        throw Error("the soffice loop failed");
+    return secondsSince(start);
+}
+
+// Every sheet cell of the workbooks of a folder as text, by file name: one soffice turns them all into CSV.
+std::map<std::string, std::string> cellsOf(const fs::path& folder, const fs::path& work)
+{
+    const fs::path csv = work / ("csv-" + folder.filename().string());
+    fs::create_directories(csv);
+    const std::string command =
+        "soffice --headless -env:UserInstallation=" + shellQuoted("file://" + (work / "csv-profile").string()) +
+        " --convert-to csv --outdir " + shellQuoted(csv) + " " + shellQuoted(folder) + "/*.xlsx >/dev/null 2>&1";
+    if (shell("/bin/sh -c " + shellQuoted(command)) != 0)
+        throw Error("the results of " + folder.string() + " could not be read");
+    std::map<std::string, std::string> cells;
+    for (const auto& entry : fs::directory_iterator(csv)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        cells[entry.path().stem().string()] = text.str();
+    }
+    return cells;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 48;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const fs::path root = fs::temp_directory_path() / ("zarododi-bench-" + std::to_string(getpid()));
     fs::create_directories(root / "in");
+    int status = 0;
     try {
-        RunPlan plan;
-        plan.libraryPath = (root / "Bench.xls").string();
-        plan.macro = "Bench";
-        plan.parameters = "\"done\"";
-        plan.folderMode = true;
+        RunPlan input;
+        input.libraryPath = (root / "Bench.xls").string();
+        input.macro = "Bench";
+        input.parameters = "\"done\"";
+        input.folderMode = true;
         {
             LibreOfficeSession session(LibreOfficeEngineOptions{(root / "setup").string()});
-            session.createLibrary(plan.libraryPath, {{"Module1", BenchModule}}, LibraryFormat::Xls);
-            std::vector<CellValue> cells;
-            for (int r = 1; r <= 50; ++r)
-                cells.push_back({"", "A" + std::to_string(r), Variant(static_cast<std::int32_t>(r))});
+            session.createLibrary(input.libraryPath, {{"Module1", BenchModule}}, LibraryFormat::Xls);
             for (int i = 0; i < count; ++i) {
-                const std::string name = "book" + std::to_string(i) + (i % 2 ? ".xls" : ".xlsx");
+                std::vector<CellValue> cells;
+                for (int r = 1; r <= Rows; ++r)
+                    cells.push_back({"", "A" + std::to_string(r), Variant(static_cast<std::int32_t>(i * 1000 + r))});
+                char name[32];
+                std::snprintf(name, sizeof name, "book%03d.xlsx", i);
                 session.createWorkbook((root / "in" / name).string(), cells);
-                plan.items.push_back({(root / "in" / name).string(), (root / "out" / name).string()});
+                input.items.push_back({(root / "in" / name).string(), ""});
             }
         }
-        std::cout << "Folder run of " << count << " workbooks (50 cells each), macro writes 51 cells\n";
-        runOnce("process per workbook", plan, false, root / "profiles");
-        runOnce("one reused process", plan, true, root / "profiles");
-        std::printf("peak RSS: this process %ld KiB, office processes (largest) %ld KiB\n", peakRssKiB(RUSAGE_SELF),
-                    peakRssKiB(RUSAGE_CHILDREN));
+        std::printf("%d workbooks; the macro fills and sums %d cells of each; %u cores\n", count, Rows * FilledColumns,
+                    cores);
+
+        const double a = timeRun(planInto(input, root / "out-a"), 0, root / "profiles-a");
+        const double b = timeShellLoop(root / "in", root / "out-b", root / "profile-b");
+        const double c = timeRun(planInto(input, root / "out-c"), 1, root / "profiles-c");
+        const double d = timeRun(planInto(input, root / "out-d"), cores, root / "profiles-d");
+        const auto line = [&](const char* name, double seconds) {
+            std::printf("%-58s %7.3f s/workbook  (%.1f s)\n", name, seconds / count, seconds);
+        };
+        line("(a) reference: a new office process per workbook", a);
+        line("(b) shell loop: soffice --convert-to per workbook, no macro", b);
+        line("(c) reuse mode, 1 worker (--jobs 1)", c);
+        const std::string dName =
+            "(d) reuse mode, " + std::to_string(cores) + " workers (--jobs " + std::to_string(cores) + ")";
+        line(dName.c_str(), d);
+
+        const auto cellsA = cellsOf(root / "out-a", root);
+        const bool same = cellsA.size() == static_cast<std::size_t>(count) && cellsA == cellsOf(root / "out-c", root) &&
+                          cellsA == cellsOf(root / "out-d", root);
+        std::printf("cell values of (a), (c) and (d): %s\n", same ? "identical" : "DIFFERENT");
+        if (!same)
+            status = 2;
+        std::printf("ratios a/c=%.2f c/d=%.2f b/d=%.2f cores=%u\n", a / c, c / d, b / d, cores);
     } catch (const std::exception& e) {
         std::cerr << "bench: " << e.what() << '\n';
-        fs::remove_all(root);
-        return 1;
+        status = 1;
     }
-    fs::remove_all(root);
-    return 0;
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return status;
 }

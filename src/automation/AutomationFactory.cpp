@@ -2,6 +2,8 @@
 
 #include "core/Error.h"
 
+#include <mutex>
+
 namespace zarododi {
 
 namespace {
@@ -12,7 +14,39 @@ AutomationFactory& installedFactory()
     return factory;
 }
 
+struct InstalledAbort
+{
+    std::mutex mutex;
+    AutomationAbort abort;
+};
+
+InstalledAbort& installedAbort()
+{
+    static InstalledAbort installed;
+    return installed;
+}
+
 } // namespace
+
+AutomationAbort SetAutomationAbort(AutomationAbort abort)
+{
+    auto& installed = installedAbort();
+    std::lock_guard lock(installed.mutex);
+    std::swap(installed.abort, abort);
+    return abort;
+}
+
+void AbortAutomationOnThread(std::thread::id thread)
+{
+    AutomationAbort abort;
+    {
+        auto& installed = installedAbort();
+        std::lock_guard lock(installed.mutex);
+        abort = installed.abort;
+    }
+    if (abort)
+        abort(thread);
+}
 
 std::string UnsupportedMemberMessage(const std::string& name)
 {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace zarododi {
 
@@ -21,6 +22,15 @@ DispatchPtr CreateAutomationObject(const std::string& progId);
 
 // Formats the creation failure text: "<reason>, ProgID: \"<progId>\"".
 std::string CreationFailureMessage(const std::string& reason, const std::string& progId);
+
+// Makes the installed engine give up, at once, what the automation objects created on a thread are doing: an
+// office call under way on that thread then fails soon. A run uses it to stop a workbook that overran its time.
+using AutomationAbort = std::function<void(std::thread::id thread)>;
+
+// Installs the abort of an engine and returns the one installed before. An engine installs its own when it
+// makes a factory; without one, aborting does nothing.
+AutomationAbort SetAutomationAbort(AutomationAbort abort);
+void AbortAutomationOnThread(std::thread::id thread);
 
 // Installs a factory for the lifetime of the guard and restores the previous one afterwards.
 class ScopedAutomationFactory

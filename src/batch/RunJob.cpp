@@ -2,6 +2,7 @@
 
 #include "automation/RunMacroOnWorkbook.h"
 #include "batch/CollectFiles.h"
+#include "batch/ParallelRun.h"
 #include "core/PathRules.h"
 
 #include <algorithm>
@@ -21,20 +22,6 @@ bool endsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The key under which a path is looked up among the sources: the text itself, letter case folded where the
-// file system ignores it.
-std::string pathKey(const std::string& path)
-{
-#ifdef _WIN32
-    std::string key = path;
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    return key;
-#else
-    return path;
-#endif
-}
-
 // The list is complete before the first workbook, so a result must never be taken up by the run. With the
 // target folder inside the source folder (or the other way round) a result can land on a workbook that is
 // still waiting in the list; it would then be lost unprocessed and the result processed a second time in its
@@ -45,7 +32,7 @@ void processOverwrittenSourcesFirst(std::vector<WorkItem>& items)
 {
     std::unordered_map<std::string, std::size_t> sourceIndex;
     for (std::size_t i = 0; i < items.size(); ++i)
-        sourceIndex.emplace(pathKey(items[i].source), i);
+        sourceIndex.emplace(PathKey(items[i].source), i);
 
     std::vector<bool> placed(items.size(), false);
     std::vector<WorkItem> ordered;
@@ -55,7 +42,7 @@ void processOverwrittenSourcesFirst(std::vector<WorkItem>& items)
         for (std::size_t k = i; !placed[k];) {
             placed[k] = true;
             chain.push_back(k);
-            auto next = sourceIndex.find(pathKey(items[k].target));
+            auto next = sourceIndex.find(PathKey(items[k].target));
             if (next == sourceIndex.end() || next->second == k)
                 break;
             k = next->second;
@@ -117,24 +104,35 @@ RunPlan PrepareRun(const RunChoices& choices, const std::string& libraryFolder)
 
 void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner)
 {
+    ExecuteRun(plan, observer, runner, RunSettings{});
+}
+
+void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner, const RunSettings& settings)
+{
     const WorkbookRunner& run = runner ? runner : WorkbookRunner(RunMacroOnWorkbook);
+    if (settings.jobs > 0 || settings.timeoutSeconds > 0) {
+        ExecuteRunOnWorkers(plan, observer, run, settings);
+        return;
+    }
     observer.runStarted(plan.items.size());
+    std::vector<WorkbookFailure> failures;
     for (std::size_t i = 0; i < plan.items.size(); ++i) {
         const WorkItem& item = plan.items[i];
-        if (plan.folderMode) {
-            // A folder that cannot be made is not reported here: saving the result into it fails then.
-            std::error_code ignored;
-            const std::string folder = DirectoryPart(item.target);
-            fs::create_directories(fs::path(std::u8string(folder.begin(), folder.end())), ignored);
-        }
+        MakeTargetFolder(plan, item);
         observer.workbookStarted(i, item);
         try {
             run(item.source, item.target, plan.libraryPath, plan.macro, plan.parameters);
         } catch (const std::exception& failure) {
-            throw RunFailure(failure.what(), item, i);
+            if (!settings.keepGoing)
+                throw RunFailure(failure.what(), item, i);
+            failures.push_back({i, item, failure.what()});
+            observer.workbookFailed(i, item, failure.what());
+            continue;
         }
         observer.workbookFinished(i, item);
     }
+    if (!failures.empty())
+        throw RunFailure(failures, plan.items.size() - failures.size());
 }
 
 void AddItemToHistory(std::vector<std::string>& list, const std::string& text)

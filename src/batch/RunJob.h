@@ -83,23 +83,61 @@ public:
     virtual void runStarted(std::size_t /*total*/) {}
     virtual void workbookStarted(std::size_t /*index*/, const WorkItem& /*item*/) {}
     virtual void workbookFinished(std::size_t /*index*/, const WorkItem& /*item*/) {}
+    // A workbook failed and the run goes on (RunSettings::keepGoing); the failures are raised again at the end.
+    virtual void workbookFailed(std::size_t /*index*/, const WorkItem& /*item*/, const std::string& /*message*/) {}
+    // Called about every 50 ms while a parallel run waits for its workers, so that a window can process its
+    // events.
+    virtual void idle() {}
 };
 
-// A failure during a run: the engine's text, the workbook it failed on and how many were done before.
+// One workbook that failed: its position in the plan, the workbook and the engine's text.
+struct WorkbookFailure
+{
+    std::size_t index = 0;
+    WorkItem item;
+    std::string message;
+};
+
+// A failure during a run: the engine's text, the workbook it failed on and how many were done before. A run
+// that kept going past failures raises the first one, with every failure in source order and the number of
+// workbooks that succeeded.
 class RunFailure : public Error
 {
 public:
     RunFailure(const std::string& message, WorkItem item, std::size_t done)
-        : Error(message), item_(std::move(item)), done_(done)
+        : Error(message), item_(item), done_(done), failures_{{done, std::move(item), message}}
+    {
+    }
+    RunFailure(std::vector<WorkbookFailure> failures, std::size_t succeeded)
+        : Error(failures.at(0).message), item_(failures.at(0).item), done_(succeeded), failures_(std::move(failures))
     {
     }
     const WorkItem& item() const { return item_; }
     std::size_t done() const { return done_; }
+    const std::vector<WorkbookFailure>& failures() const { return failures_; }
 
 private:
     WorkItem item_;
     std::size_t done_;
+    std::vector<WorkbookFailure> failures_;
 };
+
+// How a run is carried out.
+struct RunSettings
+{
+    // 0: the workbooks one after another on the calling thread. N >= 1: N workers, each running one workbook
+    // at a time on a thread of its own; the observer is still called on the calling thread, in source order.
+    // Whether an office process is reused across workbooks is the installed engine's choice.
+    std::size_t jobs = 0;
+    // Go on after a failed workbook and raise the failures at the end, instead of stopping at the first.
+    bool keepGoing = false;
+    // A workbook that runs longer fails, and the engine's objects of its worker are aborted (the office process
+    // behind them is killed). 0: no limit. With jobs 0 a limit runs the workbooks on one worker.
+    double timeoutSeconds = 0;
+};
+
+// The text of a workbook that overran the time limit.
+std::string TimeoutMessage(double timeoutSeconds);
 
 // The unit of work, RunMacroOnWorkbook by default; replaceable for tests.
 using WorkbookRunner =
@@ -109,6 +147,13 @@ using WorkbookRunner =
 // Runs the plan: in folder mode each target's folder is created first. Stops at the first failure with
 // RunFailure; the workbooks before it keep their results.
 void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner = {});
+
+// Runs the plan as the settings say. Results and failures are reported in source order. Without keepGoing a
+// failure stops the run at that workbook: no later workbook is started; later ones that were already running
+// on other workers are finished and keep what they saved, but are never reported as processed, and the
+// RunFailure counts only the workbooks before the failing one. A workbook whose target is the source of an
+// earlier workbook starts only once that one has ended.
+void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner, const RunSettings& settings);
 
 // A history box: its shown text and its list.
 struct HistoryBox

@@ -6,14 +6,17 @@
 
 namespace zarododi::cli {
 
-EngineScope::EngineScope(bool processPerInstance)
+EngineScope::EngineScope(const EngineSettings& settings)
 {
 #ifdef ZARODODI_WITH_LIBREOFFICE
     LibreOfficeEngineOptions options;
-    options.reuseProcess = !processPerInstance;
+    options.reuseProcess = settings.reuseProcesses;
+    options.keptProcesses = settings.keptProcesses;
+    options.instancesPerProcess = settings.instancesPerProcess;
+    options.processMemoryLimitMiB = settings.memoryLimitMiB;
     installed_ = std::make_unique<ScopedAutomationFactory>(MakeLibreOfficeFactory(options));
 #else
-    (void)processPerInstance;
+    (void)settings;
 #endif
 }
 

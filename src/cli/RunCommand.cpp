@@ -10,7 +10,9 @@
 #include "settings/Options.h"
 #include "settings/ParameterFile.h"
 
+#include <algorithm>
 #include <iostream>
+#include <string>
 
 #include <unistd.h>
 
@@ -71,6 +73,35 @@ RunChoices readChoices(const CommandLine& line)
     return choices;
 }
 
+// The value of a numeric option, or the fallback when it is not given.
+double numberOption(const CommandLine& line, const std::string& name, double fallback, bool whole)
+{
+    const auto text = line.value(name);
+    if (!text)
+        return fallback;
+    std::size_t used = 0;
+    double value = -1;
+    try {
+        value = std::stod(*text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text->size() || !(value >= 0 && value <= 1e9) ||
+        (whole && value != static_cast<double>(static_cast<long>(value))))
+        throw UsageError("--" + name + " needs " + (whole ? "a whole number" : "a number") + " of 0 or more, not '" +
+                         *text + "'");
+    return value;
+}
+
+std::size_t countOption(const CommandLine& line, const std::string& name, std::size_t fallback)
+{
+    return static_cast<std::size_t>(numberOption(line, name, static_cast<double>(fallback), true));
+}
+
+// Defaults of reuse mode: a process is replaced after this many workbooks or past this much memory.
+constexpr std::size_t DefaultWorkbooksPerProcess = 100;
+constexpr std::size_t DefaultMemoryLimitMiB = 1024;
+
 // The run puts the parameter string, the source and the target at the top of their history lists.
 void updateHistory(const RunChoices& choices)
 {
@@ -94,14 +125,30 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     }
     updateHistory(choices);
 
-    EngineScope engine(line.has("process-per-workbook"));
+    RunSettings settings;
+    settings.jobs = countOption(line, "jobs", 0);
+    settings.keepGoing = line.has("keep-going");
+    settings.timeoutSeconds = numberOption(line, "timeout", 0, false);
+    EngineSettings engineSettings;
+    engineSettings.reuseProcesses = settings.jobs > 0;
+    engineSettings.keptProcesses = std::max<std::size_t>(settings.jobs, 1);
+    engineSettings.instancesPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
+    engineSettings.memoryLimitMiB = countOption(line, "memory-limit", DefaultMemoryLimitMiB);
+
+    EngineScope engine(engineSettings);
     RunProgress progress(out, &out == &std::cout && isatty(STDOUT_FILENO));
     out << RunMessages::Started << '\n';
     out.flush();
     try {
-        ExecuteRun(plan, progress);
+        ExecuteRun(plan, progress, {}, settings);
     } catch (const RunFailure& failure) {
         progress.finish();
+        if (settings.keepGoing) {
+            err << failure.failures().size() << " of " << plan.items.size() << " workbooks failed:\n";
+            for (const auto& failed : failure.failures())
+                err << failed.item.source << ": " << failed.message << '\n';
+            return ExitRunFailure;
+        }
         err << failure.what() << "\nFailed on: " << failure.item().source << '\n'
             << failure.done() << " of " << plan.items.size() << " workbooks were processed before the failure.\n";
         return ExitRunFailure;
@@ -136,7 +183,15 @@ const Command& RunCommand()
           {"xlsx", "", "process .xlsx workbooks"},
           {"no-xlsx", "", "leave out .xlsx workbooks"},
           {"dry-run", "", "print 'source -> target' for each workbook and run nothing"},
-          {"process-per-workbook", "", "start a new office process for every workbook"}}},
+          {"jobs", "N",
+           "N >= 1: N workers, each reusing an office process across workbooks; 0 (default): a new "
+           "office for every workbook"},
+          {"keep-going", "", "go on after a failed workbook and list the failures at the end"},
+          {"timeout", "SECONDS", "a workbook that takes longer fails and its office is ended (default: no limit)"},
+          {"recycle-after", "N", "with --jobs: replace an office process after N workbooks (default 100, 0: never)"},
+          {"memory-limit", "MIB",
+           "with --jobs: replace an office process that uses more memory (default 1024, "
+           "0: no limit)"}}},
         runRun};
     return command;
 }

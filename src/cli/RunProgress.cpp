@@ -32,6 +32,16 @@ void RunProgress::workbookFinished(std::size_t index, const WorkItem& item)
     out_.flush();
 }
 
+void RunProgress::workbookFailed(std::size_t index, const WorkItem& item, const std::string& /*message*/)
+{
+    if (terminal_) {
+        drawBar(index + 1, FileNamePart(item.source));
+        return;
+    }
+    out_ << '[' << index + 1 << '/' << total_ << "] " << item.source << " failed\n";
+    out_.flush();
+}
+
 void RunProgress::finish()
 {
     if (barShown_)

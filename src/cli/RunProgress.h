@@ -15,6 +15,7 @@ public:
     void runStarted(std::size_t total) override;
     void workbookStarted(std::size_t index, const WorkItem& item) override;
     void workbookFinished(std::size_t index, const WorkItem& item) override;
+    void workbookFailed(std::size_t index, const WorkItem& item, const std::string& message) override;
     // Ends the bar's line so that what follows starts on a line of its own.
     void finish();
 

@@ -74,6 +74,15 @@ void ForgetProcess(OfficeProcess* process)
     registry().processes.erase(process);
 }
 
+void KillProcessesOfThread(std::thread::id thread)
+{
+    // Under the registry's lock no tracked process can be destroyed meanwhile.
+    std::lock_guard lock(registry().mutex);
+    for (OfficeProcess* process : registry().processes)
+        if (process->owner() == thread)
+            process->kill();
+}
+
 void ArmExitCleanup()
 {
     static std::once_flag armed;

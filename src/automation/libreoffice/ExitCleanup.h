@@ -1,5 +1,7 @@
 #pragma once
 
+#include <thread>
+
 namespace zarododi::lo {
 
 class OfficeInstance;
@@ -13,6 +15,10 @@ void TrackInstance(OfficeInstance* instance);
 void ForgetInstance(OfficeInstance* instance);
 void TrackProcess(OfficeProcess* process);
 void ForgetProcess(OfficeProcess* process);
+
+// Kills the office processes the thread holds (those it started or took from a pool and has not handed back);
+// the thread's office calls then fail. The processes are reaped and replaced by their owners as usual.
+void KillProcessesOfThread(std::thread::id thread);
 
 // Installs the exit handler once. Called when a connection to an office exists, which is after the runtime
 // registered its own teardown, so that the handler runs first.

@@ -2,8 +2,11 @@
 
 #include "automation/libreoffice/EngineFactory.h"
 #include "automation/libreoffice/ExcelObjects.h"
+#include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "core/Error.h"
+
+#include <mutex>
 
 namespace zarododi {
 
@@ -26,6 +29,8 @@ AutomationFactory FactoryOnPool(std::shared_ptr<OfficePool> pool)
 
 AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options)
 {
+    static std::once_flag abortInstalled;
+    std::call_once(abortInstalled, [] { SetAutomationAbort(lo::KillProcessesOfThread); });
     return lo::FactoryOnPool(std::make_shared<lo::OfficePool>(options));
 }
 

@@ -2,6 +2,9 @@
 
 #include "automation/AutomationFactory.h"
 
+#include <cstddef>
+#include <string>
+
 namespace zarododi {
 
 // Settings of the LibreOffice engine.
@@ -14,10 +17,19 @@ struct LibreOfficeEngineOptions
     bool reuseProcess = false;
     // How long to wait for a starting office to accept the connection.
     int connectTimeoutSeconds = 60;
+    // With process reuse: how many free processes are kept for later instances (one per worker of a parallel
+    // run); further ones are ended when handed back.
+    std::size_t keptProcesses = 1;
+    // With process reuse: a process is ended instead of kept once it has served this many instances (0: no
+    // limit), or once its resident memory exceeds this many MiB (0: no limit).
+    std::size_t instancesPerProcess = 0;
+    std::size_t processMemoryLimitMiB = 0;
 };
 
 // A factory for "Excel.Application" backed by LibreOffice. The factory keeps what the options share
-// (profile folder, a reused process) alive for as long as it is kept.
+// (profile folder, reused processes) alive for as long as it is kept. Instances may be created and used on
+// several threads at once, each instance on one thread; AbortAutomationOnThread kills the office processes
+// held by a thread's instances.
 AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options = {});
 
 // The process id of the office behind an application object of this engine; -1 for other objects and after

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -145,9 +146,9 @@ void OfficePool::ensureRoot()
 
 OfficePool::~OfficePool()
 {
-    if (idle_)
-        idle_->end();
-    idle_.reset();
+    for (auto& process : idle_)
+        process->end();
+    idle_.clear();
     for (auto& profile : profiles_)
         if (profile->lockFd >= 0)
             ::close(profile->lockFd);
@@ -208,14 +209,18 @@ std::unique_ptr<OfficeProcess> OfficePool::acquire()
     std::string folder;
     {
         std::lock_guard lock(mutex_);
-        if (idle_)
-            stale = std::move(idle_);
-        else
+        if (!idle_.empty()) {
+            stale = std::move(idle_.back());
+            idle_.pop_back();
+        } else {
             folder = claimProfile()->folder;
+        }
     }
-    if (stale && stale->responsive())
-        return stale;
-    if (stale) { // the kept process has died: reap it and start afresh on its profile
+    if (stale) {
+        stale->setOwner(std::this_thread::get_id());
+        if (stale->responsive())
+            return stale;
+        // the kept process has died: reap it and start afresh on its profile
         folder = stale->profileFolder();
         stale->end();
     }
@@ -233,14 +238,25 @@ void OfficePool::release(std::unique_ptr<OfficeProcess> process, bool clean)
 {
     if (!process)
         return;
-    if (options_.reuseProcess && clean && process->running()) {
+    ++process->served;
+    if (options_.reuseProcess && clean && process->running() && worthKeeping(*process)) {
+        process->setOwner(std::thread::id());
         std::lock_guard lock(mutex_);
-        if (!idle_) {
-            idle_ = std::move(process);
+        if (idle_.size() < options_.keptProcesses) {
+            idle_.push_back(std::move(process));
             return;
         }
     }
     endProcess(std::move(process));
+}
+
+bool OfficePool::worthKeeping(OfficeProcess& process) const
+{
+    if (options_.instancesPerProcess > 0 && process.served >= options_.instancesPerProcess)
+        return false;
+    if (options_.processMemoryLimitMiB > 0 && process.residentKiB() > options_.processMemoryLimitMiB * 1024)
+        return false;
+    return true;
 }
 
 void OfficePool::endProcess(std::unique_ptr<OfficeProcess> process)

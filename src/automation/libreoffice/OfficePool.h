@@ -11,7 +11,8 @@
 namespace zarododi::lo {
 
 // What one engine factory shares between its instances: the private profile folders and, when processes are
-// reused, the office process that is free at the moment. A profile is used by one process at a time; a
+// reused, the office processes that are free at the moment (up to keptProcesses of them). Instances on several
+// threads may acquire and release at once. A profile is used by one process at a time; a
 // process that is not handed back is ended, which frees its profile for the next start (a start on an
 // existing profile is much faster than one that has to set it up).
 class OfficePool
@@ -22,9 +23,11 @@ public:
     OfficePool(const OfficePool&) = delete;
     OfficePool& operator=(const OfficePool&) = delete;
 
-    // An office process for one user: the free reused one when it still runs, else a new one.
+    // An office process for one user (owned by the calling thread): a free reused one when it still answers,
+    // else a new one.
     std::unique_ptr<OfficeProcess> acquire();
-    // Takes a process back. With process reuse a running, clean process is kept for the next acquire;
+    // Takes a process back. With process reuse a running, clean process is kept for the next acquire unless
+    // it has served its number of instances, has outgrown the memory limit, or enough processes are kept;
     // otherwise it is ended here.
     void release(std::unique_ptr<OfficeProcess> process, bool clean);
 
@@ -42,6 +45,7 @@ private:
     Profile* claimProfile();                     // under mutex_
     void freeProfile(const std::string& folder); // under mutex_
     void endProcess(std::unique_ptr<OfficeProcess> process);
+    bool worthKeeping(OfficeProcess& process) const;
 
     LibreOfficeEngineOptions options_;
     std::string root_;
@@ -49,7 +53,7 @@ private:
     int rootLockFd_ = -1; // held while the pool owns its temporary root; tells other programs it is in use
     std::mutex mutex_;
     std::vector<std::unique_ptr<Profile>> profiles_;
-    std::unique_ptr<OfficeProcess> idle_;
+    std::vector<std::unique_ptr<OfficeProcess>> idle_;
 };
 
 // Writes the settings a private profile needs before the first start: no lock files beside documents, VBA

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include <signal.h>
@@ -73,9 +75,11 @@ OfficeProcess::~OfficeProcess()
 void OfficeProcess::spawn()
 {
     const std::string profileUrl = ToUtf8(FileUrl(profile_));
-    pid_ = SpawnChildProcess(OfficeBinary,
-                             {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
-                              "-env:UserInstallation=" + profileUrl, "--accept=pipe,name=" + pipeName_ + ";urp;"});
+    const pid_t pid = SpawnChildProcess(
+        OfficeBinary, {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+                       "-env:UserInstallation=" + profileUrl, "--accept=pipe,name=" + pipeName_ + ";urp;"});
+    std::lock_guard lock(reapMutex_);
+    pid_ = pid;
     exitStatus_.reset();
 }
 
@@ -114,6 +118,12 @@ void OfficeProcess::connect(int connectTimeoutSeconds)
 }
 
 bool OfficeProcess::running()
+{
+    std::lock_guard lock(reapMutex_);
+    return runningLocked();
+}
+
+bool OfficeProcess::runningLocked()
 {
     if (pid_ <= 0 || exitStatus_)
         return false;
@@ -157,7 +167,8 @@ bool OfficeProcess::waitForExit(int milliseconds)
 
 void OfficeProcess::signalGroup(int signal)
 {
-    if (!running())
+    std::lock_guard lock(reapMutex_);
+    if (!runningLocked())
         return;
     if (::kill(-pid_, signal) != 0)
         ::kill(pid_, signal);
@@ -187,14 +198,36 @@ void OfficeProcess::end()
             waitForExit(10000);
         }
     }
+    std::unique_lock lock(reapMutex_);
     if (pid_ > 0 && !exitStatus_) { // still not reaped: wait for it
         int status = 0;
         if (::waitpid(pid_, &status, 0) == pid_)
             exitStatus_ = status;
     }
+    lock.unlock();
     desktop_.clear();
     context_.clear();
     removePipeFile();
+}
+
+void OfficeProcess::kill()
+{
+    signalGroup(SIGKILL);
+}
+
+std::size_t OfficeProcess::residentKiB() const
+{
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            std::size_t kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
 }
 
 void OfficeProcess::removePipeFile()

@@ -3,8 +3,12 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <atomic>
+#include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <sys/types.h>
 
@@ -35,6 +39,16 @@ public:
     css::uno::Reference<css::uno::XComponentContext> context() const { return context_; }
     css::uno::Reference<css::frame::XDesktop2> desktop() const { return desktop_; }
 
+    // The thread that uses the process at the moment: the one that started it, then the one it is handed to.
+    std::thread::id owner() const { return owner_.load(); }
+    void setOwner(std::thread::id thread) { owner_.store(thread); }
+    // How many instances the process has served.
+    std::size_t served = 0;
+    // The resident memory of the office process in KiB, from /proc; 0 when unknown.
+    std::size_t residentKiB() const;
+    // Kills the process group at once (from any thread); the owner reaps it. Harmless once it has ended.
+    void kill();
+
     // Asks the office to terminate, then sends SIGTERM and at last SIGKILL, each after a grace period, and
     // reaps the process. Harmless when it has ended already.
     void end();
@@ -42,14 +56,17 @@ public:
 private:
     void spawn();
     void connect(int connectTimeoutSeconds);
+    bool runningLocked(); // under reapMutex_
     bool waitForExit(int milliseconds);
     void signalGroup(int signal);
     void removePipeFile();
 
     std::string profile_;
     std::string pipeName_;
+    std::mutex reapMutex_; // keeps kill() off a pid that was reaped (and may be reused)
     pid_t pid_ = -1;
     std::optional<int> exitStatus_;
+    std::atomic<std::thread::id> owner_{std::this_thread::get_id()};
     css::uno::Reference<css::uno::XComponentContext> context_;
     css::uno::Reference<css::frame::XDesktop2> desktop_;
 };

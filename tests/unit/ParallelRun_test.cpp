@@ -1,0 +1,342 @@
+// ExecuteRun on worker threads: reporting in source order on the calling thread, stopping at a failure, going on
+// past failures, time limits and the order of workbooks whose results replace other sources.
+#include "automation/AutomationFactory.h"
+#include "batch/RunJob.h"
+#include "core/Error.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace zarododi;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Records what a run shows, and on which thread.
+struct Recorder : RunObserver
+{
+    std::vector<std::string> events;
+    std::set<std::thread::id> threads;
+    int idles = 0;
+
+    void note(std::string event)
+    {
+        threads.insert(std::this_thread::get_id());
+        events.push_back(std::move(event));
+    }
+    void runStarted(std::size_t total) override { note("started " + std::to_string(total)); }
+    void workbookStarted(std::size_t index, const WorkItem&) override { note("begin " + std::to_string(index)); }
+    void workbookFinished(std::size_t index, const WorkItem&) override { note("end " + std::to_string(index)); }
+    void workbookFailed(std::size_t index, const WorkItem&, const std::string& message) override
+    {
+        note("failed " + std::to_string(index) + " " + message);
+    }
+    void idle() override
+    {
+        threads.insert(std::this_thread::get_id());
+        ++idles;
+    }
+
+    // The events other than "begin", whose order is the order in which results are reported.
+    std::vector<std::string> results() const
+    {
+        std::vector<std::string> r;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(r),
+                     [](const std::string& e) { return e.rfind("begin", 0) != 0; });
+        return r;
+    }
+};
+
+RunPlan planOf(std::size_t count)
+{
+    RunPlan plan;
+    plan.libraryPath = "/lib/L.xlsm";
+    plan.macro = "M";
+    plan.folderMode = false;
+    for (std::size_t i = 0; i < count; ++i)
+        plan.items.push_back({"/in/" + std::to_string(i) + ".xls", "/out/" + std::to_string(i) + ".xls"});
+    return plan;
+}
+
+std::size_t indexOf(const std::string& source)
+{
+    return std::stoul(source.substr(4));
+}
+
+// Lets runners wait for one another across threads. A wait gives up after a while, so that a fault shows as a
+// failed expectation instead of a hung test.
+class Signals
+{
+public:
+    void raise(const std::string& name)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            raised_.insert(name);
+        }
+        changed_.notify_all();
+    }
+    bool await(const std::string& name, std::chrono::milliseconds limit = 10s)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return raised_.count(name) > 0; });
+    }
+    bool raised(const std::string& name)
+    {
+        std::lock_guard lock(mutex_);
+        return raised_.count(name) > 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::string> raised_;
+};
+
+RunSettings settings(std::size_t jobs, bool keepGoing = false, double timeoutSeconds = 0)
+{
+    RunSettings s;
+    s.jobs = jobs;
+    s.keepGoing = keepGoing;
+    s.timeoutSeconds = timeoutSeconds;
+    return s;
+}
+
+} // namespace
+
+TEST(ParallelRun, ReportsInSourceOrderOnTheCallingThreadWhateverOrderWorkersFinishIn)
+{
+    Signals signals;
+    Recorder recorder;
+    std::set<std::thread::id> workerThreads;
+    std::mutex mutex;
+    // Workbook 0 ends last: only after 1, 2 and 3, which run beside it, have ended.
+    ExecuteRun(
+        planOf(6), recorder,
+        [&](const std::string& source, auto&&...) {
+            {
+                std::lock_guard lock(mutex);
+                workerThreads.insert(std::this_thread::get_id());
+            }
+            const std::size_t i = indexOf(source);
+            if (i == 0) {
+                EXPECT_TRUE(signals.await("1") && signals.await("2") && signals.await("3"));
+            }
+            signals.raise(std::to_string(i));
+        },
+        settings(4));
+
+    EXPECT_THAT(recorder.results(), ElementsAre("started 6", "end 0", "end 1", "end 2", "end 3", "end 4", "end 5"));
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto begin = std::find(recorder.events.begin(), recorder.events.end(), "begin " + std::to_string(i));
+        const auto end = std::find(recorder.events.begin(), recorder.events.end(), "end " + std::to_string(i));
+        EXPECT_LT(begin, end) << i;
+        if (i > 0) {
+            EXPECT_LT(std::find(recorder.events.begin(), recorder.events.end(), "begin " + std::to_string(i - 1)),
+                      begin);
+        }
+    }
+    EXPECT_THAT(recorder.threads, ElementsAre(std::this_thread::get_id()));
+    EXPECT_GT(recorder.idles, 0);
+    EXPECT_GE(workerThreads.size(), 2u); // workbook 0 held one worker while others ran 1 to 3
+    EXPECT_EQ(workerThreads.count(std::this_thread::get_id()), 0u);
+}
+
+TEST(ParallelRun, OneWorkerStopsAtTheFailureAndStartsNothingAfterIt)
+{
+    Recorder recorder;
+    std::vector<std::size_t> runs;
+    try {
+        ExecuteRun(
+            planOf(4), recorder,
+            [&](const std::string& source, auto&&...) {
+                runs.push_back(indexOf(source));
+                if (runs.back() == 1)
+                    throw Error("Cannot run the macro");
+            },
+            settings(1));
+        ADD_FAILURE() << "no failure";
+    } catch (const RunFailure& e) {
+        EXPECT_STREQ(e.what(), "Cannot run the macro");
+        EXPECT_EQ(e.item().source, "/in/1.xls");
+        EXPECT_EQ(e.done(), 1u);
+        ASSERT_EQ(e.failures().size(), 1u);
+        EXPECT_EQ(e.failures()[0].index, 1u);
+    }
+    EXPECT_THAT(runs, ElementsAre(0u, 1u));
+    EXPECT_THAT(recorder.events, ElementsAre("started 4", "begin 0", "end 0", "begin 1"));
+}
+
+TEST(ParallelRun, TheFirstFailureInSourceOrderStopsTheRunAndLaterResultsAreNotReported)
+{
+    // Workbook 2 fails first in time, workbook 1 after it; workbook 3 succeeds while 1 still runs.
+    Signals signals;
+    Recorder recorder;
+    try {
+        ExecuteRun(
+            planOf(8), recorder,
+            [&](const std::string& source, auto&&...) {
+                const std::size_t i = indexOf(source);
+                if (i == 1) {
+                    EXPECT_TRUE(signals.await("2 failed"));
+                    throw Error("first in order");
+                }
+                if (i == 2) {
+                    EXPECT_TRUE(signals.await("3 done"));
+                    signals.raise("2 failed");
+                    throw Error("first in time");
+                }
+                if (i == 3)
+                    signals.raise("3 done");
+            },
+            settings(4));
+        ADD_FAILURE() << "no failure";
+    } catch (const RunFailure& e) {
+        EXPECT_STREQ(e.what(), "first in order");
+        EXPECT_EQ(e.item().source, "/in/1.xls");
+        EXPECT_EQ(e.done(), 1u);
+    }
+    EXPECT_THAT(recorder.results(), ElementsAre("started 8", "end 0"));
+}
+
+TEST(ParallelRun, KeepGoingRunsEveryWorkbookAndRaisesTheFailuresInSourceOrder)
+{
+    for (const std::size_t jobs : {0u, 1u, 3u}) {
+        SCOPED_TRACE(jobs);
+        Recorder recorder;
+        std::mutex mutex;
+        std::set<std::size_t> runs;
+        try {
+            ExecuteRun(
+                planOf(6), recorder,
+                [&](const std::string& source, auto&&...) {
+                    const std::size_t i = indexOf(source);
+                    {
+                        std::lock_guard lock(mutex);
+                        runs.insert(i);
+                    }
+                    if (i == 1 || i == 4)
+                        throw Error("bad " + std::to_string(i));
+                },
+                settings(jobs, true));
+            ADD_FAILURE() << "no failure";
+        } catch (const RunFailure& e) {
+            EXPECT_STREQ(e.what(), "bad 1");
+            EXPECT_EQ(e.item().source, "/in/1.xls");
+            EXPECT_EQ(e.done(), 4u);
+            ASSERT_EQ(e.failures().size(), 2u);
+            EXPECT_EQ(e.failures()[0].index, 1u);
+            EXPECT_EQ(e.failures()[1].index, 4u);
+            EXPECT_EQ(e.failures()[1].item.source, "/in/4.xls");
+            EXPECT_EQ(e.failures()[1].message, "bad 4");
+        }
+        EXPECT_EQ(runs.size(), 6u);
+        EXPECT_THAT(recorder.results(),
+                    ElementsAre("started 6", "end 0", "failed 1 bad 1", "end 2", "end 3", "failed 4 bad 4", "end 5"));
+    }
+}
+
+TEST(ParallelRun, AWorkbookOverItsTimeIsAbortedOnItsThreadAndFails)
+{
+    // The engine's abort: the hung workbook's wait ends, as an office call ends when its process is killed.
+    auto signals = std::make_unique<Signals>();
+    std::mutex mutex;
+    std::vector<std::thread::id> aborted;
+    std::thread::id hungOn;
+    const AutomationAbort previous = SetAutomationAbort([&](std::thread::id thread) {
+        {
+            std::lock_guard lock(mutex);
+            aborted.push_back(thread);
+        }
+        signals->raise("aborted");
+    });
+
+    for (const std::size_t jobs : {0u, 2u}) {
+        SCOPED_TRACE(jobs);
+        Recorder recorder;
+        {
+            std::lock_guard lock(mutex);
+            aborted.clear();
+            signals = std::make_unique<Signals>();
+        }
+        try {
+            ExecuteRun(
+                planOf(3), recorder,
+                [&](const std::string& source, auto&&...) {
+                    if (indexOf(source) != 1)
+                        return;
+                    {
+                        std::lock_guard lock(mutex);
+                        hungOn = std::this_thread::get_id();
+                    }
+                    EXPECT_TRUE(signals->await("aborted", 60s));
+                    throw Error("The office process ended unexpectedly");
+                },
+                settings(jobs, true, 0.2));
+            ADD_FAILURE() << "no failure";
+        } catch (const RunFailure& e) {
+            EXPECT_EQ(e.what(), TimeoutMessage(0.2));
+            EXPECT_EQ(e.item().source, "/in/1.xls");
+            EXPECT_EQ(e.failures().size(), 1u);
+        }
+        EXPECT_THAT(recorder.results(), ElementsAre("started 3", "end 0", "failed 1 " + TimeoutMessage(0.2), "end 2"));
+        std::lock_guard lock(mutex);
+        EXPECT_THAT(aborted, ElementsAre(hungOn));
+    }
+    SetAutomationAbort(previous);
+}
+
+TEST(ParallelRun, AWorkbookWhoseResultReplacesAnEarlierSourceWaitsForThatOne)
+{
+    RunPlan plan = planOf(0);
+    plan.items = {{"/in/b.xls", "/out/b.xls"}, {"/in/a.xls", "/in/b.xls"}, {"/in/c.xls", "/out/c.xls"}};
+    Signals signals;
+    bool overlapped = false;
+    Recorder recorder;
+    ExecuteRun(
+        plan, recorder,
+        [&](const std::string& source, auto&&...) {
+            if (source == "/in/b.xls") {
+                // Gives the other workers every chance to start /in/a.xls meanwhile.
+                signals.await("c started");
+                overlapped = signals.await("a started", 300ms);
+                signals.raise("b done");
+            } else if (source == "/in/a.xls") {
+                signals.raise("a started");
+                EXPECT_TRUE(signals.raised("b done"));
+            } else {
+                signals.raise("c started");
+            }
+        },
+        settings(3));
+    EXPECT_FALSE(overlapped);
+    EXPECT_THAT(recorder.results(), ElementsAre("started 3", "end 0", "end 1", "end 2"));
+}
+
+TEST(ParallelRun, AFailingObserverEndsTheRunAfterTheWorkersHaveStopped)
+{
+    struct Throwing : RunObserver
+    {
+        void workbookFinished(std::size_t, const WorkItem&) override { throw std::runtime_error("window gone"); }
+    } observer;
+    std::atomic<int> running{0};
+    EXPECT_THROW(ExecuteRun(
+                     planOf(20), observer,
+                     [&](auto&&...) {
+                         ++running;
+                         std::this_thread::sleep_for(1ms);
+                         --running;
+                     },
+                     settings(4)),
+                 std::runtime_error);
+    EXPECT_EQ(running.load(), 0);
+}
