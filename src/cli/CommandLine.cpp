@@ -78,10 +78,17 @@ std::vector<std::string> CommandLine::values(const std::string& name) const
 CommandLine ParseCommandLine(const CommandSpec& spec, const std::vector<std::string>& args)
 {
     CommandLine line;
-    auto endOfOptions = std::find(args.begin(), args.end(), "--");
-    if (std::find(args.begin(), endOfOptions, "--help") != endOfOptions) {
-        line.help_ = true;
-        return line;
+    // "--help" asks for help wherever it stands before "--", except as the value of an option ("--macro --help").
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        if (args[i] == "--help") {
+            line.help_ = true;
+            return line;
+        }
+        if (args[i].size() > 2 && args[i].compare(0, 2, "--") == 0 && args[i].find('=') == std::string::npos) {
+            const OptionSpec* option = findOption(spec, args[i].substr(2));
+            if (option && !option->valueName.empty())
+                ++i;
+        }
     }
 
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -1,6 +1,7 @@
 #ifndef _WIN32
 
 #include "CliRunner.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,14 @@ TEST(CliHelp, ProgramAndCommandsPrintUsageToStdout)
             << command.out;
         EXPECT_EQ(command.err, "");
     }
+}
+
+TEST(CliHelp, HelpAsTheValueOfAnOptionIsThatValue)
+{
+    zarododi::test::ScopedDataHome dataHome(fs::temp_directory_path().string() + "/zarododi-cli-no-data");
+    auto result = RunCli({"run", "--library", "/nowhere/lib.xls", "--parameters", "--help"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "Library not found\n");
 }
 
 class CliFiles : public ::testing::Test
