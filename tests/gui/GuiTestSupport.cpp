@@ -1,0 +1,88 @@
+#include "gui/GuiTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zarododi::test {
+
+namespace fs = std::filesystem;
+
+void WindowTest::SetUp()
+{
+    folder = std::make_unique<TestFolder>();
+    fs::create_directories(folder->folder() / "data");
+    ::setenv("XDG_DATA_HOME", folder->path("data").c_str(), 1);
+    engine_ = std::make_unique<ScopedAutomationFactory>(Office().factory());
+}
+
+void WindowTest::TearDown()
+{
+    forms_.reset();
+    engine_.reset();
+    folder.reset();
+}
+
+std::string WindowTest::dataFolder() const
+{
+    return folder->path("data") + "/Vovarev/";
+}
+
+void WindowTest::installLibrary(const std::string& name)
+{
+    fs::create_directories(libraryFolder());
+    fs::copy_file(SharedTestLibrary(), libraryFolder() + name, fs::copy_options::overwrite_existing);
+}
+
+void WindowTest::writeFile(const std::string& path, const std::string& contents)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
+}
+
+std::string WindowTest::readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ui::TForm1& WindowTest::start(const QStringList& arguments)
+{
+    forms_ = std::make_unique<ui::Forms>(ui, arguments);
+    return forms_->Form1();
+}
+
+const std::string& SharedTestLibrary()
+{
+    static const std::string path = [] {
+        const std::string file = (TemporaryRoot() / "shared-library.xlsm").string();
+        Office().createLibrary(file, {EngineModule("Module1.bas"), EngineModule("Module2.bas")}, LibraryFormat::Xlsm);
+        return file;
+    }();
+    return path;
+}
+
+void ProcessEvents()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 50)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+std::vector<std::string> Entries(const QComboBox* box)
+{
+    std::vector<std::string> list;
+    for (int i = 0; i < box->count(); ++i)
+        list.push_back(box->itemText(i).toStdString());
+    return list;
+}
+
+} // namespace zarododi::test

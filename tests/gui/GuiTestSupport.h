@@ -1,0 +1,110 @@
+#pragma once
+
+// The window under test: a user interface that answers from queues and records what it was shown, and a fixture
+// that gives each test its own data folder and the shared office.
+
+#include "automation/AutomationFactory.h"
+#include "integration/OfficeTestSession.h"
+#include "ui/ExcelU1.h"
+#include "ui/Forms.h"
+#include "ui/UserInterface.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDialog>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarododi::test {
+
+class TestUserInterface : public ui::UserInterface
+{
+public:
+    // Every box shown, in order: "error: <text>" or "message: <text>".
+    std::vector<std::string> shown;
+    std::deque<std::optional<std::string>> fileAnswers;   // open and save dialogs
+    std::deque<std::optional<std::string>> folderAnswers; // folder browser
+    std::deque<std::function<int(QDialog&)>> dialogAnswers;
+    std::vector<std::string> opened; // what went to the shell
+    std::vector<std::string> browserStarts;
+
+    void showError(QWidget*, const std::string& text) override { shown.push_back("error: " + text); }
+    void showMessage(QWidget*, const std::string& text) override { shown.push_back("message: " + text); }
+    std::optional<std::string> openFile(QWidget*, const std::string&) override { return next(fileAnswers); }
+    std::optional<std::string> saveFile(QWidget*, const std::string&, const std::string&) override
+    {
+        return next(fileAnswers);
+    }
+    std::optional<std::string> browseFolder(QWidget*, const std::string& start) override
+    {
+        browserStarts.push_back(start);
+        return next(folderAnswers);
+    }
+    int execDialog(QDialog& dialog) override
+    {
+        if (dialogAnswers.empty()) {
+            ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+            return QDialog::Rejected;
+        }
+        auto answer = std::move(dialogAnswers.front());
+        dialogAnswers.pop_front();
+        return answer(dialog);
+    }
+    void openWithShell(const std::string& path) override { opened.push_back(path); }
+
+private:
+    std::optional<std::string> next(std::deque<std::optional<std::string>>& answers)
+    {
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected file dialog";
+            return std::nullopt;
+        }
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Each test: a data folder of its own (XDG_DATA_HOME) and the session's office as the engine.
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string dataFolder() const; // ends with "/"
+    std::string libraryFolder() const { return dataFolder() + "lib/"; }
+    // Puts the test library into the library folder under a name (RozirUzez.izi by default).
+    void installLibrary(const std::string& name = "RozirUzez.izi");
+    void writeFile(const std::string& path, const std::string& contents);
+    std::string readFile(const std::string& path);
+
+    // Creates the program's forms as the program does, arguments as on its command line.
+    ui::TForm1& start(const QStringList& arguments = {});
+    // Destroys the forms (the history lists and options are saved then).
+    void finish() { forms_.reset(); }
+
+    TestUserInterface ui;
+    std::unique_ptr<TestFolder> folder;
+
+private:
+    std::unique_ptr<ScopedAutomationFactory> engine_;
+    std::unique_ptr<ui::Forms> forms_;
+};
+
+// A library made once per test binary: Module1 and Module2 of the engine tests.
+const std::string& SharedTestLibrary();
+
+// Lets queued events run (deferred handlers, repaints).
+void ProcessEvents();
+
+// The entries of a combo box's list.
+std::vector<std::string> Entries(const class QComboBox* box);
+
+} // namespace zarododi::test
