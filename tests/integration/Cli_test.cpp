@@ -121,6 +121,24 @@ TEST_F(CliTest, FailingMacroEndsTheRunWithItsTextAndWritesNoTarget)
     EXPECT_FALSE(fs::exists(target + "/sub"));
 }
 
+TEST_F(CliTest, ParallelRunKeepsGoingPastAFailureAndListsIt)
+{
+    // A file where the folder of sub/b.xls's result should be: that save fails, a.xlsx's succeeds.
+    fs::create_directories(target);
+    std::ofstream(target + "/sub") << "in the way";
+    auto result = RunCli({"run", "--library", "Jobs.izi", "--macro", "Mark", "--parameters", "\"done\"", "--source",
+                          source, "--target", target, "--subfolders", "--jobs", "2", "--keep-going"});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_THAT(result.err, HasSubstr("1 of 2 workbooks failed:\n" + source + "/sub/b.xls: "));
+    EXPECT_THAT(result.out, Not(HasSubstr("OK!")));
+    EXPECT_EQ(cell(target + "/a.xlsx"), "done");
+
+    auto invalid = RunCli(
+        {"run", "--library", "Jobs.izi", "--macro", "Mark", "--source", source, "--target", target, "--jobs", "two"});
+    EXPECT_EQ(invalid.exitCode, 1);
+    EXPECT_THAT(invalid.err, HasSubstr("--jobs needs a whole number"));
+}
+
 TEST_F(CliTest, MacrosListsTheCatalogueAndShowsSourceText)
 {
     auto list = RunCli({"macros", "Jobs.izi"});
