@@ -243,6 +243,10 @@ void TForm1::createControls()
     CheckBox2->setObjectName("CheckBox2");
     CheckBox2->setChecked(true);
     Place(CheckBox2, s, 136, 104, 129, 17);
+    // The desktop's font may be wider than the design font: a caption is never cut.
+    for (QWidget* box : {static_cast<QWidget*>(RadioButton1), static_cast<QWidget*>(RadioButton2),
+                         static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2)})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
 
     ProgressBar1 = new QProgressBar(TabSheet1);
     ProgressBar1->setObjectName("ProgressBar1");
