@@ -256,6 +256,62 @@ TEST_F(WindowTest, SavedParametersOpenBackWithTheActionsOfTheDialog)
     EXPECT_THAT(ui.shown, IsEmpty());
 }
 
+TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
+{
+    installLibrary();
+    installLibrary("Second.xls");
+    ui::TForm1& window = start();
+    const std::string elsewhere = folder->path("Elsewhere.xlsm");
+    fs::copy_file(SharedTestLibrary(), elsewhere);
+
+    // "Load..." names a library of the library folder by its file name (the folder in other letter case too)...
+    const std::string upper = dataFolder() + "LIB/";
+    fs::create_directories(upper);
+    fs::copy_file(SharedTestLibrary(), upper + "Second.xls");
+    ui.fileAnswers.push_back(upper + "Second.xls");
+    window.Button4->click();
+    EXPECT_EQ(window.ComboBox1->currentText(), "Second.xls");
+    EXPECT_EQ(window.ComboBox2->currentText(), "Stamp");
+    // ...and any other by its full path; the library box's list stays as it was.
+    const auto libraries = Entries(window.ComboBox1);
+    ui.fileAnswers.push_back(elsewhere);
+    window.Button4->click();
+    EXPECT_EQ(window.ComboBox1->currentText().toStdString(), elsewhere);
+    EXPECT_EQ(Entries(window.ComboBox1), libraries);
+    ui.fileAnswers.push_back(std::nullopt);
+    window.Button4->click();
+    EXPECT_EQ(window.ComboBox1->currentText().toStdString(), elsewhere);
+
+    // "Info..." shows the selected macro's code.
+    ui.dialogAnswers.push_back([](QDialog& dialog) {
+        EXPECT_THAT(dialog.findChild<QPlainTextEdit*>("Memo1")->toPlainText().toStdString(), HasSubstr("Sub Stamp()"));
+        return int(QDialog::Accepted);
+    });
+    window.Button5->click();
+
+    // "Open library": the library list's choice while RadioButton3 is checked, whatever Edit1 holds.
+    ui.fileAnswers.push_back(elsewhere);
+    window.Button6->click();
+    EXPECT_EQ(window.Edit1->text().toStdString(), elsewhere);
+    window.Button8->click();
+    ASSERT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened[0], libraryFolder() + window.ComboBox6->currentText().toStdString());
+    window.RadioButton4->setChecked(true);
+    window.Edit1->setText("Second.xls"); // a bare name is not looked up in the library folder
+    window.Button8->click();
+    EXPECT_THAT(ui.shown, ElementsAre("error: Library not found"));
+    EXPECT_EQ(ui.opened.size(), 1u);
+
+    // The help pages exist where the window looks for them.
+    window.Help2->trigger();
+    window.Button9->click();
+    ASSERT_EQ(ui.opened.size(), 3u);
+    EXPECT_THAT(ui.opened[1], HasSubstr("filepage.htm"));
+    EXPECT_THAT(ui.opened[2], HasSubstr("instruction.htm"));
+    EXPECT_TRUE(fs::exists(ui.opened[1]));
+    EXPECT_TRUE(fs::exists(ui.opened[2]));
+}
+
 TEST_F(WindowTest, InformationWritesOnOkOnly)
 {
     ui::TForm1& window = start();
