@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace zarododi::ui {
 
 namespace {
@@ -73,6 +75,11 @@ TAboutBox::TAboutBox(UserInterface& ui, QWidget* parent) : QDialog(parent), ui_(
 
     line(this, s, "Bevel3", 140, 289);
     line(this, s, "Bevel2", 208, 289);
+
+    // The desktop's fonts may be wider than the design fonts: a text is never cut.
+    for (QLabel* text : {name, version, web, Label6, Label8})
+        text->resize(std::max(text->width(), text->sizeHint().width()),
+                     std::max(text->height(), text->sizeHint().height()));
 
     Button1 = new QPushButton("OK", this);
     Button1->setObjectName("Button1");

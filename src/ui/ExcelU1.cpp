@@ -40,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 namespace zarododi::ui {
