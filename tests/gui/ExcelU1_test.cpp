@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -368,7 +369,14 @@ TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
     window.ComboBox4->setEditText(QString::fromStdString(source));
     window.ComboBox5->setEditText(QString::fromStdString(target));
 
+    // A Start that arrives between workbooks is ignored: one run, one completion message.
+    bool clickedDuringRun = false;
+    QTimer::singleShot(0, &window, [&] {
+        clickedDuringRun = window.running();
+        window.Button1->click();
+    });
     window.Button1->click();
+    EXPECT_TRUE(clickedDuringRun);
     EXPECT_THAT(ui.shown, ElementsAre("message: OK! Process successfully finished."));
     EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "stamped");
     EXPECT_EQ(Office().cellText(target + "/sub/b.xlsx", "", "A1"), "stamped");
