@@ -6,6 +6,9 @@
 #include "ui/LibPropU.h"
 #include "ui/MacroInfoU.h"
 
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+
 namespace zarododi::ui {
 
 Forms::Forms(UserInterface& ui, const QStringList& arguments) : form1_(std::make_unique<TForm1>(ui, arguments))
@@ -16,6 +19,18 @@ Forms::Forms(UserInterface& ui, const QStringList& arguments) : form1_(std::make
     AboutBox = new TAboutBox(ui, form1_.get());
     ActForm = new TActForm(form1_.get());
     form1_->attachForms(LibPropFrm, MacroInfoFrm, AboutBox, ActForm);
+
+    // The two text views read better in Calibri, two points larger, where that font is installed.
+    if (QFontDatabase::families().contains("Calibri", Qt::CaseInsensitive)) {
+        for (QPlainTextEdit* memo : {LibPropFrm->Memo1, MacroInfoFrm->Memo1}) {
+            QFont font = memo->font();
+            if (font.family().compare("Calibri", Qt::CaseInsensitive) == 0)
+                continue;
+            font.setPointSizeF(font.pointSizeF() + 2);
+            font.setFamily("Calibri");
+            memo->setFont(font);
+        }
+    }
 }
 
 Forms::~Forms()
