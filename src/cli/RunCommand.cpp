@@ -183,9 +183,7 @@ const Command& RunCommand()
           {"xlsx", "", "process .xlsx workbooks"},
           {"no-xlsx", "", "leave out .xlsx workbooks"},
           {"dry-run", "", "print 'source -> target' for each workbook and run nothing"},
-          {"jobs", "N",
-           "N >= 1: N workers, each reusing an office process across workbooks; 0 (default): a new "
-           "office for every workbook"},
+          {"jobs", "N", "run N workbooks at a time on reused office processes (default 0: a new office each)"},
           {"keep-going", "", "go on after a failed workbook and list the failures at the end"},
           {"timeout", "SECONDS", "a workbook that takes longer fails and its office is ended (default: no limit)"},
           {"recycle-after", "N", "with --jobs: replace an office process after N workbooks (default 100, 0: never)"},
