@@ -24,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto IdleInterval = 50ms;
+constexpr auto AbortRepeatInterval = 2s;
 
 enum class State { Waiting, Running, Succeeded, Failed };
 
@@ -55,7 +56,7 @@ public:
     Board(const RunPlan& plan, const WorkbookRunner& run, const RunSettings& settings)
         : plan_(plan), run_(run), settings_(settings), dependencies_(overwriteDependencies(plan.items)),
           state_(plan.items.size(), State::Waiting), message_(plan.items.size()), timedOut_(plan.items.size(), false),
-          startedAt_(plan.items.size()), runningOn_(plan.items.size())
+          startedAt_(plan.items.size()), abortedAt_(plan.items.size()), runningOn_(plan.items.size())
     {
     }
 
@@ -157,11 +158,18 @@ private:
             std::vector<std::thread::id> overran;
             if (settings_.timeoutSeconds > 0) {
                 const auto limit = std::chrono::duration<double>(settings_.timeoutSeconds);
-                for (std::size_t i = 0; i < total; ++i)
-                    if (state_[i] == State::Running && !timedOut_[i] && Clock::now() - startedAt_[i] > limit) {
-                        timedOut_[i] = true;
-                        overran.push_back(runningOn_[i]);
-                    }
+                const auto now = Clock::now();
+                for (std::size_t i = 0; i < total; ++i) {
+                    if (state_[i] != State::Running || now - startedAt_[i] <= limit)
+                        continue;
+                    // Aborted again while it goes on: an abort that came while the worker was between two office
+                    // processes found nothing to end.
+                    if (timedOut_[i] && now - abortedAt_[i] < AbortRepeatInterval)
+                        continue;
+                    timedOut_[i] = true;
+                    abortedAt_[i] = now;
+                    overran.push_back(runningOn_[i]);
+                }
             }
             std::vector<std::pair<Event, std::size_t>> events;
             while (!stoppedAt_) {
@@ -190,9 +198,10 @@ private:
             }
             const bool finished = activeWorkers_ == 0 && events.empty() && overran.empty();
 
-            lock.unlock();
+            // Under the lock: the worker cannot have gone on to its next workbook meanwhile.
             for (const auto thread : overran)
                 AbortAutomationOnThread(thread);
+            lock.unlock();
             for (const auto& [event, i] : events) {
                 const WorkItem& item = plan_.items[i];
                 if (event == Event::Started)
@@ -222,6 +231,7 @@ private:
     std::vector<std::string> message_; // written once, before the state says Failed
     std::vector<bool> timedOut_;
     std::vector<Clock::time_point> startedAt_;
+    std::vector<Clock::time_point> abortedAt_;
     std::vector<std::thread::id> runningOn_;
     std::size_t next_ = 0;
     std::size_t activeWorkers_ = 0;

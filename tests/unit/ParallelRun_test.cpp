@@ -290,7 +290,8 @@ TEST(ParallelRun, AWorkbookOverItsTimeIsAbortedOnItsThreadAndFails)
         }
         EXPECT_THAT(recorder.results(), ElementsAre("started 3", "end 0", "failed 1 " + TimeoutMessage(0.2), "end 2"));
         std::lock_guard lock(mutex);
-        EXPECT_THAT(aborted, ElementsAre(hungOn));
+        EXPECT_THAT(aborted, ::testing::Each(hungOn));
+        EXPECT_FALSE(aborted.empty());
     }
     SetAutomationAbort(previous);
 }
