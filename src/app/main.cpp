@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <memory>
 
 #ifdef ZARODODI_WITH_LIBREOFFICE
@@ -28,7 +29,9 @@ int main(int argc, char* argv[])
 #ifdef ZARODODI_WITH_LIBREOFFICE
     // One office instance per workbook, unless the options ask for office processes kept across workbooks.
     zarododi::LibreOfficeEngineOptions engineOptions;
-    engineOptions.reuseProcess = zarododi::LoadOptions(zarododi::GetDataFolder()).workers >= 1;
+    const int workers = zarododi::LoadOptions(zarododi::GetDataFolder()).workers;
+    engineOptions.reuseProcess = workers >= 1;
+    engineOptions.keptProcesses = static_cast<std::size_t>(std::max(1, workers));
     zarododi::ScopedAutomationFactory engine(zarododi::MakeLibreOfficeFactory(engineOptions));
 #endif
 

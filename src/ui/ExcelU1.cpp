@@ -138,6 +138,9 @@ public:
         QApplication::processEvents();
     }
 
+    // While parallel workers run, the window keeps repainting and stays usable.
+    void idle() override { QApplication::processEvents(); }
+
 private:
     QProgressBar* bar_;
     bool folderMode_;
@@ -880,7 +883,9 @@ void TForm1::runCommand()
         QApplication::processEvents();
 
     WindowProgress progress(ProgressBar1, plan.folderMode);
-    ExecuteRun(plan, progress);
+    RunSettings settings;
+    settings.jobs = static_cast<std::size_t>(std::max(0, workers_));
+    ExecuteRun(plan, progress, {}, settings);
 
     StatusBar1->clearMessage();
     if (!ExitAfterEnd)

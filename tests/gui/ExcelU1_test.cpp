@@ -350,6 +350,30 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
     EXPECT_THAT(ui.shown, ElementsAre("error: Library not found"));
 }
 
+TEST_F(WindowTest, FolderRunOnParallelWorkersFromTheOptions)
+{
+    installLibrary();
+    writeFile(dataFolder() + "options.dat", "[General]\r\nWorkers=2\r\n");
+    const std::string source = folder->path("in");
+    fs::create_directories(source);
+    for (const char* name : {"a.xlsx", "b.xlsx", "c.xlsx"})
+        Office().createWorkbook(source + "/" + name, {{"", "A1", Variant(std::string(name))}});
+    const std::string target = folder->path("out");
+    ui::TForm1& window = start();
+    EXPECT_EQ(window.workers(), 2);
+    window.show();
+    ProcessEvents();
+    ui.shown.clear();
+    window.ComboBox2->setCurrentIndex(window.ComboBox2->findText("Stamp"));
+    window.ComboBox4->setEditText(QString::fromStdString(source));
+    window.ComboBox5->setEditText(QString::fromStdString(target));
+    window.Button1->click();
+
+    EXPECT_THAT(ui.shown, ElementsAre("message: OK! Process successfully finished."));
+    for (const char* name : {"a.xlsx", "b.xlsx", "c.xlsx"})
+        EXPECT_EQ(Office().cellText(target + "/" + name, "", "A1"), "stamped") << name;
+}
+
 TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
 {
     installLibrary();
