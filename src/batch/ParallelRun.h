@@ -6,8 +6,8 @@
 
 namespace zarododi {
 
-// The key under which a path is compared with the sources of a plan: the text itself, letter case folded where
-// the file system ignores it.
+// The key under which a path is compared with the sources of a plan: the file's absolute path in one spelling,
+// letter case folded where the file system ignores it.
 std::string PathKey(const std::string& path);
 
 // In folder mode, creates the folder of the item's target with its missing parents. A folder that cannot be

@@ -295,6 +295,17 @@ TEST(PrepareRun, AWorkbookIsRunBeforeAResultLandsOnIt)
     EXPECT_THAT(mapping(plan, s.scratch),
                 ElementsAre(Pair("in/Out/Out/a.xls", "in/Out/Out/Out/a.xls"), Pair("in/Out/a.xls", "in/Out/Out/a.xls"),
                             Pair("in/a.xls", "in/Out/a.xls"), Pair("in/z.xls", "in/Out/z.xls")));
+
+    // The same folder written another way, or reached through a link, is the same folder.
+    std::filesystem::create_directory_symlink(s.scratch.path("in"), s.scratch.path("link"));
+    for (const char* spelling : {"in/./Out", "in/none/../Out", "link/Out"}) {
+        choices.target = s.scratch.path(spelling);
+        const RunPlan other = PrepareRun(choices, s.libraryFolder);
+        std::vector<std::string> sources;
+        for (const auto& [source, target] : mapping(other, s.scratch))
+            sources.push_back(source);
+        EXPECT_THAT(sources, ElementsAre("in/Out/Out/a.xls", "in/Out/a.xls", "in/a.xls", "in/z.xls")) << spelling;
+    }
 }
 
 namespace {
