@@ -53,6 +53,13 @@ RunChoices readChoices(const CommandLine& line)
             if (!value->empty())
                 *text = *value;
         }
+        // As in the window, a library named like one of the library folder's workbooks in other letter case
+        // is that workbook.
+        std::vector<std::string> libraries;
+        ListLibraryFiles(GetLibraryFolder(), libraries);
+        for (const auto& name : libraries)
+            if (SameTextIgnoringCase(name, choices.library))
+                choices.library = name;
         choices.includeSubfolders = settings.includeSubfolders;
         choices.enableXls = settings.enableXls;
         choices.enableXlsx = settings.enableXlsx;
@@ -123,7 +130,12 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
             out << item.source << " -> " << item.target << '\n';
         return ExitSuccess;
     }
-    updateHistory(choices);
+    // The history is a convenience: a data folder that cannot be written must not stop the job.
+    try {
+        updateHistory(choices);
+    } catch (const Error& e) {
+        err << "Warning: the history lists were not saved: " << e.what() << '\n';
+    }
 
     RunSettings settings;
     settings.jobs = countOption(line, "jobs", 0);

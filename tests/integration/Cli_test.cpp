@@ -80,6 +80,29 @@ TEST_F(CliTest, ParameterFileGivesTheChoicesAndOptionsOverrideThem)
     EXPECT_EQ(cell(folder.path("single.xlsx")), "none") << "no parameters: the argument is missing";
 }
 
+TEST_F(CliTest, LibraryOfAParameterFileInOtherLetterCaseAndAnUnwritableDataFolder)
+{
+    auto made =
+        RunCli({"make-library", libraryFolder + "/Cased.xls", std::string(ZARODODI_TEST_DATA) + "/cli/Jobs.bas"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string file = folder.path("cased.zez");
+    std::ofstream(file) << "[General]\r\nLibrary=CASED.XLS\r\nMacro=Mark\r\nSource=" << source
+                        << "\r\nTarget=" << target << "\r\n";
+    auto run = RunCli({"run", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(cell(target + "/a.xlsx"), "none");
+
+    // A data folder that cannot be made: the job still runs, the history is only warned about.
+    const std::string blocked = folder.path("blocked");
+    std::ofstream(blocked) << "a file where the data folder should be";
+    ScopedDataHome unwritable(blocked);
+    auto again = RunCli({"run", "--library", library, "--macro", "Mark", "--parameters", "again", "--source", source,
+                         "--target", target});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_THAT(again.err, HasSubstr("history lists were not saved"));
+    EXPECT_EQ(cell(target + "/a.xlsx"), "again");
+}
+
 TEST_F(CliTest, ValidationFailuresExitWithTheMessage)
 {
     struct Case
