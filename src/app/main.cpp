@@ -1,6 +1,7 @@
 // The window program: a splash while the forms are created, then the main window until it closes.
 
 #include "app/LoadingU.h"
+#include "batch/RunJob.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"
 #include "ui/AppInfo.h"
@@ -32,6 +33,8 @@ int main(int argc, char* argv[])
     const int workers = zarododi::LoadOptions(zarododi::GetDataFolder()).workers;
     engineOptions.reuseProcess = workers >= 1;
     engineOptions.keptProcesses = static_cast<std::size_t>(std::max(1, workers));
+    engineOptions.instancesPerProcess = zarododi::DefaultWorkbooksPerProcess;
+    engineOptions.processMemoryLimitMiB = zarododi::DefaultProcessMemoryLimitMiB;
     zarododi::ScopedAutomationFactory engine(zarododi::MakeLibreOfficeFactory(engineOptions));
 #endif
 

@@ -123,6 +123,11 @@ private:
 };
 
 // How a run is carried out.
+// What the front ends ask of an engine that reuses office processes across a run's workbooks: a process is
+// replaced after this many workbooks, or once its memory exceeds this many MiB.
+inline constexpr std::size_t DefaultWorkbooksPerProcess = 100;
+inline constexpr std::size_t DefaultProcessMemoryLimitMiB = 1024;
+
 struct RunSettings
 {
     // 0: the workbooks one after another on the calling thread. N >= 1: N workers, each running one workbook

@@ -105,10 +105,6 @@ std::size_t countOption(const CommandLine& line, const std::string& name, std::s
     return static_cast<std::size_t>(numberOption(line, name, static_cast<double>(fallback), true));
 }
 
-// Defaults of reuse mode: a process is replaced after this many workbooks or past this much memory.
-constexpr std::size_t DefaultWorkbooksPerProcess = 100;
-constexpr std::size_t DefaultMemoryLimitMiB = 1024;
-
 // The run puts the parameter string, the source and the target at the top of their history lists.
 void updateHistory(const RunChoices& choices)
 {
@@ -145,7 +141,7 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     engineSettings.reuseProcesses = settings.jobs > 0;
     engineSettings.keptProcesses = std::max<std::size_t>(settings.jobs, 1);
     engineSettings.instancesPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
-    engineSettings.memoryLimitMiB = countOption(line, "memory-limit", DefaultMemoryLimitMiB);
+    engineSettings.memoryLimitMiB = countOption(line, "memory-limit", DefaultProcessMemoryLimitMiB);
 
     EngineScope engine(engineSettings);
     RunProgress progress(out, &out == &std::cout && isatty(STDOUT_FILENO));

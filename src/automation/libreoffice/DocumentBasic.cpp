@@ -1,4 +1,5 @@
 #include "automation/libreoffice/DocumentBasic.h"
+#include "core/PathRules.h"
 
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/UnoSupport.h"
@@ -83,7 +84,7 @@ int VbaLibrary::excelType(const std::string& module) const
 std::string VbaLibrary::findModule(const std::string& name) const
 {
     for (const std::string& module : moduleNames())
-        if (EqualsIgnoringCase(module, name))
+        if (SameTextIgnoringCase(module, name))
             return module;
     return {};
 }

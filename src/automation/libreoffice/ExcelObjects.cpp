@@ -17,7 +17,7 @@ using css::uno::UNO_QUERY_THROW;
 
 bool IsMember(const std::string& name, const char* member)
 {
-    return EqualsIgnoringCase(name, member);
+    return SameTextIgnoringCase(name, member);
 }
 
 void RequireArguments(const std::string& member, const std::vector<Variant>& args, std::size_t count)

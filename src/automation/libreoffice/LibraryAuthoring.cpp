@@ -1,4 +1,5 @@
 #include "automation/libreoffice/LibraryAuthoring.h"
+#include "core/PathRules.h"
 
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/EngineFactory.h"
@@ -178,8 +179,8 @@ VbaModuleSource ReadModuleFile(const std::string& path)
     VbaModuleSource module;
     module.name = file.stem().string();
     module.code = ModuleCodeFromExport(readFile(path));
-    module.kind = lo::EqualsIgnoringCase(file.extension().string(), ".cls") ? VbaModuleSource::Kind::Class
-                                                                            : VbaModuleSource::Kind::Standard;
+    module.kind = SameTextIgnoringCase(file.extension().string(), ".cls") ? VbaModuleSource::Kind::Class
+                                                                              : VbaModuleSource::Kind::Standard;
     return module;
 }
 

@@ -1,4 +1,5 @@
 #include "automation/libreoffice/LibreOfficeEngine.h"
+#include "core/PathRules.h"
 
 #include "automation/libreoffice/EngineFactory.h"
 #include "automation/libreoffice/ExcelObjects.h"
@@ -15,7 +16,7 @@ namespace lo {
 AutomationFactory FactoryOnPool(std::shared_ptr<OfficePool> pool)
 {
     return [pool](const std::string& progId) -> DispatchPtr {
-        if (!EqualsIgnoringCase(progId, "Excel.Application"))
+        if (!SameTextIgnoringCase(progId, "Excel.Application"))
             throw Error(CreationFailureMessage("Invalid class string", progId));
         try {
             return MakeApplication(std::make_shared<OfficeInstance>(pool));

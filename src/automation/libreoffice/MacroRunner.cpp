@@ -222,7 +222,7 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
     MacroTarget target;
     guard([&] {
         for (const auto& w : workbooks_) {
-            if (!file.empty() && !EqualsIgnoringCase(FileNamePart(w.path), FileNamePart(file)))
+            if (!file.empty() && !SameTextIgnoringCase(FileNamePart(w.path), FileNamePart(file)))
                 continue;
             VbaLibrary library = VbaLibraryOf(w.document);
             if (!library.exists())

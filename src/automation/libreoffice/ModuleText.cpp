@@ -51,11 +51,6 @@ bool LineStartsWithKeyword(const std::string& line, const std::string& keyword)
     return startsWithWord(lower(trimLeft(line)), lower(keyword));
 }
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && lower(a) == lower(b);
-}
-
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;

@@ -21,7 +21,4 @@ bool DeclaresProcedure(const std::string& source, const std::string& procedure);
 // True when the line's first word (after blanks) is the keyword, letter case ignored.
 bool LineStartsWithKeyword(const std::string& line, const std::string& keyword);
 
-// Letter-case-insensitive comparison of ASCII letters; other bytes compare as they are.
-bool EqualsIgnoringCase(const std::string& a, const std::string& b);
-
 } // namespace zarododi::lo

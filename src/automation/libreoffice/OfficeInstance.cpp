@@ -135,7 +135,7 @@ OfficeInstance::WorkbookId OfficeInstance::workbookNamed(const std::string& name
 {
     checkLive();
     for (const auto& w : workbooks_)
-        if (EqualsIgnoringCase(FileNamePart(w.path), name))
+        if (SameTextIgnoringCase(FileNamePart(w.path), name))
             return w.id;
     throw Error("Subscript out of range");
 }

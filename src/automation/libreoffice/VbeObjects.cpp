@@ -2,6 +2,7 @@
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/ModuleText.h"
+#include "core/PathRules.h"
 
 #include <algorithm>
 
@@ -115,7 +116,7 @@ private:
     {
         if (index.kind() == Variant::Kind::String) {
             for (const auto& n : names_)
-                if (EqualsIgnoringCase(n, index.toString()))
+                if (SameTextIgnoringCase(n, index.toString()))
                     return n;
             throw Error("Subscript out of range");
         }

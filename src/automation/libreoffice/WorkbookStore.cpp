@@ -1,4 +1,5 @@
 #include "automation/libreoffice/WorkbookStore.h"
+#include "core/PathRules.h"
 
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/UnoSupport.h"
@@ -67,13 +68,13 @@ std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileF
     if (!fileFormat.isOmitted() && !fileFormat.isEmpty())
         return filterForFormatNumber(fileFormat.toInt());
     const std::string extension = fs::path(targetPath).extension().string();
-    if (EqualsIgnoringCase(extension, ".xls"))
+    if (SameTextIgnoringCase(extension, ".xls"))
         return Excel97Filter;
-    if (EqualsIgnoringCase(extension, ".xlsx"))
+    if (SameTextIgnoringCase(extension, ".xlsx"))
         return XlsxFilter;
-    if (EqualsIgnoringCase(extension, ".xlsm"))
+    if (SameTextIgnoringCase(extension, ".xlsm"))
         return XlsmFilter;
-    if (EqualsIgnoringCase(extension, ".xlsb"))
+    if (SameTextIgnoringCase(extension, ".xlsb"))
         throw Error(XlsbMessage);
     if (loadedFilter.empty())
         return XlsxFilter;
