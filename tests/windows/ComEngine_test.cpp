@@ -1,0 +1,181 @@
+// The engine-independent commands (RunMacroOnWorkbook, ListLibraryMacros, the library properties) run through
+// the COM engine against an "Excel.Application" of our own: the same call sequences as on every engine, with the
+// argument forms Excel receives.
+
+#include "automation/com/ComEngine.h"
+
+#include "FakeExcel.h"
+#include "automation/AutomationFactory.h"
+#include "automation/RunMacroOnWorkbook.h"
+#include "core/Error.h"
+#include "libraries/VBEPlus.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace zarododi;
+using namespace zarododi::fake;
+using testing::ElementsAre;
+
+namespace {
+
+const char* const Library = "C:\\libs\\tools.xlsm";
+const char* const Source = "C:\\in\\sales.xlsx";
+const char* const Target = "C:\\out\\sales.xlsx";
+
+std::string joined(const std::vector<std::string>& values)
+{
+    std::string text;
+    for (const auto& value : values)
+        text += (text.empty() ? "" : "|") + value;
+    return text;
+}
+
+class ComEngineTest : public testing::Test
+{
+protected:
+    ComEngineTest() : factory_(com::MakeComFactory(excel.creator()))
+    {
+        FakeBook library;
+        library.title = "Tools";
+        library.modules = {
+            {1, "Sub AddTotals(label)\r\n  ' sums\r\nEnd Sub\r\n\r\n"
+                "Private Sub Helper()\r\nEnd Sub"},
+            {2, "Sub InAClass()\r\nEnd Sub"},
+            {100, "Sub OnASheet()\r\nEnd Sub"},
+            {1, "Public Sub Fill(a, Optional b)\r\nEnd Sub"},
+        };
+        excel.files[Library] = library;
+        excel.files[Source] = FakeBook{"Sales", "", "", {}};
+        // The macro writes its arguments into the title of the workbook it works on.
+        excel.macros["tools.xlsm!Fill"] = [](FakeBook& active, const std::vector<std::string>& arguments) {
+            active.title = joined(arguments);
+        };
+    }
+    ~ComEngineTest() override { EXPECT_EQ(LiveObjects(), 0) << "a reference was not released"; }
+
+    std::string runFailure(const std::string& source, const std::string& macro)
+    {
+        try {
+            RunMacroOnWorkbook(source, Target, Library, macro, "1");
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "(no failure)";
+    }
+
+    FakeExcel excel;
+
+private:
+    ScopedAutomationFactory factory_;
+};
+
+} // namespace
+
+TEST_F(ComEngineTest, RunningAMacroSendsExcelTheCallsAndFormsItTakes)
+{
+    RunMacroOnWorkbook(Source, Target, Library, "Fill", "12,\"a, b\",,2.5,Größe");
+
+    ASSERT_EQ(excel.saved.count(Target), 1u);
+    EXPECT_EQ(excel.saved[Target].title, "12|'a, b'|missing|2.5|'Größe'");
+    EXPECT_THAT(excel.journal.callTexts(),
+                ElementsAre("Application.DisplayAlerts P BOOL=False", "Application.Workbooks G",
+                            "Workbooks.Open M &BSTR='C:\\libs\\tools.xlsm'", "Application.Workbooks G",
+                            "Workbooks.Open M &BSTR='C:\\in\\sales.xlsx'", "Application.Visible P BOOL=False",
+                            "Application.Run M &BSTR='tools.xlsm!Fill' &VARIANT:I4=12 &BSTR='a, b' "
+                            "&VARIANT:ERROR=missing &VARIANT:R8=2.5 &BSTR='Größe'",
+                            "Application.Workbooks G &VARIANT:I4=2",
+                            "Workbook.SaveAs M &BSTR='C:\\out\\sales.xlsx' &VARIANT:ERROR=missing "
+                            "&VARIANT:ERROR=missing &VARIANT:ERROR=missing &VARIANT:ERROR=missing "
+                            "&VARIANT:ERROR=missing &VARIANT:ERROR=missing &VARIANT:BOOL=False "
+                            "&VARIANT:ERROR=missing &VARIANT:ERROR=missing &VARIANT:ERROR=missing",
+                            "Application.Quit M"));
+    for (const auto& call : excel.journal.calls)
+        EXPECT_EQ(call.locale, 0u) << call.text();
+    EXPECT_EQ(excel.created, 1);
+}
+
+TEST_F(ComEngineTest, AFailingStepPassesExcelsTextQuitsAndReleasesEverything)
+{
+    excel.macros["tools.xlsm!Broken"] = [](FakeBook&, const std::vector<std::string>&) {
+        throw Failure{static_cast<HRESULT>(0x800A03EC), L"Application-defined or object-defined error.", true, false};
+    };
+    struct Case
+    {
+        std::string source;
+        std::string macro;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"C:\\in\\gone.xlsx", "Fill",
+         "'C:\\in\\gone.xlsx' could not be found. Check the spelling of the file name, and verify that the file "
+         "location is correct"},
+        {Source, "Missing",
+         "Cannot run the macro 'tools.xlsm!Missing'. The macro may not be available in this workbook or all macros "
+         "may be disabled"},
+        {Source, "Broken", "Application-defined or object-defined error"},
+    };
+    int quits = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(runFailure(c.source, c.macro), c.text);
+        EXPECT_EQ(excel.quits, ++quits) << "the instance is asked to quit after " << c.text;
+        EXPECT_EQ(LiveObjects(), 0) << c.text;
+    }
+    EXPECT_TRUE(excel.saved.empty());
+}
+
+TEST_F(ComEngineTest, ListingALibraryReadsItsStandardModulesThroughTheVbe)
+{
+    MacroEntryList list;
+    ListLibraryMacros(Library, list);
+
+    std::vector<std::string> names;
+    for (const auto& entry : list)
+        names.push_back(entry.text);
+    EXPECT_THAT(names, ElementsAre("AddTotals", "Helper", "Fill"));
+    EXPECT_EQ(list[0].item->MacroCode, "Sub AddTotals(label)\r\n  ' sums\r\nEnd Sub\r\n");
+    // Lines takes the start line and the count, the count by reference.
+    EXPECT_THAT(excel.journal.callTexts(), testing::Contains("CodeModule.Lines G &VARIANT:I4=1 &VARIANT:I4=6"));
+    EXPECT_THAT(excel.journal.callTexts(), testing::Contains("VBComponents.Item M &VARIANT:I4=4"));
+    EXPECT_EQ(excel.quits, 1);
+}
+
+TEST_F(ComEngineTest, LibraryPropertiesAreReadAndWrittenAsStringsByReference)
+{
+    TDocPropItem item;
+    ReadLibraryProperties(item, Library);
+    EXPECT_EQ(item.Title, "Tools");
+
+    item.Author = "Ana Žužek";
+    item.Comments = "first line\r\nsecond line";
+    excel.journal.calls.clear();
+    WriteLibraryProperties(item, Library);
+
+    ASSERT_EQ(excel.saved.count(Library), 1u);
+    EXPECT_EQ(excel.saved[Library].title, "Tools");
+    EXPECT_EQ(excel.saved[Library].author, "Ana Žužek");
+    EXPECT_EQ(excel.saved[Library].comments, "first line\r\nsecond line");
+    EXPECT_THAT(excel.journal.callTexts(), testing::Contains("Workbook.Author P &BSTR='Ana Žužek'"));
+    EXPECT_EQ(excel.quits, 2);
+}
+
+TEST_F(ComEngineTest, AnInstanceThatCannotBeCreatedIsReportedByTheCommands)
+{
+    ScopedAutomationFactory unregistered(com::MakeComFactory(
+        [](const std::string&) -> IDispatch* { return com::CreateComObject("Zarododi.NoSuchApplication"); }));
+    MacroEntryList list;
+    try {
+        ListLibraryMacros(Library, list);
+        ADD_FAILURE() << "listing without Excel succeeded";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), ExcelNotFoundMessage);
+    }
+    TDocPropItem item;
+    try {
+        ReadLibraryProperties(item, Library);
+        ADD_FAILURE() << "reading without Excel succeeded";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), testing::EndsWith(", ProgID: \"Zarododi.NoSuchApplication\""));
+    }
+    EXPECT_EQ(excel.created, 0);
+}
