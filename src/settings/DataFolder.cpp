@@ -19,19 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-
-// The roaming application data folder, empty when the shell cannot give it.
-std::string applicationDataFolder()
-{
-    wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer)))
-        return std::string();
-    auto text = fs::path(buffer).u8string();
-    return std::string(text.begin(), text.end());
-}
-
-#else
+#ifndef _WIN32
 
 std::string homeFolder()
 {
@@ -54,10 +42,27 @@ std::string userDataHome()
 
 } // namespace
 
+#ifdef _WIN32
+std::string GetSpecialFolderPath(int folder)
+{
+    // The wide form of SHGetPathFromIDList, so that a path outside the ANSI code page reaches us whole as UTF-8.
+    LPITEMIDLIST items = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, folder, &items)) || !items)
+        return std::string();
+    wchar_t buffer[MAX_PATH] = {};
+    const bool found = SHGetPathFromIDListW(items, buffer);
+    CoTaskMemFree(items);
+    if (!found)
+        return std::string();
+    auto text = fs::path(buffer).u8string();
+    return std::string(text.begin(), text.end());
+}
+#endif
+
 std::string GetDataFolder()
 {
 #ifdef _WIN32
-    return applicationDataFolder() + "\\Vovarev\\";
+    return GetSpecialFolderPath(CSIDL_APPDATA) + "\\Vovarev\\";
 #else
     std::string base = userDataHome();
     while (!base.empty() && base.back() == '/')

@@ -11,6 +11,11 @@ std::string GetDataFolder();
 // Data folder + "lib/": the library folder. Never created by the program.
 std::string GetLibraryFolder();
 
+#ifdef _WIN32
+// The file-system path of a shell special folder (a CSIDL_ number), empty when the shell cannot give one.
+std::string GetSpecialFolderPath(int folder);
+#endif
+
 // Creates the data folder with its parents; errors are ignored as the original does.
 void CreateDataFolder();
 

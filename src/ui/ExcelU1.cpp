@@ -39,6 +39,13 @@
 #include <QThread>
 #include <QTimer>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -900,6 +907,24 @@ void TForm1::runCommand()
 
 void TForm1::ShowHelpTopic(const std::string& page)
 {
+#ifdef _WIN32
+    // The compiled help file beside the program, opened at the page by the HTML Help viewer (loaded when first
+    // needed, so the program needs no import library of it). Without the file, the HTML pages below.
+    const QString compiled = QDir(QCoreApplication::applicationDirPath()).filePath("darezer.chm");
+    if (QFileInfo::exists(compiled)) {
+        using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+        static const auto htmlHelp = [] {
+            HMODULE viewer = LoadLibraryW(L"hhctrl.ocx");
+            return viewer ? reinterpret_cast<HtmlHelpFunction>(GetProcAddress(viewer, "HtmlHelpW")) : nullptr;
+        }();
+        if (htmlHelp) {
+            const std::wstring topic = QDir::toNativeSeparators(compiled).toStdWString() + L"::/html/" +
+                                       QString::fromStdString(page).toStdWString();
+            htmlHelp(reinterpret_cast<HWND>(winId()), topic.c_str(), 0 /* HH_DISPLAY_TOPIC */, 0);
+            return;
+        }
+    }
+#endif
     // Installed beside the program (bin/../share/zarododi/help/html), else the source tree's copy.
     const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zarododi/help/html/") +
                               QString::fromStdString(page);
