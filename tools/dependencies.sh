@@ -1,4 +1,4 @@
-# Sourced by ./test and ./run: makes sure the Debian packages of the build are installed.
+# Sourced by ./test, ./run and tools/cross-build-windows: makes sure the Debian packages of the build are installed.
 # As root they are installed with apt-get; otherwise the exact command is printed and the script stops.
 
 ZARODODI_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libreoffice-calc-nogui libreoffice-dev
@@ -14,10 +14,14 @@ zarododi_installed()
     return 1
 }
 
-ensure_dependencies()
+# The packages of the Windows cross build and of its tests under Wine: ./test and tools/cross-build-windows.
+ZARODODI_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest wine64)
+
+# Installs the missing ones of the packages named.
+ensure_packages()
 {
     local missing=() p
-    for p in "${ZARODODI_PACKAGES[@]}"; do
+    for p in "$@"; do
         case "$p" in
             libreoffice-calc-nogui) zarododi_installed libreoffice-calc-nogui libreoffice-calc || missing+=("$p") ;;
             *) zarododi_installed "$p" || missing+=("$p") ;;
@@ -32,4 +36,14 @@ ensure_dependencies()
     echo "Installing: ${missing[*]}"
     apt-get update
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+ensure_dependencies()
+{
+    ensure_packages "${ZARODODI_PACKAGES[@]}"
+}
+
+ensure_windows_dependencies()
+{
+    ensure_packages "${ZARODODI_WINDOWS_PACKAGES[@]}"
 }
