@@ -19,6 +19,8 @@
 
 #ifdef ZARODODI_WITH_LIBREOFFICE
 #include "automation/libreoffice/LibreOfficeEngine.h"
+#elif defined(_WIN32)
+#include "automation/com/ComEngine.h"
 #endif
 
 int main(int argc, char* argv[])
@@ -36,6 +38,9 @@ int main(int argc, char* argv[])
     engineOptions.instancesPerProcess = zarododi::DefaultWorkbooksPerProcess;
     engineOptions.processMemoryLimitMiB = zarododi::DefaultProcessMemoryLimitMiB;
     zarododi::ScopedAutomationFactory engine(zarododi::MakeLibreOfficeFactory(engineOptions));
+#elif defined(_WIN32)
+    // Excel through COM: a new hidden instance for every workbook.
+    zarododi::ScopedAutomationFactory engine(zarododi::com::MakeComFactory());
 #endif
 
     zarododi::ui::QtUserInterface ui;
