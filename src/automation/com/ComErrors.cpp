@@ -35,18 +35,21 @@ std::string HResultText(HRESULT code)
 
 std::string InvokeFailureText(HRESULT code, EXCEPINFO& exception)
 {
-    if (code != DISP_E_EXCEPTION)
-        return HResultText(code);
-    if (exception.pfnDeferredFillIn)
-        exception.pfnDeferredFillIn(&exception);
-    std::string text = TrimMessageEnd(BstrToUtf8(exception.bstrDescription));
+    std::string text;
+    if (code == DISP_E_EXCEPTION) {
+        if (exception.pfnDeferredFillIn)
+            exception.pfnDeferredFillIn(&exception);
+        text = TrimMessageEnd(BstrToUtf8(exception.bstrDescription));
+        if (text.empty())
+            text = HResultText(exception.scode != 0 ? exception.scode : code);
+    } else {
+        text = HResultText(code);
+    }
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrHelpFile);
     exception.bstrSource = exception.bstrDescription = exception.bstrHelpFile = nullptr;
-    if (!text.empty())
-        return text;
-    return HResultText(exception.scode != 0 ? exception.scode : code);
+    return text;
 }
 
 } // namespace zarododi::com
