@@ -13,8 +13,6 @@ namespace zarododi::com {
 
 namespace {
 
-// The arguments of one Invoke: the values in variables of the call, and the by-reference VARIANTs that point to
-// them in the reversed order IDispatch takes. Whatever the server left in the variables is cleared at the end.
 // VARIANTs that are cleared when they go.
 class VariantArray
 {
@@ -38,6 +36,8 @@ private:
     std::vector<VARIANT> values_; // never resized once pointed to
 };
 
+// The arguments of one Invoke: the values in variables of the call, and the by-reference VARIANTs that point to
+// them in the reversed order IDispatch takes. Whatever the server left in the variables is cleared at the end.
 class ArgumentFrame
 {
 public:
@@ -56,6 +56,7 @@ public:
             }
         }
     }
+
     DISPPARAMS parameters()
     {
         DISPPARAMS result{};
