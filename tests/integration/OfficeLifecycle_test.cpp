@@ -3,6 +3,7 @@
 #include "integration/OfficeTestSession.h"
 
 #include "automation/libreoffice/LibreOfficeEngine.h"
+#include "automation/libreoffice/ProcessSpawner.h"
 #include "core/Error.h"
 
 #include <gmock/gmock.h>
@@ -177,6 +178,49 @@ TEST_F(OfficeLifecycle, ProfileFoldersOfKilledProgramsAreRemovedAtTheNextStart)
 
     EXPECT_FALSE(std::filesystem::exists(abandoned));
     EXPECT_TRUE(std::filesystem::exists(inUse));
+}
+
+TEST_F(OfficeLifecycle, NewProfilesAreCopiedFromOneSetUpProfileAndRunMacros)
+{
+    const std::filesystem::path profiles = folder.path("profiles");
+    // A template a killed program left half made (no ready mark) is made again.
+    std::filesystem::create_directories(profiles / "zarododi-profile-template" / "user");
+    std::ofstream(profiles / "zarododi-profile-template" / "user" / "registrymodifications.xcu") << "<broken";
+
+    auto excel = factory(true);
+    auto first = excel("Excel.Application");
+    auto second = excel("Excel.Application"); // the first holds its process: a second profile
+    EXPECT_NE(LibreOfficeProcessId(first), LibreOfficeProcessId(second));
+    EXPECT_TRUE(std::filesystem::exists(profiles / "zarododi-profile-template" / "ready"));
+    for (const char* profile : {"zarododi-profile-1", "zarododi-profile-2"})
+        EXPECT_TRUE(std::filesystem::exists(profiles / profile / "user" / "registrymodifications.xcu")) << profile;
+
+    // Each copy has the settings a run needs: VBA code loads as executable.
+    int n = 0;
+    for (auto* app : {&first, &second}) {
+        const std::string result = folder.path("result" + std::to_string(++n) + ".xlsm");
+        auto book = OpenWorkbook(**app, library);
+        (*app)->call("Run", {Variant("lib.xlsm!Stamp")});
+        book->call("SaveAs", {Variant(result)});
+        (*app)->call("Quit");
+        EXPECT_EQ(Office().cellText(result, "", "A1"), "stamped");
+    }
+}
+
+TEST(ProcessSpawner, AChildGetsOurEnvironmentWithTheGivenEntriesAddedOrReplaced)
+{
+    setenv("ZARODODI_SPAWN_KEPT", "kept", 1);
+    setenv("ZARODODI_SPAWN_CHANGED", "old", 1);
+    const pid_t pid = lo::SpawnChildProcess(
+        "/bin/sh",
+        {"-c", "test \"$ZARODODI_SPAWN_KEPT\" = kept && test \"$ZARODODI_SPAWN_CHANGED\" = new && "
+               "test \"$ZARODODI_SPAWN_ADDED\" = added && test \"$(env | grep -c ^ZARODODI_SPAWN_CHANGED=)\" = 1"},
+        {"ZARODODI_SPAWN_CHANGED=new", "ZARODODI_SPAWN_ADDED=added"});
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    unsetenv("ZARODODI_SPAWN_KEPT");
+    unsetenv("ZARODODI_SPAWN_CHANGED");
 }
 
 TEST_F(OfficeLifecycle, DISABLED_ClientHoldingAnOffice)

@@ -135,13 +135,23 @@ void OfficePool::ensureRoot()
     if (options_.profileRoot.empty()) {
         root_ = makeTemporaryRoot(rootLockFd_);
         ownRoot_ = true;
-        return;
+    } else {
+        std::error_code ec;
+        fs::create_directories(options_.profileRoot, ec);
+        if (ec)
+            throw Error("The office profile folder '" + options_.profileRoot + "' could not be made: " + ec.message());
+        root_ = options_.profileRoot;
     }
+    template_ = std::make_unique<ProfileTemplate>((fs::path(root_) / "zarododi-profile-template").string());
+}
+
+void OfficePool::prepareProfile(const std::string& folder)
+{
     std::error_code ec;
-    fs::create_directories(options_.profileRoot, ec);
-    if (ec)
-        throw Error("The office profile folder '" + options_.profileRoot + "' could not be made: " + ec.message());
-    root_ = options_.profileRoot;
+    if (fs::exists(fs::path(folder) / "user" / "registrymodifications.xcu", ec))
+        return; // used before
+    if (!template_->copyTo(folder))
+        PrepareProfileFolder(folder);
 }
 
 OfficePool::~OfficePool()
@@ -225,7 +235,7 @@ std::unique_ptr<OfficeProcess> OfficePool::acquire()
         stale->end();
     }
     try {
-        PrepareProfileFolder(folder);
+        prepareProfile(folder);
         return std::make_unique<OfficeProcess>(folder, options_.connectTimeoutSeconds);
     } catch (...) {
         std::lock_guard lock(mutex_);

@@ -2,6 +2,7 @@
 
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "automation/libreoffice/OfficeProcess.h"
+#include "automation/libreoffice/ProfileTemplate.h"
 
 #include <memory>
 #include <mutex>
@@ -44,6 +45,7 @@ private:
     void ensureRoot();                           // under mutex_
     Profile* claimProfile();                     // under mutex_
     void freeProfile(const std::string& folder); // under mutex_
+    void prepareProfile(const std::string& folder);
     void endProcess(std::unique_ptr<OfficeProcess> process);
     bool worthKeeping(OfficeProcess& process) const;
 
@@ -54,6 +56,7 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<Profile>> profiles_;
     std::vector<std::unique_ptr<OfficeProcess>> idle_;
+    std::unique_ptr<ProfileTemplate> template_; // made with the root
 };
 
 // Writes the settings a private profile needs before the first start: no lock files beside documents, VBA

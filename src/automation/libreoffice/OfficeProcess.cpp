@@ -28,9 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* OfficeBinary = ZARODODI_LIBREOFFICE_PROGRAM "/soffice.bin";
-// soffice.bin exits with this code when it wants to be started again, e.g. after setting up a new profile.
-constexpr int RestartExitCode = 81;
 constexpr int MaxRestarts = 3;
 
 std::string uniquePipeName()
@@ -50,7 +47,25 @@ std::string describeStatus(int status)
     return "status " + std::to_string(status);
 }
 
+// The office keeps the memory it frees (up to 256 MiB) for its next document instead of handing it back to the
+// system at once: a reused office would otherwise fault the same pages in afresh for every workbook, five times
+// as many page faults, which are dear on virtual machines and slow several offices running side by side down.
+// Settings the user gives in GLIBC_TUNABLES come after ours and win.
+std::vector<std::string> officeEnvironment()
+{
+    std::string tunables = "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456:"
+                           "glibc.malloc.top_pad=16777216";
+    if (const char* own = std::getenv("GLIBC_TUNABLES"); own && *own)
+        tunables += std::string(":") + own;
+    return {tunables};
+}
+
 } // namespace
+
+const char* OfficeProgram()
+{
+    return ZARODODI_LIBREOFFICE_PROGRAM "/soffice.bin";
+}
 
 OfficeProcess::OfficeProcess(const std::string& profileFolder, int connectTimeoutSeconds)
     : profile_(profileFolder), pipeName_(uniquePipeName())
@@ -75,9 +90,11 @@ OfficeProcess::~OfficeProcess()
 void OfficeProcess::spawn()
 {
     const std::string profileUrl = ToUtf8(FileUrl(profile_));
-    const pid_t pid = SpawnChildProcess(
-        OfficeBinary, {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
-                       "-env:UserInstallation=" + profileUrl, "--accept=pipe,name=" + pipeName_ + ";urp;"});
+    const pid_t pid =
+        SpawnChildProcess(OfficeProgram(),
+                          {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+                           "-env:UserInstallation=" + profileUrl, "--accept=pipe,name=" + pipeName_ + ";urp;"},
+                          officeEnvironment());
     std::lock_guard lock(reapMutex_);
     pid_ = pid;
     exitStatus_.reset();
@@ -97,7 +114,8 @@ void OfficeProcess::connect(int connectTimeoutSeconds)
             // not listening yet
         }
         if (!running()) {
-            if (WIFEXITED(*exitStatus_) && WEXITSTATUS(*exitStatus_) == RestartExitCode && restarts < MaxRestarts) {
+            if (WIFEXITED(*exitStatus_) && WEXITSTATUS(*exitStatus_) == OfficeRestartExitCode &&
+                restarts < MaxRestarts) {
                 ++restarts;
                 spawn();
                 continue;

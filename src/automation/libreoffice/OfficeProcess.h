@@ -14,6 +14,11 @@
 
 namespace zarododi::lo {
 
+// The office program we start: soffice.bin of the LibreOffice we were built against.
+const char* OfficeProgram();
+// soffice.bin exits with this code when it wants to be started again, e.g. after setting up a new profile.
+inline constexpr int OfficeRestartExitCode = 81;
+
 // The text raised when the office process has gone away under a call.
 inline constexpr const char* OfficeEndedMessage = "The office process ended unexpectedly";
 

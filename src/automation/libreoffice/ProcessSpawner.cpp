@@ -24,7 +24,7 @@ namespace zarododi::lo {
 namespace {
 
 // Runs in the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void execChild(pid_t parent, const char* program, char* const* argv)
+[[noreturn]] void execChild(pid_t parent, const char* program, char* const* argv, char* const* envp)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) // the parent ended before the death signal was armed
@@ -48,12 +48,36 @@ namespace {
         for (long fd = 3; fd < (max > 0 && max < 65536 ? max : 65536); ++fd)
             ::close(static_cast<int>(fd));
     }
-    ::execve(program, argv, environ);
+    ::execve(program, argv, envp);
     ::_exit(127);
 }
 
-pid_t forkChild(const std::string& program, const std::vector<std::string>& arguments)
+// Our environment with the given entries added or replacing ours of the same name.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& changes)
 {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const auto& change : changes)
+            replaced = replaced || change.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            result.push_back(text);
+    }
+    result.insert(result.end(), changes.begin(), changes.end());
+    return result;
+}
+
+pid_t forkChild(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment)
+{
+    std::vector<std::string> variables = childEnvironment(environment);
+    std::vector<char*> envp;
+    for (auto& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+
     std::vector<std::string> all;
     all.push_back(program);
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -69,7 +93,7 @@ pid_t forkChild(const std::string& program, const std::vector<std::string>& argu
     if (pid < 0)
         throw Error(std::string("The office process could not be started: ") + std::strerror(errno));
     if (pid == 0)
-        execChild(parent, all[0].c_str(), argv.data());
+        execChild(parent, all[0].c_str(), argv.data(), envp.data());
     ::setpgid(pid, pid); // also from this side, so that the group exists before anyone signals it
     return pid;
 }
@@ -80,9 +104,10 @@ class SpawnerThread
 public:
     SpawnerThread() : thread_([this] { loop(); }) { thread_.detach(); }
 
-    pid_t spawn(const std::string& program, const std::vector<std::string>& arguments)
+    pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment)
     {
-        std::packaged_task<pid_t()> task([&] { return forkChild(program, arguments); });
+        std::packaged_task<pid_t()> task([&] { return forkChild(program, arguments, environment); });
         auto result = task.get_future();
         {
             std::lock_guard lock(mutex_);
@@ -115,10 +140,11 @@ private:
 
 } // namespace
 
-pid_t SpawnChildProcess(const std::string& program, const std::vector<std::string>& arguments)
+pid_t SpawnChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment)
 {
     static SpawnerThread* spawner = new SpawnerThread(); // leaked on purpose, see above
-    return spawner->spawn(program, arguments);
+    return spawner->spawn(program, arguments, environment);
 }
 
 } // namespace zarododi::lo
