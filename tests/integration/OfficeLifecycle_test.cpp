@@ -207,6 +207,16 @@ TEST_F(OfficeLifecycle, NewProfilesAreCopiedFromOneSetUpProfileAndRunMacros)
     }
 }
 
+TEST_F(OfficeLifecycle, AnOpenWorkbookHasNoLockFileBesideIt)
+{
+    // A lock file would outlive a killed office, and its name (".~lock.<name>#") matches the workbook patterns.
+    auto app = factory(true)("Excel.Application");
+    auto book = OpenWorkbook(*app, library);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.folder()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".~lock.", 0), std::string::npos) << entry.path();
+    app->call("Quit");
+}
+
 TEST(ProcessSpawner, AChildGetsOurEnvironmentWithTheGivenEntriesAddedOrReplaced)
 {
     setenv("ZARODODI_SPAWN_KEPT", "kept", 1);

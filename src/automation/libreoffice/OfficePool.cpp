@@ -103,7 +103,9 @@ void PrepareProfileFolder(const std::string& folder)
     // self tests at every start, since a headless start never records the version it has seen.
     text += xcuItem("/org.openoffice.Setup/Product", "ooSetupLastVersion", "99.9");
     text += xcuItem("/org.openoffice.Office.Common/Misc", "FirstRun", "false");
-    // No ".~lock.<name>#" files beside the user's workbooks (they would be left behind by a killed office).
+    // No ".~lock.<name>#" files beside the user's workbooks (they would be left behind by a killed office). The
+    // lock file settings alone do not stop them for local files; switching locking off does.
+    text += xcuItem("/org.openoffice.Office.Common/Misc", "UseLocking", "false");
     text += xcuItem("/org.openoffice.Office.Common/Misc", "UseDocumentOOoLockFile", "false");
     text += xcuItem("/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking", "false");
     text += xcuItem("/org.openoffice.Office.Calc/Filter/Import/VBA", "Load", "true");
