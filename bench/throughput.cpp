@@ -8,6 +8,11 @@
 // A macro fills and sums a few hundred cells of each workbook. Prints seconds per workbook and the ratios, and
 // checks that (a), (c) and (d) wrote the same cell values. Asserts no time.
 //
+// It also shows how far this machine lets separate processes run side by side: how much faster one per core
+// get through a fixed amount of work than one process alone, for pure computation and for work that faults
+// memory pages in (as every office does, heavily while it starts). On virtual machines whose page tables go
+// through the hypervisor the second figure stays far below the number of cores, and (c)/(d) with it.
+//
 //   zarododi_bench [WORKBOOKS]     (default 48)
 #include "automation/AutomationFactory.h"
 #include "automation/libreoffice/LibraryAuthoring.h"
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +31,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zarododi;
@@ -87,6 +96,54 @@ double timeRun(const RunPlan& plan, std::size_t jobs, const fs::path& profiles)
     return secondsSince(start);
 }
 
+// Pure computation, a few tenths of a second of it.
+void computeLoop()
+{
+    volatile std::uint64_t x = 1;
+    for (long i = 0; i < 300'000'000; ++i)
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+}
+
+// Memory faulted in page by page and handed back, 64 MiB in all.
+void pageFaultLoop()
+{
+    constexpr std::size_t Size = 8 << 20;
+    for (int round = 0; round < 8; ++round) {
+        void* block = ::mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return;
+        for (std::size_t offset = 0; offset < Size; offset += 4096)
+            static_cast<volatile char*>(block)[offset] = 1;
+        ::munmap(block, Size);
+    }
+}
+
+// Wall time for `processes` child processes each doing the work once, side by side.
+double timeProcesses(unsigned processes, void (*work)())
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> children;
+    for (unsigned i = 0; i < processes; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            work();
+            ::_exit(0);
+        }
+        if (pid > 0)
+            children.push_back(pid);
+    }
+    for (pid_t pid : children)
+        ::waitpid(pid, nullptr, 0);
+    return secondsSince(start);
+}
+
+// How much faster `processes` processes side by side get through their work than one doing its share alone.
+double parallelSpeedUp(unsigned processes, void (*work)())
+{
+    const double alone = timeProcesses(1, work);
+    return processes * alone / timeProcesses(processes, work);
+}
+
 int shell(const std::string& command)
 {
     return std::system(command.c_str());
@@ -135,6 +192,9 @@ int main(int argc, char** argv)
     const fs::path root = fs::temp_directory_path() / ("zarododi-bench-" + std::to_string(getpid()));
     fs::create_directories(root / "in");
     int status = 0;
+    // Measured before any office thread exists in this process, so that the children fork cleanly.
+    const double computeSpeedUp = parallelSpeedUp(cores, computeLoop);
+    const double pageFaultSpeedUp = parallelSpeedUp(cores, pageFaultLoop);
     try {
         RunPlan input;
         input.libraryPath = (root / "Bench.xls").string();
@@ -177,6 +237,9 @@ int main(int argc, char** argv)
         std::printf("cell values of (a), (c) and (d): %s\n", same ? "identical" : "DIFFERENT");
         if (!same)
             status = 2;
+        std::printf("machine: %u processes side by side work %.1fx as fast as one when computing, %.1fx when faulting "
+                    "pages in\n",
+                    cores, computeSpeedUp, pageFaultSpeedUp);
         std::printf("ratios a/c=%.2f c/d=%.2f b/d=%.2f cores=%u\n", a / c, c / d, b / d, cores);
     } catch (const std::exception& e) {
         std::cerr << "bench: " << e.what() << '\n';
