@@ -50,11 +50,12 @@ std::string describeStatus(int status)
 // The office keeps the memory it frees (up to 256 MiB) for its next document instead of handing it back to the
 // system at once: a reused office would otherwise fault the same pages in afresh for every workbook, five times
 // as many page faults, which are dear on virtual machines and slow several offices running side by side down.
-// Settings the user gives in GLIBC_TUNABLES come after ours and win.
+// Its heap also asks for transparent huge pages where the system grants them on request, which halves the faults
+// of a start for the same resident memory. Settings the user gives in GLIBC_TUNABLES come after ours and win.
 std::vector<std::string> officeEnvironment()
 {
     std::string tunables = "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456:"
-                           "glibc.malloc.top_pad=16777216";
+                           "glibc.malloc.top_pad=16777216:glibc.malloc.hugetlb=1";
     if (const char* own = std::getenv("GLIBC_TUNABLES"); own && *own)
         tunables += std::string(":") + own;
     return {tunables};
