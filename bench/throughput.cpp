@@ -83,10 +83,9 @@ RunPlan planInto(const RunPlan& input, const fs::path& target)
 // Runs the plan through the engine; jobs 0 is the reference mode, a new office process per workbook.
 double timeRun(const RunPlan& plan, std::size_t jobs, const fs::path& profiles)
 {
-    LibreOfficeEngineOptions options;
+    // As the front ends set the engine up for this many workers, with the profiles in a folder of the bench's.
+    LibreOfficeEngineOptions options = LibreOfficeOptionsFor(EngineSettingsForWorkers(jobs));
     options.profileRoot = profiles.string();
-    options.reuseProcess = jobs > 0;
-    options.keptProcesses = std::max<std::size_t>(jobs, 1);
     ScopedAutomationFactory engine(MakeLibreOfficeFactory(options));
     RunSettings settings;
     settings.jobs = jobs;

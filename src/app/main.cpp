@@ -1,7 +1,7 @@
 // The window program: a splash while the forms are created, then the main window until it closes.
 
 #include "app/LoadingU.h"
-#include "batch/RunJob.h"
+#include "engine/EngineScope.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"
 #include "ui/AppInfo.h"
@@ -17,31 +17,15 @@
 #include <algorithm>
 #include <memory>
 
-#ifdef ZARODODI_WITH_LIBREOFFICE
-#include "automation/libreoffice/LibreOfficeEngine.h"
-#elif defined(_WIN32)
-#include "automation/com/ComEngine.h"
-#endif
-
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(zarododi::ui::ApplicationTitle);
     QApplication::setWindowIcon(zarododi::ui::ProgramIcon());
 
-#ifdef ZARODODI_WITH_LIBREOFFICE
     // One office instance per workbook, unless the options ask for office processes kept across workbooks.
-    zarododi::LibreOfficeEngineOptions engineOptions;
     const int workers = zarododi::LoadOptions(zarododi::GetDataFolder()).workers;
-    engineOptions.reuseProcess = workers >= 1;
-    engineOptions.keptProcesses = static_cast<std::size_t>(std::max(1, workers));
-    engineOptions.instancesPerProcess = zarododi::DefaultWorkbooksPerProcess;
-    engineOptions.processMemoryLimitMiB = zarododi::DefaultProcessMemoryLimitMiB;
-    zarododi::ScopedAutomationFactory engine(zarododi::MakeLibreOfficeFactory(engineOptions));
-#elif defined(_WIN32)
-    // Excel through COM: a new hidden instance for every workbook.
-    zarododi::ScopedAutomationFactory engine(zarododi::com::MakeComFactory());
-#endif
+    zarododi::EngineScope engine(zarododi::EngineSettingsForWorkers(static_cast<std::size_t>(std::max(0, workers))));
 
     zarododi::ui::QtUserInterface ui;
     QStringList arguments = QApplication::arguments();

@@ -123,11 +123,6 @@ private:
 };
 
 // How a run is carried out.
-// What the front ends ask of an engine that reuses office processes across a run's workbooks: a process is
-// replaced after this many workbooks, or once its memory exceeds this many MiB.
-inline constexpr std::size_t DefaultWorkbooksPerProcess = 100;
-inline constexpr std::size_t DefaultProcessMemoryLimitMiB = 1024;
-
 struct RunSettings
 {
     // 0: the workbooks one after another on the calling thread. N >= 1: N workers, each running one workbook
@@ -143,6 +138,10 @@ struct RunSettings
 
 // The text of a workbook that overran the time limit.
 std::string TimeoutMessage(double timeoutSeconds);
+
+// In folder mode, creates the folder of the item's target with its missing parents. A folder that cannot be
+// made is not reported here: saving the result into it fails then.
+void MakeTargetFolder(const RunPlan& plan, const WorkItem& item);
 
 // The unit of work, RunMacroOnWorkbook by default; replaceable for tests.
 using WorkbookRunner =

@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
 
 #include "batch/RunJob.h"
-#include "cli/Engine.h"
 #include "cli/LibraryArgument.h"
+#include "engine/EngineScope.h"
 #include "libraries/VBEPlus.h"
 
 namespace zarododi::cli {

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 
-#include "cli/Engine.h"
 #include "cli/LibraryArgument.h"
+#include "engine/EngineScope.h"
 #include "libraries/VBEPlus.h"
 
 namespace zarododi::cli {

@@ -1,9 +1,9 @@
 #include "cli/Commands.h"
 
 #include "batch/RunJob.h"
-#include "cli/Engine.h"
 #include "cli/RunProgress.h"
 #include "core/PathRules.h"
+#include "engine/EngineScope.h"
 #include "libraries/LibraryFiles.h"
 #include "settings/DataFolder.h"
 #include "settings/HistoryLists.h"
@@ -137,9 +137,7 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     settings.jobs = countOption(line, "jobs", 0);
     settings.keepGoing = line.has("keep-going");
     settings.timeoutSeconds = numberOption(line, "timeout", 0, false);
-    EngineSettings engineSettings;
-    engineSettings.reuseProcesses = settings.jobs > 0;
-    engineSettings.keptProcesses = std::max<std::size_t>(settings.jobs, 1);
+    EngineSettings engineSettings = EngineSettingsForWorkers(settings.jobs);
     engineSettings.instancesPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
     engineSettings.memoryLimitMiB = countOption(line, "memory-limit", DefaultProcessMemoryLimitMiB);
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+namespace zarododi {
+
+// What the front ends ask of an engine that reuses office processes across a run's workbooks: a process is
+// replaced after this many workbooks, or once its memory exceeds this many MiB.
+inline constexpr std::size_t DefaultWorkbooksPerProcess = 100;
+inline constexpr std::size_t DefaultProcessMemoryLimitMiB = 1024;
+
+// How an office engine handles its processes.
+struct EngineSettings
+{
+    // Reuse office processes for the instances created; false: one process per instance. Every instance opens
+    // its workbooks afresh and closes them in either case.
+    bool reuseProcesses = true;
+    // With reuse: how many free processes are kept (one per parallel worker), and when a process is replaced:
+    // after this many instances, or once its memory exceeds this many MiB (0: no limit).
+    std::size_t keptProcesses = 1;
+    std::size_t instancesPerProcess = 0;
+    std::size_t memoryLimitMiB = 0;
+};
+
+// The engine settings of a run on this many parallel workers: 0 keeps one office instance per workbook, N >= 1
+// keeps one reused office process per worker, replaced at the default bounds.
+inline EngineSettings EngineSettingsForWorkers(std::size_t workers)
+{
+    EngineSettings settings;
+    settings.reuseProcesses = workers > 0;
+    settings.keptProcesses = std::max<std::size_t>(workers, 1);
+    settings.instancesPerProcess = DefaultWorkbooksPerProcess;
+    settings.memoryLimitMiB = DefaultProcessMemoryLimitMiB;
+    return settings;
+}
+
+} // namespace zarododi
