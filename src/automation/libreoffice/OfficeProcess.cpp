@@ -63,9 +63,13 @@ std::vector<std::string> officeEnvironment()
 
 } // namespace
 
-const char* OfficeProgram()
+pid_t SpawnOffice(const std::string& profileFolder, const std::string& task)
 {
-    return ZARODODI_LIBREOFFICE_PROGRAM "/soffice.bin";
+    const std::string profileUrl = ToUtf8(FileUrl(profileFolder));
+    return SpawnChildProcess(ZARODODI_LIBREOFFICE_PROGRAM "/soffice.bin",
+                             {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+                              "-env:UserInstallation=" + profileUrl, task},
+                             officeEnvironment());
 }
 
 OfficeProcess::OfficeProcess(const std::string& profileFolder, int connectTimeoutSeconds)
@@ -90,12 +94,7 @@ OfficeProcess::~OfficeProcess()
 
 void OfficeProcess::spawn()
 {
-    const std::string profileUrl = ToUtf8(FileUrl(profile_));
-    const pid_t pid =
-        SpawnChildProcess(OfficeProgram(),
-                          {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
-                           "-env:UserInstallation=" + profileUrl, "--accept=pipe,name=" + pipeName_ + ";urp;"},
-                          officeEnvironment());
+    const pid_t pid = SpawnOffice(profile_, "--accept=pipe,name=" + pipeName_ + ";urp;");
     std::lock_guard lock(reapMutex_);
     pid_ = pid;
     exitStatus_.reset();

@@ -1,8 +1,7 @@
 #include "automation/libreoffice/ProfileTemplate.h"
 
 #include "automation/libreoffice/OfficePool.h"
-#include "automation/libreoffice/ProcessSpawner.h"
-#include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/OfficeProcess.h"
 
 #include <chrono>
 #include <filesystem>
@@ -48,11 +47,8 @@ int waitForChild(pid_t pid, std::chrono::steady_clock::time_point deadline)
 // One office start on the folder that sets its profile up and ends. True when it ended well.
 bool setUpProfile(const std::string& folder)
 {
-    const std::string profileUrl = ToUtf8(FileUrl(folder));
     for (int attempt = 0; attempt < SetUpAttempts; ++attempt) {
-        const pid_t pid = SpawnChildProcess(
-            OfficeProgram(), {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
-                              "-env:UserInstallation=" + profileUrl, "--terminate_after_init"});
+        const pid_t pid = SpawnOffice(folder, "--terminate_after_init");
         const int status = waitForChild(pid, std::chrono::steady_clock::now() + SetUpTimeout);
         if (status == 0)
             return true;
