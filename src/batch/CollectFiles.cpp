@@ -15,17 +15,6 @@ namespace {
 // Folder levels the walk keeps open at most; the root is level 1.
 constexpr std::size_t MaxLevels = 100;
 
-fs::path pathFromUtf8(const std::string& text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8FromPath(const fs::path& path)
-{
-    auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 char upperAscii(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -56,12 +45,12 @@ struct FolderEntry
 bool readFolder(const std::string& folder, std::vector<FolderEntry>& entries)
 {
     std::error_code ec;
-    fs::directory_iterator it(pathFromUtf8(folder), ec);
+    fs::directory_iterator it(PathFromUtf8(folder), ec);
     if (ec)
         return false;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
-        entries.push_back({utf8FromPath(it->path().filename()), it->is_directory(typeError)});
+        entries.push_back({Utf8FromPath(it->path().filename()), it->is_directory(typeError)});
         if (ec)
             break;
     }
@@ -75,8 +64,8 @@ bool readFolder(const std::string& folder, std::vector<FolderEntry>& entries)
 std::string folderIdentity(const std::string& folder)
 {
     std::error_code ec;
-    auto resolved = fs::canonical(pathFromUtf8(folder), ec);
-    return ec ? std::string() : utf8FromPath(resolved);
+    auto resolved = fs::canonical(PathFromUtf8(folder), ec);
+    return ec ? std::string() : Utf8FromPath(resolved);
 }
 
 struct Level

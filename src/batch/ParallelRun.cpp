@@ -247,32 +247,6 @@ private:
 
 } // namespace
 
-std::string PathKey(const std::string& path)
-{
-    // One spelling for one file: absolute, "." and ".." resolved, symbolic links followed as far as they exist.
-    std::error_code ec;
-    const fs::path native(std::u8string(path.begin(), path.end()));
-    fs::path resolved = fs::weakly_canonical(fs::absolute(native, ec), ec);
-    if (ec)
-        resolved = native.lexically_normal();
-    const std::u8string text = resolved.u8string();
-    std::string key(text.begin(), text.end());
-#ifdef _WIN32
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-#endif
-    return key;
-}
-
-void MakeTargetFolder(const RunPlan& plan, const WorkItem& item)
-{
-    if (!plan.folderMode)
-        return;
-    std::error_code ignored;
-    const std::string folder = DirectoryPart(item.target);
-    fs::create_directories(fs::path(std::u8string(folder.begin(), folder.end())), ignored);
-}
-
 std::string TimeoutMessage(double timeoutSeconds)
 {
     std::ostringstream text;

@@ -102,6 +102,14 @@ RunPlan PrepareRun(const RunChoices& choices, const std::string& libraryFolder)
     return plan;
 }
 
+void MakeTargetFolder(const RunPlan& plan, const WorkItem& item)
+{
+    if (!plan.folderMode)
+        return;
+    std::error_code ignored;
+    fs::create_directories(PathFromUtf8(DirectoryPart(item.target)), ignored);
+}
+
 void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner)
 {
     ExecuteRun(plan, observer, runner, RunSettings{});

@@ -1,5 +1,6 @@
 #include "core/PathRules.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -52,13 +53,39 @@ std::string WithTrailingDelimiter(const std::string& folder)
 bool FileExists(const std::string& path)
 {
     std::error_code ec;
-    return !path.empty() && fs::is_regular_file(fs::u8path(path), ec);
+    return !path.empty() && fs::is_regular_file(PathFromUtf8(path), ec);
 }
 
 bool FolderExists(const std::string& path)
 {
     std::error_code ec;
-    return !path.empty() && fs::is_directory(fs::u8path(path), ec);
+    return !path.empty() && fs::is_directory(PathFromUtf8(path), ec);
+}
+
+fs::path PathFromUtf8(const std::string& text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8FromPath(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string PathKey(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path native = PathFromUtf8(path);
+    fs::path resolved = fs::weakly_canonical(fs::absolute(native, ec), ec);
+    if (ec)
+        resolved = native.lexically_normal();
+    std::string key = Utf8FromPath(resolved);
+#ifdef _WIN32
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+#endif
+    return key;
 }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b)

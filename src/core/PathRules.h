@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace zarododi {
@@ -32,6 +33,14 @@ bool FileExists(const std::string& path);
 
 // True only for an existing folder.
 bool FolderExists(const std::string& path);
+
+// A path text (UTF-8, as every path of ours is held) as a file system path, and a file system path as such a text.
+std::filesystem::path PathFromUtf8(const std::string& text);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// The key under which two path texts are compared: the file's absolute path in one spelling ("." and ".."
+// resolved, symbolic links followed as far as they exist), letter case folded where the file system ignores it.
+std::string PathKey(const std::string& path);
 
 // Case-insensitive equality (ASCII letters; UTF-8 bytes above 127 compare as they are).
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);

@@ -1,5 +1,7 @@
 #include "settings/DataFolder.h"
 
+#include "core/PathRules.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -54,8 +56,7 @@ std::string GetSpecialFolderPath(int folder)
     CoTaskMemFree(items);
     if (!found)
         return std::string();
-    auto text = fs::path(buffer).u8string();
-    return std::string(text.begin(), text.end());
+    return Utf8FromPath(fs::path(buffer));
 }
 #endif
 
@@ -83,7 +84,7 @@ std::string GetLibraryFolder()
 void CreateDataFolder()
 {
     std::error_code ignored;
-    fs::create_directories(fs::u8path(GetDataFolder()), ignored);
+    fs::create_directories(PathFromUtf8(GetDataFolder()), ignored);
 }
 
 } // namespace zarododi

@@ -1,6 +1,7 @@
 #include "settings/ParameterFile.h"
 
 #include "core/Error.h"
+#include "core/PathRules.h"
 #include "settings/IniFile.h"
 
 #include <filesystem>
@@ -17,11 +18,10 @@ const char* const Section = "General";
 std::string absolutePath(const std::string& fileName)
 {
     std::error_code error;
-    fs::path path = fs::absolute(fs::u8path(fileName), error);
+    fs::path path = fs::absolute(PathFromUtf8(fileName), error);
     if (error)
         return fileName;
-    auto text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return Utf8FromPath(path);
 }
 
 } // namespace

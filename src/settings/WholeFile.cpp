@@ -1,5 +1,7 @@
 #include "settings/WholeFile.h"
 
+#include "core/PathRules.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -66,7 +68,7 @@ std::FILE* createTemporaryBeside(const fs::path& target, fs::path& temporary, st
 std::error_code ReadWholeFile(const std::string& path, std::string& contents)
 {
     contents.clear();
-    std::FILE* file = openFile(fs::u8path(path), "rb");
+    std::FILE* file = openFile(PathFromUtf8(path), "rb");
     if (!file)
         return lastError(ENOENT);
     char buffer[65536];
@@ -85,7 +87,7 @@ std::error_code ReadWholeFile(const std::string& path, std::string& contents)
 std::error_code ReplaceWholeFile(const std::string& path, const std::string& contents)
 {
     std::error_code error;
-    fs::path target = fs::u8path(path);
+    fs::path target = PathFromUtf8(path);
     if (fs::is_symlink(fs::symlink_status(target, error))) {
         fs::path resolved = fs::canonical(target, error);
         if (!error)
