@@ -1,6 +1,8 @@
 // Application, Workbooks and Workbook of the Excel object model on a LibreOffice instance.
 #include "automation/libreoffice/ExcelObjects.h"
 
+#include "automation/CompileResults.h"
+#include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookStore.h"
@@ -29,6 +31,54 @@ void RequireArguments(const std::string& member, const std::vector<Variant>& arg
 namespace {
 
 using WorkbookId = OfficeInstance::WorkbookId;
+
+// One module of a compile check: Name, Compiles, Line (0 when it compiles or the line is not known).
+class CompileResultObject final : public MemberObject
+{
+public:
+    explicit CompileResultObject(ModuleCompileResult result) : result_(std::move(result)) {}
+
+protected:
+    Variant member(const std::string& name, const std::vector<Variant>&) override
+    {
+        if (IsMember(name, "Name"))
+            return Variant(result_.module);
+        if (IsMember(name, "Compiles"))
+            return Variant(result_.compiles);
+        if (IsMember(name, "Line"))
+            return Variant(static_cast<std::int32_t>(result_.line));
+        throw Error(UnsupportedMemberMessage(name));
+    }
+
+private:
+    ModuleCompileResult result_;
+};
+
+// The modules of a compile check, Count and Item(i) from 1.
+class CompileResultsObject final : public MemberObject
+{
+public:
+    explicit CompileResultsObject(std::vector<ModuleCompileResult> results) : results_(std::move(results)) {}
+
+protected:
+    Variant member(const std::string& name, const std::vector<Variant>& args) override
+    {
+        if (IsMember(name, "Count"))
+            return Variant(static_cast<std::int32_t>(results_.size()));
+        if (IsMember(name, "Item")) {
+            RequireArguments(name, args, 1);
+            const std::int32_t i = args[0].toInt();
+            if (i < 1 || static_cast<std::size_t>(i) > results_.size())
+                throw Error("Subscript out of range");
+            return Variant(
+                DispatchPtr(std::make_shared<CompileResultObject>(results_[static_cast<std::size_t>(i) - 1])));
+        }
+        throw Error(UnsupportedMemberMessage(name));
+    }
+
+private:
+    std::vector<ModuleCompileResult> results_;
+};
 
 class WorkbookObject final : public MemberObject
 {
@@ -74,6 +124,10 @@ protected:
             return Variant(instance_->pathOf(workbook_));
         if (IsMember(name, "Name"))
             return Variant(FileNamePart(instance_->pathOf(workbook_)));
+        // This engine's own member: which modules of the workbook's VBA project compile (see CompileCheck.h).
+        if (IsMember(name, CompileResultsMember))
+            return Variant(DispatchPtr(std::make_shared<CompileResultsObject>(
+                instance_->guard([&] { return CheckModulesCompile(instance_->document(workbook_)); }))));
         if (IsMember(name, "Close")) {
             instance_->close(workbook_);
             return Variant();

@@ -3,6 +3,7 @@
 // their number and description. Only validated identifiers are written into its source; argument values
 // travel as invoke arguments.
 #include "automation/MacroNames.h"
+#include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeInstance.h"
@@ -242,8 +243,11 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
     const std::string failed = FailedReport;
     if (report.rfind(failed, 0) == 0)
         throw Error(macroErrorText(report.substr(failed.size())));
-    if (report != SucceededReport)
-        throw Error("The macro '" + reference + "' cannot be run because the VBA code of its library does not compile");
+    if (report != SucceededReport) {
+        const std::string where = guard([&] { return DescribeCompileFailure(CheckModulesCompile(target.document)); });
+        throw Error("The macro '" + reference + "' cannot be run because the VBA code of its library does not compile" +
+                    (where.empty() ? std::string() : ": " + where));
+    }
     return Variant();
 }
 

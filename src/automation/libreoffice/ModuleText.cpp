@@ -90,6 +90,24 @@ std::vector<std::string> EditorLines(const std::string& officeSource)
     return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
 }
 
+bool OpensProcedure(const std::string& line)
+{
+    std::size_t pos = 0;
+    std::string word = lower(nextWord(line, pos));
+    while (word == "public" || word == "private" || word == "friend" || word == "static")
+        word = lower(nextWord(line, pos));
+    return word == "sub" || word == "function" || word == "property";
+}
+
+bool ClosesProcedure(const std::string& line)
+{
+    std::size_t pos = 0;
+    if (lower(nextWord(line, pos)) != "end")
+        return false;
+    const std::string word = lower(nextWord(line, pos));
+    return word == "sub" || word == "function" || word == "property";
+}
+
 bool DeclaresProcedure(const std::string& source, const std::string& procedure)
 {
     const std::string wanted = lower(procedure);

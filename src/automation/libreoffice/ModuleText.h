@@ -18,6 +18,11 @@ std::vector<std::string> EditorLines(const std::string& officeSource);
 // first word, after blanks and optional Public/Private/Friend/Static, is Sub or Function, followed by the name.
 bool DeclaresProcedure(const std::string& source, const std::string& procedure);
 
+// True when the code line opens a Sub, Function or Property (after optional Public/Private/Friend/Static), or
+// closes one with End Sub, End Function or End Property.
+bool OpensProcedure(const std::string& line);
+bool ClosesProcedure(const std::string& line);
+
 // True when the line's first word (after blanks) is the keyword, letter case ignored.
 bool LineStartsWithKeyword(const std::string& line, const std::string& keyword);
 

@@ -1,0 +1,117 @@
+// A library that does not compile: the run's error names the module and the line, and the engine tells which
+// modules compile.
+#include "TestSupport.h"
+#include "integration/OfficeTestSession.h"
+
+#include "automation/CompileResults.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zarododi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const GoodModule = "Sub Ok()\n"
+                               "    ActiveSheet.Range(\"A1\").Value = \"ran\"\n"
+                               "End Sub\n";
+
+struct BrokenLibraryCase
+{
+    const char* what;
+    std::vector<VbaModuleSource> modules;
+    const char* macro;
+    const char* expectedWhere; // what follows "does not compile: "
+};
+
+class BrokenLibrary : public ::testing::TestWithParam<BrokenLibraryCase>
+{
+};
+
+TEST_P(BrokenLibrary, TheRunNamesTheModuleAndTheLineAndWritesNoTarget)
+{
+    const BrokenLibraryCase& c = GetParam();
+    TestFolder folder;
+    const std::string library = folder.path("lib.xlsm");
+    Office().createLibrary(library, c.modules, LibraryFormat::Xlsm);
+    const std::string source = folder.path("source.xlsx");
+    Office().createWorkbook(source, {{"", "A1", Variant("original")}});
+    const std::string target = folder.path("target.xlsx");
+
+    auto app = NewApplication();
+    const std::string error = ErrorText([&] {
+        OpenWorkbook(*app, library);
+        OpenWorkbook(*app, source);
+        app->call("Run", {Variant(std::string("lib.xlsm!") + c.macro)});
+        std::vector<Variant> args(11, Variant::omitted());
+        args[0] = Variant(target);
+        Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", args);
+    });
+    app->call("Quit");
+    EXPECT_EQ(error, std::string("The macro 'lib.xlsm!") + c.macro +
+                         "' cannot be run because the VBA code of its library does not compile: " + c.expectedWhere)
+        << c.what;
+    EXPECT_FALSE(fs::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenLibrary,
+    ::testing::Values(
+        BrokenLibraryCase{
+            "a bad statement in the second module",
+            {{"Good", GoodModule},
+             {"Bad", "Option Explicit\n\nSub Fine()\nEnd Sub\n\nSub Broken()\n    If Then Else\nEnd Sub\n"}},
+            "Ok",
+            "module Bad, line 7"},
+        BrokenLibraryCase{
+            "a block left open in the first module, the macro in a later one",
+            {{"Open", "Sub Unclosed()\n    Dim i As Long\n    For i = 1 To 3\n    \nEnd Sub\n"}, {"Good", GoodModule}},
+            "Ok",
+            "module Open, line 3"},
+        BrokenLibraryCase{
+            "a bad declaration above the procedures",
+            {{"Good", GoodModule}, {"Decl", "Option Explicit\nPublic Dim As Long\n\nSub Fine()\nEnd Sub\n"}},
+            "Good.Ok",
+            "module Decl, line 2"},
+        BrokenLibraryCase{"a class module that does not compile",
+                          {{"Good", GoodModule},
+                           {"Shape",
+                            "Private mSide As Double\n\nPublic Property Get Side() As Double\n    Side = = mSide\n"
+                            "End Property\n",
+                            VbaModuleSource::Kind::Class}},
+                          "Ok",
+                          "module Shape, line 4"},
+        BrokenLibraryCase{
+            "modules that need each other compile; only the bad one is named",
+            {{"Uses", "Option Explicit\nSub Ok()\n    Shared = 2\n    ActiveSheet.Range(\"A1\").Value = Shared\n"
+                      "End Sub\n"},
+             {"Bad", "Sub Broken()\n    x = (1 + \nEnd Sub\n"},
+             {"Holds", "Option Explicit\nPublic Shared As Long\n"}},
+            "Ok",
+            "module Bad, line 2"}));
+
+TEST(CompileResults, TheWorkbookTellsWhichModulesCompile)
+{
+    TestFolder folder;
+    const std::string library = folder.path("lib.xls");
+    Office().createLibrary(
+        library, {{"Good", GoodModule}, {"Bad", "Sub Broken()\n    If Then Else\nEnd Sub\n"}, {"Also", GoodModule}},
+        LibraryFormat::Xls);
+    auto app = NewApplication();
+    OpenWorkbook(*app, library);
+    auto results = Object(*app, "ActiveWorkbook")->call(CompileResultsMember).toObject();
+    std::vector<std::string> seen;
+    for (std::int32_t i = 1; i <= results->get("Count").toInt(); ++i) {
+        auto module = results->call("Item", {Variant(i)}).toObject();
+        seen.push_back(module->get("Name").toString() + (module->get("Compiles").toBool() ? " ok" : " fails") + " " +
+                       std::to_string(module->get("Line").toInt()));
+    }
+    app->call("Quit");
+    EXPECT_THAT(seen, ::testing::UnorderedElementsAre("Good ok 0", "Bad fails 2", "Also ok 0"));
+}
+
+} // namespace
+} // namespace zarododi::test
