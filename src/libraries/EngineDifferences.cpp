@@ -1,0 +1,245 @@
+#include "libraries/EngineDifferences.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zarododi {
+
+namespace {
+
+struct Token
+{
+    enum class Kind { Word, String, Symbol } kind;
+    std::string text; // a string's contents without its quotes
+    int line;
+};
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool isWordChar(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || u >= 0x80;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines.push_back(current);
+            current.clear();
+            open = false;
+        } else {
+            current += text[i];
+            open = true;
+        }
+    }
+    if (open)
+        lines.push_back(current);
+    return lines;
+}
+
+std::string trim(const std::string& text)
+{
+    std::size_t first = 0, last = text.size();
+    while (first < last && (text[first] == ' ' || text[first] == '\t'))
+        ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
+        --last;
+    return text.substr(first, last - first);
+}
+
+// True when the text ends with the line continuation: a blank, then "_".
+bool continues(const std::string& text)
+{
+    const std::string t = trim(text);
+    return t.size() >= 2 && t.back() == '_' && (t[t.size() - 2] == ' ' || t[t.size() - 2] == '\t');
+}
+
+// The directive keyword of a line such as "#If Win64 Then", lower-cased; empty when the line is no directive.
+std::string directiveOf(const std::string& line)
+{
+    const std::string t = trim(line);
+    if (t.empty() || t[0] != '#')
+        return {};
+    std::size_t end = 1;
+    while (end < t.size() && isWordChar(t[end]))
+        ++end;
+    const std::string word = lower(t.substr(1, end - 1));
+    if (word == "if" || word == "elseif" || word == "else" || word == "end" || word == "const")
+        return word;
+    return {};
+}
+
+// The module's statements as token lists (comments, "Rem" statements and directives left out, continued lines
+// joined, a ":" (not ":=") between statements), and the lines that hold directives.
+struct ScannedModule
+{
+    std::vector<std::vector<Token>> statements{1};
+    std::vector<int> directiveLines;
+};
+
+ScannedModule scan(const std::vector<std::string>& lines)
+{
+    ScannedModule scanned;
+    auto& result = scanned.statements;
+    bool commentContinues = false;
+    auto endStatement = [&] {
+        if (!result.back().empty())
+            result.emplace_back();
+    };
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        const int number = static_cast<int>(n) + 1;
+        if (commentContinues) {
+            commentContinues = continues(line);
+            continue;
+        }
+        if (!directiveOf(line).empty()) {
+            scanned.directiveLines.push_back(number);
+            endStatement();
+            continue;
+        }
+        bool continued = false;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            const char c = line[i];
+            if (c == ' ' || c == '\t') {
+                ++i;
+            } else if (c == '\'') {
+                commentContinues = continues(line);
+                break;
+            } else if (c == '"') {
+                std::string text;
+                ++i;
+                while (i < line.size()) {
+                    if (line[i] == '"') {
+                        if (i + 1 < line.size() && line[i + 1] == '"') {
+                            text += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    text += line[i++];
+                }
+                result.back().push_back({Token::Kind::String, text, number});
+            } else if (isWordChar(c)) {
+                const std::size_t start = i;
+                while (i < line.size() && isWordChar(line[i]))
+                    ++i;
+                std::string word = line.substr(start, i - start);
+                if (word == "_" && trim(line.substr(i)).empty()) {
+                    continued = true;
+                    break;
+                }
+                if (result.back().empty() && lower(word) == "rem") {
+                    commentContinues = continues(line);
+                    break;
+                }
+                result.back().push_back({Token::Kind::Word, word, number});
+            } else if (c == ':' && !(i + 1 < line.size() && line[i + 1] == '=')) {
+                endStatement();
+                ++i;
+            } else {
+                result.back().push_back({Token::Kind::Symbol, std::string(1, c), number});
+                ++i;
+            }
+        }
+        if (!continued)
+            endStatement();
+    }
+    if (result.back().empty())
+        result.pop_back();
+    return scanned;
+}
+
+bool isWord(const std::vector<Token>& tokens, std::size_t i, const char* word)
+{
+    return i < tokens.size() && tokens[i].kind == Token::Kind::Word && lower(tokens[i].text) == word;
+}
+
+bool isSymbol(const std::vector<Token>& tokens, std::size_t i, char symbol)
+{
+    return i < tokens.size() && tokens[i].kind == Token::Kind::Symbol && tokens[i].text[0] == symbol;
+}
+
+void noteDeclare(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
+{
+    std::size_t i = 0;
+    if (isWord(s, i, "public") || isWord(s, i, "private"))
+        ++i;
+    if (!isWord(s, i, "declare"))
+        return;
+    const int line = s[i].line;
+    std::string name, library;
+    for (std::size_t j = i + 1; j < s.size(); ++j) {
+        if ((isWord(s, j, "sub") || isWord(s, j, "function")) && name.empty() && j + 1 < s.size())
+            name = s[j + 1].text;
+        if (isWord(s, j, "lib") && j + 1 < s.size() && s[j + 1].kind == Token::Kind::String) {
+            library = s[j + 1].text;
+            break;
+        }
+    }
+    notes.push_back({line, "Declare of " + name + " in the DLL \"" + library +
+                               "\": the LibreOffice engine cannot call Windows DLLs"});
+}
+
+void noteObjectsAndSaves(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
+{
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i].kind != Token::Kind::Word)
+            continue;
+        const std::string word = lower(s[i].text);
+        const bool member = i > 0 && isSymbol(s, i - 1, '.');
+        const bool qualifiedByVba = member && i > 1 && isWord(s, i - 2, "vba");
+        if ((word == "createobject" || word == "getobject") && (!member || qualifiedByVba)) {
+            std::size_t j = i + 1;
+            if (isSymbol(s, j, '('))
+                ++j;
+            const std::string call = s[i].text;
+            if (j < s.size() && s[j].kind == Token::Kind::String && word == "createobject")
+                notes.push_back(
+                    {s[i].line, call + "(\"" + s[j].text +
+                                    "\"): Windows COM classes are not available to the LibreOffice engine"});
+            else
+                notes.push_back(
+                    {s[i].line, call + ": Windows COM objects are not available to the LibreOffice engine"});
+        } else if ((word == "save" || word == "saveas" || word == "savecopyas") && member) {
+            notes.push_back(
+                {s[i].line, s[i].text + ": the macro saves a workbook itself, besides the result the tool saves"});
+        }
+    }
+}
+
+} // namespace
+
+std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText)
+{
+    const std::vector<std::string> lines = splitLines(moduleText);
+    std::vector<ModuleNote> notes;
+    const ScannedModule scanned = scan(lines);
+    for (int line : scanned.directiveLines)
+        notes.push_back(
+            {line, "conditional compilation directive: " + trim(lines[static_cast<std::size_t>(line) - 1])});
+    for (const auto& statement : scanned.statements) {
+        noteDeclare(statement, notes);
+        noteObjectsAndSaves(statement, notes);
+    }
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const ModuleNote& a, const ModuleNote& b) { return a.line < b.line; });
+    return notes;
+}
+
+} // namespace zarododi

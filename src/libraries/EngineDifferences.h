@@ -1,0 +1,26 @@
+#pragma once
+
+// The constructs of a VBA module's source that the LibreOffice engine runs differently from Excel, found in the
+// text alone (no office involved).
+
+#include <string>
+#include <vector>
+
+namespace zarododi {
+
+// A remark on one line of a module: the line (from 1, as the VBA editor counts) and what it says.
+struct ModuleNote
+{
+    int line = 0;
+    std::string text;
+
+    bool operator==(const ModuleNote&) const = default;
+};
+
+// In line order: conditional compilation directives (#If, #ElseIf, #Else, #End If, #Const); Declare of a
+// procedure in a DLL; CreateObject and GetObject, which reach Windows COM classes; a workbook's Save, SaveAs
+// or SaveCopyAs called by the macro itself. Comments and string contents never count. A statement continued
+// over several lines (" _") is noted on the line where the construct stands.
+std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText);
+
+} // namespace zarododi

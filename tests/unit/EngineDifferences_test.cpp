@@ -1,0 +1,99 @@
+#include "libraries/EngineDifferences.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zarododi {
+
+void PrintTo(const ModuleNote& note, std::ostream* out)
+{
+    *out << "line " << note.line << ": " << note.text;
+}
+
+namespace {
+
+const char* const NoDll = "\": the LibreOffice engine cannot call Windows DLLs";
+const char* const NoCom = ": Windows COM classes are not available to the LibreOffice engine";
+const char* const NoComObject = ": Windows COM objects are not available to the LibreOffice engine";
+const char* const OwnSave = ": the macro saves a workbook itself, besides the result the tool saves";
+
+struct DifferenceCase
+{
+    const char* what;
+    std::string module;
+    std::vector<ModuleNote> expected;
+};
+
+class EngineDifferences : public ::testing::TestWithParam<DifferenceCase>
+{
+};
+
+TEST_P(EngineDifferences, FindsEachConstructOnItsLine)
+{
+    EXPECT_EQ(FindEngineDifferences(GetParam().module), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineDifferences,
+    ::testing::Values(
+        DifferenceCase{"plain code", "Sub A()\n    Range(\"A1\").Value = 1\nEnd Sub\n", {}},
+        DifferenceCase{"an empty module", "", {}},
+        DifferenceCase{"directives, indented or not, in any letter case",
+                       "#Const Debugging = 1\nSub A()\n  #If Win64 Then\n    x = 1\n  #ElseIf Mac Then\n"
+                       "  #else\n  #END IF\nEnd Sub",
+                       {{1, "conditional compilation directive: #Const Debugging = 1"},
+                        {3, "conditional compilation directive: #If Win64 Then"},
+                        {5, "conditional compilation directive: #ElseIf Mac Then"},
+                        {6, "conditional compilation directive: #else"},
+                        {7, "conditional compilation directive: #END IF"}}},
+        DifferenceCase{
+            "a date literal and a file number are no directives", "d = #1/1/2000#\nPrint #1, \"x\"\n#Region\n", {}},
+        DifferenceCase{"Declare, public or private, PtrSafe or not",
+                       "Private Declare PtrSafe Function GetTickCount Lib \"kernel32\" () As Long\n"
+                       "Declare Sub Sleep Lib \"kernel32.dll\" (ByVal ms As Long)\n",
+                       {{1, std::string("Declare of GetTickCount in the DLL \"kernel32") + NoDll},
+                        {2, std::string("Declare of Sleep in the DLL \"kernel32.dll") + NoDll}}},
+        DifferenceCase{"a Declare continued over lines is noted where it starts",
+                       "\nPublic Declare Function FindWindow _\n    Lib \"user32\" Alias \"FindWindowA\" _\n"
+                       "    (ByVal c As String, ByVal w As String) As Long\n",
+                       {{2, std::string("Declare of FindWindow in the DLL \"user32") + NoDll}}},
+        DifferenceCase{"CreateObject with a class name, with and without parentheses, and VBA-qualified",
+                       "Set d = CreateObject(\"Scripting.Dictionary\")\nSet s = VBA.CreateObject(\"WScript.Shell\")\n"
+                       "Set c = createobject (\"ADODB.Connection\")\n",
+                       {{1, std::string("CreateObject(\"Scripting.Dictionary\")") + NoCom},
+                        {2, std::string("CreateObject(\"WScript.Shell\")") + NoCom},
+                        {3, std::string("createobject(\"ADODB.Connection\")") + NoCom}}},
+        DifferenceCase{"CreateObject of a class named at run time, and GetObject",
+                       "Set o = CreateObject(progId)\nSet x = GetObject(, \"Excel.Application\")\n",
+                       {{1, std::string("CreateObject") + NoComObject}, {2, std::string("GetObject") + NoComObject}}},
+        DifferenceCase{"a member named like the functions is another object's own",
+                       "Set o = Factory.CreateObject(\"x\")\nx = obj.GetObject\n",
+                       {}},
+        DifferenceCase{"comments, Rem and strings never count",
+                       "' Set d = CreateObject(\"Scripting.Dictionary\")\nRem ActiveWorkbook.Save\n"
+                       "x = 1 ' Declare Function F Lib \"user32\" ()\nMsgBox \"ActiveWorkbook.SaveAs and #If\"\n"
+                       "    ' #If Win64 Then\n",
+                       {}},
+        DifferenceCase{"a comment continued with \" _\" goes on over the next line",
+                       "' first _\n  Set d = CreateObject(\"Scripting.Dictionary\")\n#If Mac Then ' x _\n#End If\n",
+                       {{3, "conditional compilation directive: #If Mac Then ' x _"},
+                        {4, "conditional compilation directive: #End If"}}},
+        DifferenceCase{"a macro's own Save, SaveAs and SaveCopyAs; Saved is no save",
+                       "ActiveWorkbook.Save\nwb.SaveAs Filename:=\"x.xlsx\", FileFormat:=51\n"
+                       "ThisWorkbook.SaveCopyAs \"c.xlsm\": ActiveWorkbook.Saved = True\nSave = 1\n",
+                       {{1, std::string("Save") + OwnSave},
+                        {2, std::string("SaveAs") + OwnSave},
+                        {3, std::string("SaveCopyAs") + OwnSave}}},
+        DifferenceCase{
+            "statements after a colon and lines ending CR LF or CR",
+            "x = 1: ActiveWorkbook.Save\r\ny = 2\rSet d = CreateObject(\"MSXML2.DOMDocument\")\r\n",
+            {{1, std::string("Save") + OwnSave}, {3, std::string("CreateObject(\"MSXML2.DOMDocument\")") + NoCom}}},
+        DifferenceCase{"a string with doubled quotes ends where it ends",
+                       "s = \"say \"\"hi\"\"\": Set o = CreateObject(\"Outlook.Application\")\n",
+                       {{1, std::string("CreateObject(\"Outlook.Application\")") + NoCom}}}));
+
+} // namespace
+} // namespace zarododi
