@@ -19,6 +19,7 @@ const Command& ArgsCommand();
 const Command& FilesCommand();
 const Command& RunCommand();
 const Command& MacrosCommand();
+const Command& CheckCommand();
 const Command& PropsCommand();
 const Command& MakeLibraryCommand();
 const Command& FoldersCommand();

@@ -14,7 +14,8 @@ namespace {
 
 // The commands, in the order the program's help lists them.
 const Command& (*const CommandTable[])() = {
-    RunCommand, MacrosCommand, PropsCommand, MakeLibraryCommand, ArgsCommand, FilesCommand, FoldersCommand,
+    RunCommand,         MacrosCommand, CheckCommand, PropsCommand,
+    MakeLibraryCommand, ArgsCommand,   FilesCommand, FoldersCommand,
 };
 
 const Command* findCommand(const std::string& name)

@@ -176,6 +176,42 @@ TEST_F(CliTest, MacrosListsTheCatalogueAndShowsSourceText)
     EXPECT_EQ(RunCli({"macros", "Jobs.izi", "--code", "Nope"}).exitCode, 2);
 }
 
+TEST_F(CliTest, CheckListsModulesFindingsAndMacrosAndExitsWithWhetherAllCompile)
+{
+    const std::string data = std::string(ZARODODI_TEST_DATA) + "/cli/";
+    const std::string windowsOnly = "WindowsOnly.xlsm";
+    ASSERT_EQ(
+        RunCli({"make-library", libraryFolder + "/" + windowsOnly, data + "Jobs.bas", data + "Windows.bas"}).exitCode,
+        0);
+    const std::string findings =
+        "Module Windows: compiles\n"
+        "  line 2: conditional compilation directive: #If VBA7 Then\n"
+        "  line 3: Declare of GetTickCount in the DLL \"kernel32\": the LibreOffice engine cannot call Windows DLLs\n"
+        "  line 4: conditional compilation directive: #End If\n"
+        "  line 8: CreateObject(\"WScript.Shell\"): Windows COM classes are not available to the LibreOffice engine\n"
+        "  line 9: SaveCopyAs: the macro saves a workbook itself, besides the result the tool saves\n";
+    auto good = RunCli({"check", windowsOnly});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(good.out, "Module Jobs: compiles\n" + findings + "Macros:\n  Mark\n  Fail\n  Stamp\n");
+    EXPECT_EQ(good.err, "");
+
+    const std::string broken = folder.path("broken.xls");
+    ASSERT_EQ(RunCli({"make-library", broken, data + "Broken.bas", data + "Windows.bas"}).exitCode, 0);
+    auto bad = RunCli({"check", broken});
+    EXPECT_EQ(bad.exitCode, 3);
+    EXPECT_EQ(bad.out,
+              "Module Broken: does not compile, line 6\n" + findings + "Macros:\n  Fine\n  NotFine\n  Stamp\n");
+    EXPECT_EQ(bad.err, "The VBA code of module Broken does not compile, line 6\n");
+
+    auto run = RunCli({"run", "--library", broken, "--macro", "Stamp", "--source", source + "/a.xlsx", "--target",
+                       target + "/a.xlsx", "--file-mode"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_THAT(run.err, HasSubstr("does not compile: module Broken, line 6"));
+    EXPECT_FALSE(fs::exists(target + "/a.xlsx"));
+
+    EXPECT_EQ(RunCli({"check", "Missing.xls"}).exitCode, 2);
+}
+
 TEST_F(CliTest, PropsWritesAllThreeAndKeepsTheLibraryUsable)
 {
     auto written = RunCli({"props", "Jobs.izi", "--title", "Jobs", "--comments", "line one\nline two"});
