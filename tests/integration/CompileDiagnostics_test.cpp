@@ -84,6 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
                             VbaModuleSource::Kind::Class}},
                           "Ok",
                           "module Shape, line 4"},
+        BrokenLibraryCase{"two broken procedures: the first is named",
+                          {{"Good", GoodModule},
+                           {"Twice", "Sub A()\n    x = 1\nEnd Sub\nSub B()\n    If Then Else\nEnd Sub\n"
+                                     "Sub C()\n    y = (\nEnd Sub\n"}},
+                          "Ok",
+                          "module Twice, line 5"},
+        BrokenLibraryCase{
+            "a module of declarations only",
+            {{"Good", GoodModule}, {"Constants", "Option Explicit\nPublic Count As Long\nPublic Const = 3\n"}},
+            "Ok",
+            "module Constants, line 3"},
         BrokenLibraryCase{
             "modules that need each other compile; only the bad one is named",
             {{"Uses", "Option Explicit\nSub Ok()\n    Shared = 2\n    ActiveSheet.Range(\"A1\").Value = Shared\n"

@@ -10,6 +10,7 @@
 #include <com/sun/star/script/provider/XScriptProviderSupplier.hpp>
 #include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -42,61 +43,73 @@ std::string joinLines(const std::vector<std::string>& lines)
     return text;
 }
 
-// Compiles sets of modules in scratch libraries of the document, one library per try, removed after it.
+// Compiles sets of modules in a scratch library of the document, emptied before each try and removed at the end.
+// (One library for every try: each library the office creates and removes leaves work behind that makes the
+// next compile slower.)
 class ScratchCompiler
 {
 public:
     explicit ScratchCompiler(const Reference<css::lang::XComponent>& document)
-        : document_(document), libraries_(BasicLibrariesOf(document))
+        : document_(document), libraries_(BasicLibrariesOf(document)), name_(unusedLibraryName(libraries_))
     {
+        library_.set(libraries_->createLibrary(name_), UNO_QUERY_THROW);
+        infos_.set(library_, UNO_QUERY);
     }
 
-    bool compiles(const std::vector<const ModuleCopy*>& modules)
+    ~ScratchCompiler()
     {
-        const rtl::OUString name = unusedLibraryName();
-        Reference<css::container::XNameContainer> library(libraries_->createLibrary(name), UNO_QUERY_THROW);
         try {
-            Reference<css::script::vba::XVBAModuleInfo> infos(library, UNO_QUERY);
-            for (const ModuleCopy* module : modules) {
-                const rtl::OUString moduleName = ToOUString(module->name);
-                library->insertByName(moduleName, Any(ToOUString(joinLines(module->lines))));
-                if (infos.is()) {
-                    css::script::ModuleInfo info;
-                    info.ModuleType =
-                        module->classModule ? css::script::ModuleType::CLASS : css::script::ModuleType::NORMAL;
-                    infos->insertModuleInfo(moduleName, info);
-                }
-            }
-            library->insertByName(
-                ToOUString(ProbeModule),
-                Any(ToOUString(std::string("Option VBASupport 1\nFunction ") + ProbeFunction + "() As String\n    " +
-                               ProbeFunction + " = \"" + ProbeAnswer + "\"\nEnd Function\n")));
-            const bool answered = probe(ToUtf8(name)) == ProbeAnswer;
-            libraries_->removeLibrary(name);
-            return answered;
-        } catch (...) {
-            libraries_->removeLibrary(name);
-            throw;
+            libraries_->removeLibrary(name_);
+        } catch (const css::uno::Exception&) {
+            // the library lives in memory only: the document is not stored by a check, nor after a failed run
         }
     }
 
+    ScratchCompiler(const ScratchCompiler&) = delete;
+    ScratchCompiler& operator=(const ScratchCompiler&) = delete;
+
+    bool compiles(const std::vector<const ModuleCopy*>& modules)
+    {
+        const auto names = library_->getElementNames();
+        for (sal_Int32 i = 0; i < names.getLength(); ++i) {
+            if (infos_.is() && infos_->hasModuleInfo(names[i]))
+                infos_->removeModuleInfo(names[i]);
+            library_->removeByName(names[i]);
+        }
+        for (const ModuleCopy* module : modules) {
+            const rtl::OUString moduleName = ToOUString(module->name);
+            library_->insertByName(moduleName, Any(ToOUString(joinLines(module->lines))));
+            if (infos_.is()) {
+                css::script::ModuleInfo info;
+                info.ModuleType =
+                    module->classModule ? css::script::ModuleType::CLASS : css::script::ModuleType::NORMAL;
+                infos_->insertModuleInfo(moduleName, info);
+            }
+        }
+        library_->insertByName(
+            ToOUString(ProbeModule),
+            Any(ToOUString(std::string("Option VBASupport 1\nFunction ") + ProbeFunction + "() As String\n    " +
+                           ProbeFunction + " = \"" + ProbeAnswer + "\"\nEnd Function\n")));
+        return probe() == ProbeAnswer;
+    }
+
 private:
-    rtl::OUString unusedLibraryName() const
+    static rtl::OUString unusedLibraryName(const Reference<css::script::XLibraryContainer>& libraries)
     {
         static std::atomic<unsigned> counter{0};
         for (;;) {
             const rtl::OUString name = ToOUString("ZzCompileCheck" + std::to_string(++counter));
-            if (!libraries_->hasByName(name))
+            if (!libraries->hasByName(name))
                 return name;
         }
     }
 
-    std::string probe(const std::string& library) const
+    std::string probe() const
     {
         Reference<css::script::provider::XScriptProviderSupplier> supplier(document_, UNO_QUERY_THROW);
-        const auto script = supplier->getScriptProvider()->getScript(ToOUString("vnd.sun.star.script:" + library + "." +
-                                                                                ProbeModule + "." + ProbeFunction +
-                                                                                "?language=Basic&location=document"));
+        const auto script = supplier->getScriptProvider()->getScript(
+            ToOUString("vnd.sun.star.script:" + ToUtf8(name_) + "." + ProbeModule + "." + ProbeFunction +
+                       "?language=Basic&location=document"));
         Sequence<sal_Int16> outIndex;
         Sequence<Any> outValues;
         rtl::OUString answer;
@@ -106,6 +119,9 @@ private:
 
     Reference<css::lang::XComponent> document_;
     Reference<css::script::XLibraryContainer> libraries_;
+    rtl::OUString name_;
+    Reference<css::container::XNameContainer> library_;
+    Reference<css::script::vba::XVBAModuleInfo> infos_;
 };
 
 std::vector<const ModuleCopy*> with(std::vector<const ModuleCopy*> set, const ModuleCopy* module)
@@ -114,56 +130,68 @@ std::vector<const ModuleCopy*> with(std::vector<const ModuleCopy*> set, const Mo
     return set;
 }
 
-// The office line (from 0) that makes the module fail among those the modules that compile accept: first the
-// procedure whose removal makes it compile, then the one line of it (or of the declarations, when no procedure
-// is to blame) whose removal does. Lines are blanked, never removed, so that the others keep their places.
-std::optional<std::size_t> locateFailure(ScratchCompiler& compiler, const std::vector<const ModuleCopy*>& context,
-                                         const ModuleCopy& module)
-{
-    auto compilesWithout = [&](std::size_t first, std::size_t last) {
-        ModuleCopy trial = module;
-        for (std::size_t i = first; i <= last; ++i)
-            trial.lines[i].clear();
-        return compiler.compiles(with(context, &trial));
-    };
-    auto blameOneLine = [&](std::size_t first, std::size_t last) -> std::optional<std::size_t> {
-        for (std::size_t i = first; i <= last; ++i)
-            if (!module.lines[i].empty() && compilesWithout(i, i))
-                return i;
-        return std::nullopt;
-    };
+using LineRange = std::pair<std::size_t, std::size_t>; // first and last line, both included
 
-    std::vector<std::pair<std::size_t, std::size_t>> procedures;
+std::vector<LineRange> procedureRanges(const std::vector<std::string>& lines)
+{
+    std::vector<LineRange> procedures;
     std::optional<std::size_t> open;
-    for (std::size_t i = 0; i < module.lines.size(); ++i) {
-        if (!open && OpensProcedure(module.lines[i]))
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!open && OpensProcedure(lines[i]))
             open = i;
-        else if (open && ClosesProcedure(module.lines[i])) {
+        else if (open && ClosesProcedure(lines[i])) {
             procedures.emplace_back(*open, i);
             open.reset();
         }
     }
     if (open)
-        procedures.emplace_back(*open, module.lines.size() - 1);
+        procedures.emplace_back(*open, lines.size() - 1);
+    return procedures;
+}
 
-    for (const auto& [first, last] : procedures) {
-        if (!compilesWithout(first, last))
-            continue;
-        if (auto line = blameOneLine(first, last))
-            return line;
-        return first;
+// The office line (from 0) that makes the module fail among the modules that compile. Lines are blanked, never
+// removed, so that the others keep their places. Blanking procedures from the last one back, the first
+// procedure whose blanking lets the module compile is to blame (the first broken one); then the one line of it
+// whose blanking does, else its first line. When the module fails with every procedure blanked, the
+// declarations are to blame: the one line of them whose blanking lets it compile.
+std::optional<std::size_t> locateFailure(ScratchCompiler& compiler, const std::vector<const ModuleCopy*>& context,
+                                         const ModuleCopy& module)
+{
+    const std::vector<LineRange> procedures = procedureRanges(module.lines);
+    // Compiles with the procedures from the index on blanked, and the line if one is given.
+    auto compilesWithout = [&](std::size_t fromProcedure, std::optional<std::size_t> line) {
+        ModuleCopy trial = module;
+        for (std::size_t p = fromProcedure; p < procedures.size(); ++p)
+            for (std::size_t i = procedures[p].first; i <= procedures[p].second; ++i)
+                trial.lines[i].clear();
+        if (line)
+            trial.lines[*line].clear();
+        return compiler.compiles(with(context, &trial));
+    };
+
+    if (procedures.empty() || !compilesWithout(0, std::nullopt)) {
+        for (std::size_t i = 0; i < module.lines.size(); ++i) {
+            const bool inProcedure = std::any_of(procedures.begin(), procedures.end(),
+                                                 [&](const LineRange& r) { return i >= r.first && i <= r.second; });
+            if (!inProcedure && !module.lines[i].empty() && compilesWithout(0, i))
+                return i;
+        }
+        return std::nullopt;
     }
-    // The declarations: every line outside the procedures.
-    std::size_t from = 0;
-    for (const auto& [first, last] : procedures) {
-        if (first > from)
-            if (auto line = blameOneLine(from, first - 1))
-                return line;
-        from = last + 1;
+    // The most procedures kept that still compile: blanking them all does, blanking none does not.
+    std::size_t low = 0, high = procedures.size();
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (compilesWithout(middle, std::nullopt))
+            low = middle;
+        else
+            high = middle;
     }
-    if (from < module.lines.size())
-        return blameOneLine(from, module.lines.size() - 1);
-    return std::nullopt;
+    const LineRange& culprit = procedures[low];
+    for (std::size_t i = culprit.first; i <= culprit.second; ++i)
+        if (!module.lines[i].empty() && compilesWithout(low + 1, i))
+            return i;
+    return culprit.first;
 }
 
 } // namespace
