@@ -20,6 +20,8 @@ int runCheck(const CommandLine& line, std::ostream& out, std::ostream& err)
     const std::string path = ExistingLibraryPath(line.positional(0));
     EngineScope engine;
     const LibraryCheck check = CheckLibrary(path);
+    if (check.modules.empty())
+        out << "No VBA modules\n";
     for (const ModuleCheck& module : check.modules) {
         out << "Module " << module.name << ": " << compileStatus(module) << '\n';
         for (const ModuleNote& note : module.notes)

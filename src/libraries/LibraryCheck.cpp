@@ -25,6 +25,21 @@ LibraryCheck CheckLibrary(const std::string& libraryPath)
         excel.put("DisplayAlerts", Variant(false));
         OpenWorkbook(excel, libraryPath);
         excel.put("Visible", Variant(false));
+        // The engine's compile results first: an engine that has none fails before anything else is read.
+        struct Compiled
+        {
+            std::string name;
+            bool compiles;
+            int line;
+        };
+        std::vector<Compiled> compiled;
+        const DispatchPtr results = GetObject(excel, "ActiveWorkbook")->call(CompileResultsMember).toObject();
+        const std::int32_t resultCount = results->get("Count").toInt();
+        for (std::int32_t i = 1; i <= resultCount; ++i) {
+            const DispatchPtr result = results->call("Item", {Variant(i)}).toObject();
+            compiled.push_back(
+                {result->get("Name").toString(), result->get("Compiles").toBool(), result->get("Line").toInt()});
+        }
         const DispatchPtr components =
             GetObject(*GetObject(*GetObject(excel, "VBE"), "ActiveVBProject"), "VBComponents");
         const std::int32_t count = components->get("Count").toInt();
@@ -33,19 +48,14 @@ LibraryCheck CheckLibrary(const std::string& libraryPath)
             const DispatchPtr code = GetObject(*component, "CodeModule");
             const std::int32_t lines = code->get("CountOfLines").toInt();
             const std::string text = lines > 0 ? code->get("Lines", {Variant(1), Variant(lines)}).toString() : "";
-            check.modules.push_back({component->get("Name").toString(), true, 0, FindEngineDifferences(text)});
-        }
-        const DispatchPtr results = GetObject(excel, "ActiveWorkbook")->call(CompileResultsMember).toObject();
-        const std::int32_t compiled = results->get("Count").toInt();
-        for (std::int32_t i = 1; i <= compiled; ++i) {
-            const DispatchPtr result = results->call("Item", {Variant(i)}).toObject();
-            const std::string name = result->get("Name").toString();
-            for (ModuleCheck& module : check.modules) {
-                if (!SameTextIgnoringCase(module.name, name))
-                    continue;
-                module.compiles = result->get("Compiles").toBool();
-                module.errorLine = result->get("Line").toInt();
+            ModuleCheck module{component->get("Name").toString(), true, 0, FindEngineDifferences(text)};
+            for (const Compiled& result : compiled) {
+                if (SameTextIgnoringCase(result.name, module.name)) {
+                    module.compiles = result.compiles;
+                    module.errorLine = result.line;
+                }
             }
+            check.modules.push_back(std::move(module));
         }
     });
     MacroEntryList catalogue;
