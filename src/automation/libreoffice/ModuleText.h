@@ -18,6 +18,9 @@ std::vector<std::string> EditorLines(const std::string& officeSource);
 // first word, after blanks and optional Public/Private/Friend/Static, is Sub or Function, followed by the name.
 bool DeclaresProcedure(const std::string& source, const std::string& procedure);
 
+// True when the line is an "Attribute ..." line: stored and exported with a module, hidden by the VBA editor.
+bool IsAttributeLine(const std::string& line);
+
 // True when the line's first word (after blanks) is the keyword, letter case ignored.
 bool LineStartsWithKeyword(const std::string& line, const std::string& keyword);
 
