@@ -1,4 +1,5 @@
 // Reading a workbook file's own VBA project: order, kinds, text and compilation arguments, also on damaged files.
+#include "integration/HandMadeVbaProject.h"
 #include "integration/OfficeTestSession.h"
 
 #include "automation/libreoffice/ComponentTypes.h"
@@ -42,6 +43,16 @@ std::string withCrLf(const std::string& text)
     return result;
 }
 
+// A text the office compresses into several chunks.
+std::string longModuleText()
+{
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "Sub Procedure" + std::to_string(i) + "()\n    ActiveSheet.Range(\"A" + std::to_string(i + 1) +
+                "\").Value = " + std::to_string(i * 7) + "\nEnd Sub\n";
+    return text;
+}
+
 // Modules in an order that is neither alphabetical nor reversed, with a class, lines the office is known to
 // rewrite on load, and text outside ASCII (stored in the project's code page; the office writes only the
 // Latin-1 letters of Windows-1252 correctly, so the text keeps to those).
@@ -51,7 +62,8 @@ const std::vector<VbaModuleSource>& libraryModules()
         {"Zeta", "Sub Stamp()\n    ActiveSheet.Range(\"A1\").Value = \"zeta\"\nEnd Sub\n"},
         {"Alpha", "Sub A(): End Sub\nPublic Static Sub X()\n    Dim n As Long\nEnd Sub\nSub Y()\nEnd Sub\n"},
         {"Counter", "Private total As Long\n", VbaModuleSource::Kind::Class},
-        {"Mid", "Sub M()\n    MsgBox \"\xC3\xA9t\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich\"\nEnd Sub\n"}};
+        {"Mid", "Sub M()\n    MsgBox \"\xC3\xA9t\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich\"\nEnd Sub\n"},
+        {"Long", longModuleText()}};
     return modules;
 }
 
@@ -155,6 +167,109 @@ TEST(VbaProjectFileWithout, FilesWithoutAProjectHaveNoneAndMissingOnesAreAnError
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_THAT(e.what(), HasSubstr(folder.path("missing.xlsm")));
+    }
+}
+
+// A project Excel could have written: code page 1251, compilation arguments, every kind of module, a cache
+// before a module's text, a text longer than one compressed chunk, records this reader does not know.
+HandMadeProject excelLikeProject()
+{
+    HandMadeProject project;
+    project.codePage = 1251;
+    project.constants = "DEBUG = 1 : Level = -2";
+    project.projectText = "ID=\"{00000000-0000-0000-0000-000000000000}\"\r\n"
+                          "Document=ThisWorkbook/&H00000000\r\n"
+                          "Module=Main\r\n"
+                          "Class=Shape\r\n"
+                          "BaseClass=Form1\r\n"
+                          "Module=Long\r\n"
+                          "Name=\"HandMade\"\r\n"
+                          "\r\n"
+                          "[Workspace]\r\n"
+                          "Class=Main\r\n";
+    std::string longText = "Attribute VB_Name = \"Long\"\r\n";
+    for (int i = 0; i < 300; ++i)
+        longText += "Sub P" + std::to_string(i) + "()\r\nEnd Sub\r\n";
+    project.modules = {
+        {"ThisWorkbook", "Attribute VB_Name = \"ThisWorkbook\"\r\nAttribute VB_Base = \"0{00020819-0000}\"\r\n", false},
+        {"Main",
+         "Attribute VB_Name = \"Main\"\r\nSub Greet()\r\nAttribute Greet.VB_Description = \"Says hello\"\r\n"
+         "    MsgBox \"\xCF\xF0\xE8\xE2\xE5\xF2\"\r\nEnd Sub\r\n",
+         true, std::string(300, '\x7F')},
+        {"Shape", "Attribute VB_Name = \"Shape\"\r\nPrivate n As Long\r\n", false},
+        {"Form1", "Attribute VB_Name = \"Form1\"\r\nPrivate Sub UserForm_Click()\r\nEnd Sub\r\n", false},
+        {"Long", longText, true},
+    };
+    project.unknownRecords = {{0x004A, std::string(4, '\x02')}, {0x00FE, "not a record this reader knows"}};
+    return project;
+}
+
+TEST(HandMadeVbaProject, ArgumentsCodePageKindsAndTextComeFromTheFile)
+{
+    TestFolder folder;
+    const std::string path = folder.path("hand made.xls");
+    writeFile(path, HandMadeWorkbookBytes(excelLikeProject()));
+    EXPECT_EQ(lo::ReadCompilationArguments(path), (CompilationArguments{{"DEBUG", "1"}, {"Level", "-2"}}));
+    const auto project = lo::ReadVbaProject(path);
+    ASSERT_TRUE(project.has_value());
+    EXPECT_EQ(project->name, "HandMade");
+    EXPECT_EQ(project->codePage, 1251u);
+    std::vector<std::pair<std::string, VbaModuleKind>> modules;
+    for (const auto& module : project->modules)
+        modules.emplace_back(module.name, module.kind);
+    EXPECT_EQ(modules, (std::vector<std::pair<std::string, VbaModuleKind>>{{"ThisWorkbook", VbaModuleKind::Document},
+                                                                           {"Main", VbaModuleKind::Standard},
+                                                                           {"Shape", VbaModuleKind::Class},
+                                                                           {"Form1", VbaModuleKind::Form},
+                                                                           {"Long", VbaModuleKind::Standard}}));
+    ASSERT_EQ(project->modules.size(), 5u);
+    EXPECT_EQ(project->modules[0].source, "");
+    // Attribute lines go, also those inside a procedure; the text is converted from the project's code page.
+    EXPECT_EQ(project->modules[1].source,
+              "Sub Greet()\r\n    MsgBox \"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\"\r\nEnd Sub\r\n");
+    const std::string& longSource = project->modules[4].source;
+    EXPECT_GT(longSource.size(), 4096u);
+    EXPECT_THAT(longSource, ::testing::StartsWith("Sub P0()\r\nEnd Sub\r\n"));
+    EXPECT_THAT(longSource, ::testing::EndsWith("Sub P299()\r\nEnd Sub\r\n"));
+}
+
+TEST(HandMadeVbaProject, DamagedProjectsAreErrorsNamingTheFileAndWhat)
+{
+    const HandMadeProject good = excelLikeProject();
+    HandMadeProject unknownCodePage = good;
+    unknownCodePage.codePage = 1;
+    const std::string dirWithMissingModule = [&] {
+        HandMadeProject listed = good;
+        listed.modules.push_back({"Ghost", "Sub G()\r\nEnd Sub\r\n"});
+        return CompressLiterally(DirRecords(listed));
+    }();
+    std::string overlong = DirRecords(good);
+    overlong.resize(overlong.size() - 2); // the final record claims bytes that are not there
+    std::string badCompression = CompressLiterally(DirRecords(good));
+    badCompression[2] = static_cast<char>(badCompression[2] ^ 0x40); // a chunk signature that is not 0b011
+
+    struct Case
+    {
+        std::string what;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"unknown code page", HandMadeWorkbookBytes(unknownCodePage), "code page 1"},
+        {"module without stream", HandMadeWorkbookBytes(good, dirWithMissingModule), "module Ghost is missing"},
+        {"record beyond the end", HandMadeWorkbookBytes(good, CompressLiterally(overlong)), "ends early"},
+        {"damaged compression", HandMadeWorkbookBytes(good, badCompression), "compressed data is damaged"},
+        {"dir stream not compressed", HandMadeWorkbookBytes(good, "plain text"), "compressed data is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            (void)lo::ParseVbaProject(c.bytes, "damaged.xls");
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_THAT(e.what(), HasSubstr("'damaged.xls'"));
+            EXPECT_THAT(e.what(), HasSubstr(c.reason));
+        }
     }
 }
 
