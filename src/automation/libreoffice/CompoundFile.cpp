@@ -108,12 +108,16 @@ std::string CompoundFile::readChain(std::uint32_t start, std::optional<std::uint
 {
     std::string data;
     std::uint32_t sector = start;
-    // A chain visits every sector at most once; more steps than sectors means it loops.
-    for (std::size_t steps = 0; sector != EndOfChain; ++steps) {
+    // A chain visits every sector at most once; a sector seen again means it loops.
+    std::vector<bool> seen(fat_.size(), false);
+    while (sector != EndOfChain) {
         if (size && data.size() >= *size)
             break;
-        if (steps > fat_.size())
-            throw VbaFormatError("a sector chain loops");
+        if (sector < seen.size()) {
+            if (seen[sector])
+                throw VbaFormatError("a sector chain loops");
+            seen[sector] = true;
+        }
         const std::uint64_t offset = (std::uint64_t(sector) + 1) * sectorSize_;
         std::uint64_t count = sectorSize_;
         if (size)
@@ -130,9 +134,11 @@ std::string CompoundFile::readMiniChain(std::uint32_t start, std::uint64_t size)
 {
     std::string data;
     std::uint32_t sector = start;
-    for (std::size_t steps = 0; data.size() < size; ++steps) {
-        if (sector == EndOfChain || steps > miniFat_.size())
+    std::vector<bool> seen(miniFat_.size(), false);
+    while (data.size() < size) {
+        if (sector == EndOfChain || sector >= seen.size() || seen[sector])
             throw VbaFormatError("a small stream's sector chain is damaged");
+        seen[sector] = true;
         const std::uint64_t count = std::min<std::uint64_t>(miniSectorSize_, size - data.size());
         data += ReadBytes(miniStream_, std::uint64_t(sector) * miniSectorSize_, count);
         sector = sectorEntry(miniFat_, sector);
