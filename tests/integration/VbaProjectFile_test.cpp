@@ -67,6 +67,24 @@ const std::vector<VbaModuleSource>& libraryModules()
     return modules;
 }
 
+// Changes a few bytes of the file at random, many times: each reading gives a project or an Error naming the
+// file; any other exception, a crash or an endless loop fails.
+void ExpectProjectOrErrorAfterChanges(const std::string& bytes)
+{
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 400; ++round) {
+        std::string mutated = bytes;
+        const int changes = 1 + round % 8;
+        for (int c = 0; c < changes; ++c)
+            mutated[random() % mutated.size()] = static_cast<char>(random() & 0xFF);
+        try {
+            (void)lo::ParseVbaProject(mutated, "changed.bin");
+        } catch (const Error& e) {
+            EXPECT_THAT(e.what(), HasSubstr("'changed.bin'"));
+        }
+    }
+}
+
 // One library of each format, written once for the suite.
 class VbaProjectFile : public ::testing::TestWithParam<LibraryFormat>
 {
@@ -132,19 +150,7 @@ TEST_P(VbaProjectFile, ATruncatedFileGivesTheWholeProjectOrAnErrorNamingIt)
 
 TEST_P(VbaProjectFile, ChangedBytesGiveAProjectOrAnErrorNeverACrash)
 {
-    const std::string bytes = readFile(library());
-    std::mt19937 random(20261217);
-    for (int round = 0; round < 400; ++round) {
-        std::string mutated = bytes;
-        const int changes = 1 + round % 8;
-        for (int c = 0; c < changes; ++c)
-            mutated[random() % mutated.size()] = static_cast<char>(random() & 0xFF);
-        try {
-            (void)lo::ParseVbaProject(mutated, "changed.bin");
-        } catch (const Error& e) {
-            EXPECT_THAT(e.what(), HasSubstr("'changed.bin'"));
-        }
-    }
+    ExpectProjectOrErrorAfterChanges(readFile(library()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VbaProjectFile, ::testing::Values(LibraryFormat::Xlsm, LibraryFormat::Xls),
@@ -271,6 +277,11 @@ TEST(HandMadeVbaProject, DamagedProjectsAreErrorsNamingTheFileAndWhat)
             EXPECT_THAT(e.what(), HasSubstr(c.reason));
         }
     }
+}
+
+TEST(HandMadeVbaProject, ChangedBytesGiveAProjectOrAnErrorNeverACrash)
+{
+    ExpectProjectOrErrorAfterChanges(HandMadeWorkbookBytes(excelLikeProject()));
 }
 
 TEST(CompilationArguments, AreNameValuePairsSeparatedByColons)
