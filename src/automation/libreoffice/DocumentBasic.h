@@ -2,6 +2,8 @@
 
 // Access to the Basic (VBA) modules of a loaded document.
 
+#include "automation/libreoffice/ComponentTypes.h"
+
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/script/XLibraryContainer.hpp>
@@ -10,12 +12,6 @@
 #include <vector>
 
 namespace zarododi::lo {
-
-// Component types as Excel's VBA editor numbers them.
-inline constexpr int StandardModuleType = 1;
-inline constexpr int ClassModuleType = 2;
-inline constexpr int FormModuleType = 3;
-inline constexpr int DocumentModuleType = 100;
 
 // The module library of a document's VBA project.
 struct VbaLibrary

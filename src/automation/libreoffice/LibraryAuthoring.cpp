@@ -165,7 +165,7 @@ std::string ModuleCodeFromExport(const std::string& exported)
     }
     std::string code;
     for (; i < lines.size(); ++i) {
-        if (lo::LineStartsWithKeyword(lines[i], "Attribute"))
+        if (lo::IsAttributeLine(lines[i]))
             continue;
         code += lines[i];
         code += '\n';
@@ -180,7 +180,7 @@ VbaModuleSource ReadModuleFile(const std::string& path)
     module.name = file.stem().string();
     module.code = ModuleCodeFromExport(readFile(path));
     module.kind = SameTextIgnoringCase(file.extension().string(), ".cls") ? VbaModuleSource::Kind::Class
-                                                                              : VbaModuleSource::Kind::Standard;
+                                                                          : VbaModuleSource::Kind::Standard;
     return module;
 }
 

@@ -7,6 +7,7 @@
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeInstance.h"
+#include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/PathRules.h"
 
@@ -60,19 +61,16 @@ std::string unquoteFileName(std::string file)
     return file;
 }
 
-// The standard module that holds the procedure: the named one, or the first that declares it.
-std::string findModule(const VbaLibrary& library, const std::string& module, const std::string& procedure)
+// The office's module that holds the procedure: the named one, or the first in the project's order that declares it.
+std::string findModule(const VbaLibrary& library, const std::string& path, const std::string& module,
+                       const std::string& procedure)
 {
-    if (!module.empty()) {
-        const std::string name = library.findModule(module);
-        const bool found = !name.empty() && library.excelType(name) == StandardModuleType &&
-                           DeclaresProcedure(library.source(name), procedure);
-        return found ? name : std::string();
-    }
-    for (const std::string& name : library.moduleNames())
-        if (library.excelType(name) == StandardModuleType && DeclaresProcedure(library.source(name), procedure))
-            return name;
-    return {};
+    const std::string found =
+        ModuleToRun(ProjectModulesOf(library, path), module, procedure, [&](const std::string& name) {
+            const std::string loaded = library.findModule(name);
+            return loaded.empty() ? std::optional<std::string>() : std::optional<std::string>(library.source(loaded));
+        });
+    return found.empty() ? found : library.findModule(found);
 }
 
 std::string unusedModuleName(const VbaLibrary& library)
@@ -228,7 +226,7 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
             VbaLibrary library = VbaLibraryOf(w.document);
             if (!library.exists())
                 continue;
-            const std::string found = findModule(library, module, procedure);
+            const std::string found = findModule(library, w.path, module, procedure);
             if (found.empty())
                 continue;
             target = {w.document, std::move(library), found, procedure};

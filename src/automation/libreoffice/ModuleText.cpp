@@ -51,6 +51,11 @@ bool LineStartsWithKeyword(const std::string& line, const std::string& keyword)
     return startsWithWord(lower(trimLeft(line)), lower(keyword));
 }
 
+bool IsAttributeLine(const std::string& line)
+{
+    return LineStartsWithKeyword(line, "Attribute");
+}
+
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;

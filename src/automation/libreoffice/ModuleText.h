@@ -23,6 +23,9 @@ bool DeclaresProcedure(const std::string& source, const std::string& procedure);
 bool OpensProcedure(const std::string& line);
 bool ClosesProcedure(const std::string& line);
 
+// True when the line is an "Attribute ..." line: stored and exported with a module, hidden by the VBA editor.
+bool IsAttributeLine(const std::string& line);
+
 // True when the line's first word (after blanks) is the keyword, letter case ignored.
 bool LineStartsWithKeyword(const std::string& line, const std::string& keyword);
 

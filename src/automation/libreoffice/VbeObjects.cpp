@@ -1,7 +1,8 @@
-// VBE, VBProject, VBComponents, VBComponent and CodeModule over the VBA library of the active workbook.
+// VBE, VBProject, VBComponents, VBComponent and CodeModule over the VBA project of the active workbook.
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/ProjectModules.h"
 #include "core/PathRules.h"
 
 #include <algorithm>
@@ -12,26 +13,16 @@ namespace {
 
 using WorkbookId = OfficeInstance::WorkbookId;
 
-// A module of a document's VBA project, found again by name for every read.
-struct ModuleRef
-{
-    std::shared_ptr<OfficeInstance> instance;
-    WorkbookId workbook;
-    std::string name;
-
-    VbaLibrary library() const { return VbaLibraryOf(instance->document(workbook)); }
-};
-
 class CodeModuleObject final : public MemberObject
 {
 public:
-    explicit CodeModuleObject(ModuleRef module) : module_(std::move(module)) {}
+    explicit CodeModuleObject(ProjectModule module) : module_(std::move(module)), lines_(SplitLines(module_.source)) {}
 
 protected:
     Variant member(const std::string& name, const std::vector<Variant>& args) override
     {
         if (IsMember(name, "CountOfLines"))
-            return Variant(static_cast<std::int32_t>(lines().size()));
+            return Variant(static_cast<std::int32_t>(lines_.size()));
         if (IsMember(name, "Lines")) {
             RequireArguments(name, args, 2);
             return Variant(linesText(args[0].toInt(), args[1].toInt()));
@@ -42,35 +33,30 @@ protected:
     }
 
 private:
-    std::vector<std::string> lines()
-    {
-        return module_.instance->guard([&] { return EditorLines(module_.library().source(module_.name)); });
-    }
-
     // Lines start to start + count - 1 (from 1), joined by CR LF as the VBA editor gives them.
-    std::string linesText(std::int32_t start, std::int32_t count)
+    std::string linesText(std::int32_t start, std::int32_t count) const
     {
         if (start < 1 || count < 0)
             throw Error("Invalid procedure call or argument");
-        const std::vector<std::string> all = lines();
         const std::size_t first = static_cast<std::size_t>(start) - 1;
-        const std::size_t end = std::min(all.size(), first + static_cast<std::size_t>(count));
+        const std::size_t end = std::min(lines_.size(), first + static_cast<std::size_t>(count));
         std::string text;
         for (std::size_t i = first; i < end; ++i) {
             if (i > first)
                 text += "\r\n";
-            text += all[i];
+            text += lines_[i];
         }
         return text;
     }
 
-    ModuleRef module_;
+    ProjectModule module_;
+    std::vector<std::string> lines_;
 };
 
 class ComponentObject final : public MemberObject
 {
 public:
-    explicit ComponentObject(ModuleRef module) : module_(std::move(module)) {}
+    explicit ComponentObject(ProjectModule module) : module_(std::move(module)) {}
 
 protected:
     Variant member(const std::string& name, const std::vector<Variant>&) override
@@ -78,57 +64,54 @@ protected:
         if (IsMember(name, "Name"))
             return Variant(module_.name);
         if (IsMember(name, "Type"))
-            return Variant(static_cast<std::int32_t>(
-                module_.instance->guard([&] { return module_.library().excelType(module_.name); })));
+            return Variant(static_cast<std::int32_t>(module_.type));
         if (IsMember(name, "CodeModule"))
             return Variant(DispatchPtr(std::make_shared<CodeModuleObject>(module_)));
         throw Error(UnsupportedMemberMessage(name));
     }
 
 private:
-    ModuleRef module_;
+    ProjectModule module_;
 };
 
+// The components in the project's order, read once when the collection is reached.
 class ComponentsObject final : public MemberObject
 {
 public:
-    ComponentsObject(std::shared_ptr<OfficeInstance> instance, WorkbookId workbook)
-        : instance_(std::move(instance)), workbook_(workbook)
+    ComponentsObject(const std::shared_ptr<OfficeInstance>& instance, WorkbookId workbook)
     {
-        names_ = instance_->guard([&] { return VbaLibraryOf(instance_->document(workbook_)).moduleNames(); });
+        const VbaLibrary library = instance->guard([&] { return VbaLibraryOf(instance->document(workbook)); });
+        modules_ = instance->guard([&] { return ProjectModulesOf(library, instance->pathOf(workbook)); });
     }
 
 protected:
     Variant member(const std::string& name, const std::vector<Variant>& args) override
     {
         if (IsMember(name, "Count"))
-            return Variant(static_cast<std::int32_t>(names_.size()));
+            return Variant(static_cast<std::int32_t>(modules_.size()));
         if (IsMember(name, "Item")) {
             RequireArguments(name, args, 1);
-            return Variant(
-                DispatchPtr(std::make_shared<ComponentObject>(ModuleRef{instance_, workbook_, item(args[0])})));
+            return Variant(DispatchPtr(std::make_shared<ComponentObject>(item(args[0]))));
         }
         throw Error(UnsupportedMemberMessage(name));
     }
 
 private:
-    std::string item(const Variant& index) const
+    const ProjectModule& item(const Variant& index) const
     {
         if (index.kind() == Variant::Kind::String) {
-            for (const auto& n : names_)
-                if (SameTextIgnoringCase(n, index.toString()))
-                    return n;
+            for (const auto& module : modules_)
+                if (SameTextIgnoringCase(module.name, index.toString()))
+                    return module;
             throw Error("Subscript out of range");
         }
         const std::int32_t i = index.toInt();
-        if (i < 1 || static_cast<std::size_t>(i) > names_.size())
+        if (i < 1 || static_cast<std::size_t>(i) > modules_.size())
             throw Error("Subscript out of range");
-        return names_[static_cast<std::size_t>(i) - 1];
+        return modules_[static_cast<std::size_t>(i) - 1];
     }
 
-    std::shared_ptr<OfficeInstance> instance_;
-    WorkbookId workbook_;
-    std::vector<std::string> names_;
+    std::vector<ProjectModule> modules_;
 };
 
 class ProjectObject final : public MemberObject

@@ -1,0 +1,16 @@
+#pragma once
+
+// Conversions of the texts a VBA project stores (in its Windows code page, or UTF-16) to UTF-8.
+
+#include <string>
+
+namespace zarododi::lo {
+
+// UTF-16 little-endian bytes as UTF-8; an odd last byte is ignored, a lone surrogate becomes U+FFFD.
+std::string Utf8FromUtf16Le(const std::string& bytes);
+
+// Text in a Windows code page (1252, 1251, 932, 65001, ...) as UTF-8. Raises VbaFormatError for a code page
+// the system cannot convert and for bytes that are not text of that code page.
+std::string Utf8FromCodePage(const std::string& bytes, unsigned codePage);
+
+} // namespace zarododi::lo

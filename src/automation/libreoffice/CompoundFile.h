@@ -1,0 +1,55 @@
+#pragma once
+
+// Reading streams out of an OLE compound file (the container of .xls workbooks and of vbaProject.bin).
+// Pure C++; every offset and sector chain is checked, damaged data raises VbaFormatError.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarododi::lo {
+
+class CompoundFile
+{
+public:
+    // True when the bytes begin with the compound file signature.
+    static bool HasSignature(const std::string& bytes);
+
+    // Takes the file apart (the bytes are copied). Raises VbaFormatError when the header or directory is damaged.
+    explicit CompoundFile(std::string bytes);
+
+    // The stream at a path of storage names joined by "/" (names compared ignoring ASCII letter case), or nothing
+    // when there is no such stream. Raises VbaFormatError when the stream's sectors are damaged.
+    std::optional<std::string> stream(const std::string& path) const;
+
+    // True when a storage or stream exists at the path.
+    bool contains(const std::string& path) const;
+
+private:
+    struct Entry
+    {
+        std::string name; // UTF-8
+        std::uint8_t type = 0;
+        std::uint32_t left = 0, right = 0, child = 0;
+        std::uint32_t start = 0;
+        std::uint64_t size = 0;
+    };
+
+    std::uint32_t sectorEntry(const std::vector<std::uint32_t>& table, std::uint32_t index) const;
+    std::string readChain(std::uint32_t start, std::optional<std::uint64_t> size) const;
+    std::string readMiniChain(std::uint32_t start, std::uint64_t size) const;
+    std::optional<std::uint32_t> childNamed(std::uint32_t storage, const std::string& name) const;
+    std::optional<std::uint32_t> find(const std::string& path) const;
+
+    std::string bytes_;
+    std::size_t sectorSize_ = 512;
+    std::size_t miniSectorSize_ = 64;
+    std::uint32_t miniCutoff_ = 4096;
+    std::vector<std::uint32_t> fat_;
+    std::vector<std::uint32_t> miniFat_;
+    std::vector<Entry> entries_;
+    std::string miniStream_;
+};
+
+} // namespace zarododi::lo

@@ -1,0 +1,280 @@
+#include "automation/libreoffice/VbaProjectFile.h"
+#include "automation/libreoffice/CodePageText.h"
+#include "automation/libreoffice/CompoundFile.h"
+#include "automation/libreoffice/LittleEndian.h"
+#include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/VbaDecompression.h"
+#include "automation/libreoffice/ZipArchive.h"
+#include "core/Error.h"
+#include "core/PathRules.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace zarododi::lo {
+
+namespace {
+
+// Records of the dir stream that this reader uses; every other record is skipped by its size.
+enum DirRecord : std::uint16_t {
+    CodePageRecord = 0x0003,
+    NameRecord = 0x0004,
+    VersionRecord = 0x0009,
+    ConstantsRecord = 0x000C,
+    ModuleNameRecord = 0x0019,
+    ModuleStreamNameRecord = 0x001A,
+    ModuleProceduralRecord = 0x0021,
+    ModuleOtherRecord = 0x0022,
+    ModuleEndRecord = 0x002B,
+    ModuleOffsetRecord = 0x0031,
+    ModuleStreamNameUnicodeRecord = 0x0032,
+    ModuleNameUnicodeRecord = 0x0047,
+};
+
+struct ModuleEntry
+{
+    std::string name;
+    std::string streamName;
+    std::uint32_t offset = 0;
+    bool procedural = false;
+};
+
+struct DirContent
+{
+    std::string name;
+    unsigned codePage = 1252;
+    std::string constants; // in the code page
+    std::vector<ModuleEntry> modules;
+};
+
+// The project's files inside a compound file: below a storage for .xls, at the top for vbaProject.bin.
+struct ProjectStorage
+{
+    const CompoundFile& file;
+    std::string prefix; // "" or "_VBA_PROJECT_CUR/"
+
+    std::optional<std::string> stream(const std::string& path) const { return file.stream(prefix + path); }
+};
+
+DirContent parseDir(const std::string& dir)
+{
+    DirContent content;
+    std::string codePageName; // the project name, converted once the code page is known
+    ModuleEntry module;
+    bool inModule = false;
+    std::size_t pos = 0;
+    while (pos < dir.size()) {
+        const std::uint16_t id = ReadU16(dir, pos);
+        std::uint64_t size = ReadU32(dir, pos + 2);
+        // The version record's size field says 4 but six bytes follow.
+        if (id == VersionRecord)
+            size = 6;
+        const std::string data = ReadBytes(dir, pos + 6, size);
+        pos += 6 + size;
+        switch (id) {
+        case CodePageRecord:
+            content.codePage = ReadU16(data, 0);
+            // 0 is "the system's ANSI code page"; the office writes it, with its texts in Windows-1252.
+            if (content.codePage == 0)
+                content.codePage = 1252;
+            break;
+        case NameRecord:
+            codePageName = data;
+            break;
+        case ConstantsRecord:
+            content.constants = data;
+            break;
+        case ModuleNameRecord:
+            module = ModuleEntry{};
+            module.name = Utf8FromCodePage(data, content.codePage);
+            inModule = true;
+            break;
+        case ModuleNameUnicodeRecord:
+            module.name = Utf8FromUtf16Le(data);
+            break;
+        case ModuleStreamNameRecord:
+            module.streamName = Utf8FromCodePage(data, content.codePage);
+            break;
+        case ModuleStreamNameUnicodeRecord:
+            module.streamName = Utf8FromUtf16Le(data);
+            break;
+        case ModuleOffsetRecord:
+            module.offset = ReadU32(data, 0);
+            break;
+        case ModuleProceduralRecord:
+            module.procedural = true;
+            break;
+        case ModuleOtherRecord:
+            module.procedural = false;
+            break;
+        case ModuleEndRecord:
+            if (!inModule)
+                throw VbaFormatError("its module list is damaged");
+            if (module.streamName.empty())
+                module.streamName = module.name;
+            content.modules.push_back(module);
+            inModule = false;
+            break;
+        default:
+            break;
+        }
+    }
+    content.name = Utf8FromCodePage(codePageName, content.codePage);
+    return content;
+}
+
+// The kinds the PROJECT stream gives its modules: "Document=Sheet1/&H00000000", "Class=Counter",
+// "BaseClass=UserForm1" (a form), "Module=Module1".
+using ModuleKinds = std::vector<std::pair<std::string, VbaModuleKind>>;
+
+ModuleKinds projectKinds(const std::string& projectText)
+{
+    ModuleKinds kinds;
+    for (const std::string& line : SplitLines(projectText)) {
+        if (!line.empty() && line[0] == '[')
+            break; // the sections after the first hold the host's and the editor's settings
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        std::string value = line.substr(equals + 1);
+        std::optional<VbaModuleKind> kind;
+        if (SameTextIgnoringCase(key, "Document")) {
+            kind = VbaModuleKind::Document;
+            value = value.substr(0, value.find('/'));
+        } else if (SameTextIgnoringCase(key, "Class")) {
+            kind = VbaModuleKind::Class;
+        } else if (SameTextIgnoringCase(key, "BaseClass")) {
+            kind = VbaModuleKind::Form;
+        } else if (SameTextIgnoringCase(key, "Module")) {
+            kind = VbaModuleKind::Standard;
+        }
+        if (kind)
+            kinds.emplace_back(value, *kind);
+    }
+    return kinds;
+}
+
+// The module text as the editor shows it: without the "Attribute ..." lines.
+std::string editorSource(const std::string& stored)
+{
+    std::string source;
+    for (const std::string& line : SplitLines(stored)) {
+        if (IsAttributeLine(line))
+            continue;
+        source += line;
+        source += "\r\n";
+    }
+    return source;
+}
+
+VbaProject readProject(const ProjectStorage& storage)
+{
+    const auto dir = storage.stream("VBA/dir");
+    if (!dir)
+        throw VbaFormatError("its module list is missing");
+    const DirContent content = parseDir(DecompressVbaContainer(*dir));
+    VbaProject project;
+    project.name = content.name;
+    project.codePage = content.codePage;
+    project.compilationArguments = ParseCompilationArguments(Utf8FromCodePage(content.constants, content.codePage));
+    const auto projectStream = storage.stream("PROJECT");
+    const auto kinds = projectKinds(projectStream ? Utf8FromCodePage(*projectStream, content.codePage) : "");
+    for (const ModuleEntry& entry : content.modules) {
+        VbaProjectModule module;
+        module.name = entry.name;
+        if (entry.procedural) {
+            module.kind = VbaModuleKind::Standard;
+        } else {
+            // Not procedural: a document, a form or a class, as the PROJECT stream says (a class by default).
+            module.kind = VbaModuleKind::Class;
+            for (const auto& [name, kind] : kinds)
+                if (kind != VbaModuleKind::Standard && SameTextIgnoringCase(name, entry.name))
+                    module.kind = kind;
+        }
+        const auto stream = storage.stream("VBA/" + entry.streamName);
+        if (!stream)
+            throw VbaFormatError("the code of its module " + entry.name + " is missing");
+        if (entry.offset > stream->size())
+            throw VbaFormatError("the code of its module " + entry.name + " is damaged");
+        module.source =
+            editorSource(Utf8FromCodePage(DecompressVbaContainer(stream->substr(entry.offset)), content.codePage));
+        project.modules.push_back(std::move(module));
+    }
+    return project;
+}
+
+std::optional<VbaProject> projectOfCompoundFile(const std::string& bytes, const std::string& prefix)
+{
+    const CompoundFile file(bytes);
+    if (!prefix.empty() && !file.contains(prefix.substr(0, prefix.size() - 1)))
+        return std::nullopt;
+    return readProject(ProjectStorage{file, prefix});
+}
+
+std::optional<VbaProject> projectOfZip(const std::string& bytes)
+{
+    const ZipArchive zip(bytes);
+    std::optional<std::string> bin = zip.member("xl/vbaProject.bin");
+    if (!bin)
+        return std::nullopt;
+    return projectOfCompoundFile(*bin, "");
+}
+
+} // namespace
+
+CompilationArguments ParseCompilationArguments(const std::string& text)
+{
+    const auto trim = [](const std::string& s) {
+        const auto first = s.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            return std::string();
+        return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+    };
+    CompilationArguments arguments;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto colon = text.find(':', start);
+        const std::string piece = text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const auto equals = piece.find('=');
+        if (equals != std::string::npos && !trim(piece.substr(0, equals)).empty())
+            arguments.emplace_back(trim(piece.substr(0, equals)), trim(piece.substr(equals + 1)));
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
+    }
+    return arguments;
+}
+
+std::optional<VbaProject> ParseVbaProject(const std::string& bytes, const std::string& fileName)
+{
+    try {
+        if (CompoundFile::HasSignature(bytes))
+            return projectOfCompoundFile(bytes, "_VBA_PROJECT_CUR/");
+        if (ZipArchive::HasSignature(bytes))
+            return projectOfZip(bytes);
+        return std::nullopt;
+    } catch (const VbaFormatError& e) {
+        throw Error("The VBA project of '" + fileName + "' cannot be read: " + e.what());
+    }
+}
+
+std::optional<VbaProject> ReadVbaProject(const std::string& path)
+{
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
+    if (!in)
+        throw Error("The VBA project of '" + path + "' cannot be read: the file cannot be opened");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        throw Error("The VBA project of '" + path + "' cannot be read: the file cannot be read");
+    return ParseVbaProject(bytes.str(), path);
+}
+
+CompilationArguments ReadCompilationArguments(const std::string& path)
+{
+    const auto project = ReadVbaProject(path);
+    return project ? project->compilationArguments : CompilationArguments{};
+}
+
+} // namespace zarododi::lo

@@ -1,0 +1,179 @@
+// The catalogue and Application.Run follow the library's own VBA project: its module order and its text, not
+// the order and the rewritten lines of the office's loaded copy.
+#include "integration/OfficeTestSession.h"
+
+#include "automation/AutomationFactory.h"
+#include "automation/RunMacroOnWorkbook.h"
+#include "core/Error.h"
+#include "libraries/VBEPlus.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <tuple>
+
+namespace zarododi::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::string withCrLf(const std::string& text)
+{
+    std::string result;
+    for (char c : text) {
+        if (c == '\n')
+            result += '\r';
+        result += c;
+    }
+    return result;
+}
+
+std::string libraryName(LibraryFormat format)
+{
+    return format == LibraryFormat::Xls ? "Order Lib.xls" : "Order Lib.xlsm";
+}
+
+std::string formatName(LibraryFormat format)
+{
+    return format == LibraryFormat::Xls ? "xls" : "xlsm";
+}
+
+VbaModuleSource stampModule(const std::string& name)
+{
+    return {name, "Sub Stamp()\n    ActiveSheet.Range(\"A1\").Value = \"stamped by " + name + "\"\nEnd Sub\n"};
+}
+
+// Two modules that both declare Stamp, written in the order given.
+using TwoModules = std::tuple<LibraryFormat, std::string, std::string>;
+
+class TwoModulesDeclaringStamp : public ::testing::TestWithParam<TwoModules>
+{
+protected:
+    void SetUp() override
+    {
+        const auto& [format, first, second] = GetParam();
+        library = folder.path(libraryName(format));
+        Office().createLibrary(library, {stampModule(first), stampModule(second)}, format);
+        source = folder.path("source.xlsx");
+        Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+    }
+
+    TestFolder folder;
+    ScopedAutomationFactory engine{Office().factory()};
+    std::string library;
+    std::string source;
+};
+
+TEST_P(TwoModulesDeclaringStamp, TheFirstModuleOfTheProjectIsListedFirstAndRuns)
+{
+    const auto& [format, first, second] = GetParam();
+    MacroEntryList list;
+    ListLibraryMacros(library, list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].text, "Stamp");
+    EXPECT_EQ(list[0].item->MacroCode, withCrLf(stampModule(first).code));
+    EXPECT_EQ(list[1].item->MacroCode, withCrLf(stampModule(second).code));
+
+    const std::string target = folder.path("target.xlsx");
+    RunMacroOnWorkbook(source, target, library, "Stamp", "");
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped by " + first);
+    // A qualified name still reaches the other module.
+    RunMacroOnWorkbook(source, target, library, second + ".Stamp", "");
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped by " + second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, TwoModulesDeclaringStamp,
+                         ::testing::Combine(::testing::Values(LibraryFormat::Xlsm, LibraryFormat::Xls),
+                                            ::testing::Values(std::string("Module1"), std::string("Zeta")),
+                                            ::testing::Values(std::string("Module2"), std::string("Alpha"))),
+                         [](const auto& info) {
+                             return formatName(std::get<0>(info.param)) + "_" + std::get<1>(info.param) + "_" +
+                                    std::get<2>(info.param);
+                         });
+
+class ProjectText : public ::testing::TestWithParam<LibraryFormat>
+{
+protected:
+    TestFolder folder;
+    ScopedAutomationFactory engine{Office().factory()};
+};
+
+TEST_P(ProjectText, TheVbeGivesTheModulesInTheProjectsOrderWithTheirOwnText)
+{
+    const std::string library = folder.path(libraryName(GetParam()));
+    const std::vector<VbaModuleSource> modules = {EngineModule("Module2.bas"), EngineModule("Module1.bas"),
+                                                  EngineModule("Counter.cls")};
+    Office().createLibrary(library, modules, GetParam());
+    auto app = NewApplication();
+    OpenWorkbook(*app, library);
+    auto components = [&] { return Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents"); };
+    std::vector<std::string> names;
+    for (std::int32_t i = 1; i <= components()->get("Count").toInt(); ++i) {
+        auto component = components()->call("Item", {Variant(i)}).toObject();
+        const std::string name = component->get("Name").toString();
+        names.push_back(name);
+        auto code = Object(*component, "CodeModule");
+        // Lines gives the text without its last line break, as the VBA editor does.
+        EXPECT_EQ(code->get("Lines", {Variant(1), code->get("CountOfLines")}).toString() + "\r\n",
+                  withCrLf(modules[static_cast<std::size_t>(i) - 1].code))
+            << name;
+        EXPECT_EQ(component->get("Type").toInt(), name == "Counter" ? 2 : 1) << name;
+    }
+    app->call("Quit");
+    EXPECT_THAT(names, ElementsAre("Module2", "Module1", "Counter"));
+}
+
+TEST_P(ProjectText, MacrosOnOneLineAndAfterAStaticSubAreListed)
+{
+    const std::string library = folder.path(libraryName(GetParam()));
+    Office().createLibrary(library,
+                           {{"Lines", "Sub A(): End Sub\n"
+                                      "Public Static Sub X()\n"
+                                      "    Dim n As Long\n"
+                                      "End Sub\n"
+                                      "Sub Y()\n"
+                                      "End Sub\n"}},
+                           GetParam());
+    MacroEntryList list;
+    ListLibraryMacros(library, list);
+    std::vector<std::string> names;
+    for (const auto& entry : list)
+        names.push_back(entry.text);
+    ASSERT_THAT(names, ElementsAre("A", "X", "Y"));
+    EXPECT_EQ(list[0].item->MacroCode, "Sub A(): End Sub\r\n");
+    EXPECT_EQ(list[1].item->MacroCode, "Public Static Sub X()\r\n    Dim n As Long\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[2].item->MacroCode, "Sub Y()\r\nEnd Sub\r\n");
+}
+
+// The office drops a one-line macro when it loads the project (it keeps the line as a comment): running it
+// says so, the macros after it run.
+TEST_P(ProjectText, AOneLineMacroTheOfficeDropsFailsClearlyAndTheNextRuns)
+{
+    const std::string library = folder.path(libraryName(GetParam()));
+    Office().createLibrary(library,
+                           {{"Lines", "Sub A(): End Sub\n"
+                                      "Sub Y()\n"
+                                      "    ActiveSheet.Range(\"A2\").Value = \"y ran\"\n"
+                                      "End Sub\n"}},
+                           GetParam());
+    const std::string source = folder.path("source.xlsx");
+    Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+    const std::string target = folder.path("target.xlsx");
+    try {
+        RunMacroOnWorkbook(source, target, library, "A", "");
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "The macro 'A' of module 'Lines' cannot be run because the office could not load its code");
+    }
+    EXPECT_FALSE(std::filesystem::exists(target));
+    RunMacroOnWorkbook(source, target, library, "Y", "");
+    EXPECT_EQ(Office().cellText(target, "Data", "A2"), "y ran");
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ProjectText, ::testing::Values(LibraryFormat::Xlsm, LibraryFormat::Xls),
+                         [](const auto& info) { return formatName(info.param); });
+
+} // namespace
+} // namespace zarododi::test
