@@ -1,6 +1,7 @@
 // Application, Workbooks and Workbook of the Excel object model on a LibreOffice instance.
 #include "automation/libreoffice/ExcelObjects.h"
 
+#include "automation/libreoffice/FormatLimits.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookStore.h"
@@ -96,6 +97,7 @@ private:
         instance_->guard([&] {
             const auto document = instance_->document(workbook_);
             const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
+            RefuseCellsTheFormatCannotHold(document, filter, instance_->pathOf(workbook_), target);
             try {
                 StoreDocument(document, target, filter);
             } catch (const css::io::IOException& e) {

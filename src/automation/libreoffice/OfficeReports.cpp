@@ -1,0 +1,81 @@
+#include "automation/libreoffice/OfficeReports.h"
+
+#include "automation/libreoffice/UnoSupport.h"
+
+#include <com/sun/star/task/ErrorCodeRequest.hpp>
+#include <com/sun/star/task/XInteractionAbort.hpp>
+#include <com/sun/star/task/XInteractionDisapprove.hpp>
+#include <cppuhelper/implbase1.hxx>
+
+#include <cstdio>
+
+namespace zarododi::lo {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+
+namespace {
+
+// The office's error codes carry this bit when they only warn: the document was read or written, but not all
+// of it.
+constexpr std::uint32_t WarningBit = 0x80000000U;
+
+class RecordingHandler final : public cppu::WeakImplHelper1<css::task::XInteractionHandler>
+{
+public:
+    explicit RecordingHandler(std::shared_ptr<OfficeReports::Shared> shared) : shared_(std::move(shared)) {}
+
+    void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override
+    {
+        OfficeReports::Report report;
+        const css::uno::Any what = request->getRequest();
+        report.type = ToUtf8(what.getValueTypeName());
+        css::task::ErrorCodeRequest errorCode;
+        if (what >>= errorCode) {
+            report.errorCode = static_cast<std::uint32_t>(errorCode.ErrCode);
+            report.warning = (report.errorCode & WarningBit) != 0;
+        }
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->reports.push_back(report);
+        }
+        const auto continuations = request->getContinuations();
+        for (sal_Int32 i = 0; i < continuations.getLength(); ++i)
+            if (Reference<css::task::XInteractionAbort> abort(continuations[i], UNO_QUERY); abort.is()) {
+                abort->select();
+                return;
+            }
+        for (sal_Int32 i = 0; i < continuations.getLength(); ++i)
+            if (Reference<css::task::XInteractionDisapprove> no(continuations[i], UNO_QUERY); no.is()) {
+                no->select();
+                return;
+            }
+    }
+
+private:
+    std::shared_ptr<OfficeReports::Shared> shared_;
+};
+
+} // namespace
+
+OfficeReports::OfficeReports() : shared_(std::make_shared<Shared>()), handler_(new RecordingHandler(shared_)) {}
+
+std::vector<OfficeReports::Report> OfficeReports::reports() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->reports;
+}
+
+std::string OfficeReports::describe() const
+{
+    std::string text;
+    for (const Report& report : reports()) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%08x", static_cast<unsigned>(report.errorCode));
+        text += report.type + (report.errorCode ? std::string(" ") + code : std::string()) +
+                (report.warning ? " (warning)" : "") + "\n";
+    }
+    return text;
+}
+
+} // namespace zarododi::lo
