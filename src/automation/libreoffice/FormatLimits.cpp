@@ -80,14 +80,6 @@ std::optional<CellPosition> firstCellBeyond(const Reference<css::sheet::XSpreads
 
 } // namespace
 
-std::string CellName(std::int32_t column, std::int32_t row)
-{
-    std::string letters;
-    for (std::int32_t n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return letters + std::to_string(row + 1);
-}
-
 void RefuseCellsTheFormatCannotHold(const Reference<css::lang::XComponent>& document, const std::string& filter,
                                     const std::string& workbookPath, const std::string& targetPath)
 {

@@ -3,15 +3,14 @@
 // The cells a file format can hold. The office writes an .xls file without the cells beyond its 256 columns and
 // 65,536 rows, and reports nothing: a result is checked before it is stored. Internal to the LibreOffice engine.
 
+#include "automation/libreoffice/CellName.h"
+
 #include <com/sun/star/lang/XComponent.hpp>
 
 #include <cstdint>
 #include <string>
 
 namespace zarododi::lo {
-
-// The A1-style name of a cell from its column and row, counted from 0: (256, 0) is "IW1".
-std::string CellName(std::int32_t column, std::int32_t row);
 
 // Raises Error when the export filter cannot hold every cell of the document: for the Excel 97-2003 filter, a
 // value, text, formula or comment beyond column IV or row 65,536. The message names the workbook, the sheet and

@@ -5,6 +5,7 @@
 #include "automation/MacroNames.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/OfficeErrorText.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/PathRules.h"

@@ -31,11 +31,6 @@ template <class T> css::uno::Sequence<T> ToSequence(const std::vector<T>& values
     return css::uno::Sequence<T>(values.data(), static_cast<sal_Int32>(values.size()));
 }
 
-// The text of an office error as users read it: the office's places in its own sources (" at ./path.cxx:123")
-// are taken out, wherever they stand, and messages that only name office internals are put in words. Empty
-// when nothing is left to say.
-std::string OfficeErrorText(const std::string& text);
-
 // The text of an office exception (OfficeErrorText of its message), or "Office error" when it has none.
 std::string ExceptionText(const css::uno::Exception& e);
 
