@@ -134,11 +134,16 @@ TEST_F(NoSilentLossTest, SourcesThatAreNotWhatTheirNameSaysAreRefusedWithoutATar
         EXPECT_EQ(run(path, target, "Nop"), "The workbook '" + path + "' cannot be processed: " + bad.reason);
         EXPECT_FALSE(fs::exists(target));
     }
-    // The good workbook passes, and so does the library under a name of its own choice.
+    // The good workbook passes, and so do the library under a name of its own choice and a newer workbook named
+    // .xls, which Excel opens too.
     const std::string izi = folder.path("Library.izi");
     fs::copy_file(library, izi);
     EXPECT_EQ(ErrorText([&] { RunMacroOnWorkbook(good, folder.path("out good.xls"), izi, "Nop", ""); }), "(no error)");
     EXPECT_EQ(Office().cellText(folder.path("out good.xls"), "Data", "A300"), "row 300");
+    const std::string newer = folder.path("newer named old.xls");
+    fs::copy_file(source, newer);
+    EXPECT_EQ(run(newer, folder.path("out newer.xlsx"), "Nop"), "(no error)");
+    EXPECT_EQ(Office().cellText(folder.path("out newer.xlsx"), "Second", "A1"), "two");
 }
 
 TEST_F(NoSilentLossTest, ADamagedLibraryIsRefusedLikeASource)

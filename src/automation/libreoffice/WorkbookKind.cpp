@@ -86,8 +86,10 @@ std::string DetectReadingFilter(const Reference<css::uno::XComponentContext>& co
 
 bool FilterFitsExtension(const std::string& filter, const std::string& path)
 {
+    // Excel opens an Office Open XML workbook named .xls (after a warning that DisplayAlerts answers), but
+    // refuses an Excel 97-2003 workbook under an Office Open XML name.
     if (hasExtension(BinaryExtensions, path))
-        return contains(BinaryFilters, filter);
+        return contains(BinaryFilters, filter) || contains(OpenXmlFilters, filter);
     if (hasExtension(OpenXmlExtensions, path))
         return contains(OpenXmlFilters, filter);
     return contains(BinaryFilters, filter) || contains(OpenXmlFilters, filter) || contains(OpenDocumentFilters, filter);

@@ -16,9 +16,10 @@ namespace zarododi::lo {
 std::string DetectReadingFilter(const css::uno::Reference<css::uno::XComponentContext>& context,
                                 const std::string& path);
 
-// The import filters of the Excel workbook family a file extension names: the Excel 97-2003 binary family for
-// .xls/.xlt/.xla, the Office Open XML family for .xlsx/.xlsm/.xlsb/.xltx/.xltm/.xlam, and for any other
-// extension (a library may be named .izi) either of them or an OpenDocument spreadsheet.
+// The import filters of the Excel workbook family a file extension names, as far as Excel opens them: the
+// Office Open XML family for .xlsx/.xlsm/.xlsb/.xltx/.xltm/.xlam; that or the Excel 97-2003 binary family for
+// .xls/.xlt/.xla; and for any other extension (a library may be named .izi) either of them or an OpenDocument
+// spreadsheet.
 bool FilterFitsExtension(const std::string& filter, const std::string& path);
 
 // The text of an error refusing a workbook, e.g. "The workbook '/p/a.xls' cannot be processed: it is empty".

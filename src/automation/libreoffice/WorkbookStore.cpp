@@ -3,6 +3,7 @@
 
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeReports.h"
+#include "automation/libreoffice/SaveLeftovers.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/Error.h"
 
@@ -153,7 +154,8 @@ void StoreDocument(const Reference<css::lang::XComponent>& document, const std::
     if (::stat(target.c_str(), &current) == 0 && ((current.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
         throw Error("'" + targetPath + "' cannot be saved: the file is read-only");
 
-    std::string temporary = (folder / ".zarododi-save-XXXXXX").string();
+    RemoveLeftoversOfDeadSaves(folder.string());
+    std::string temporary = SaveTemporaryPattern(folder.string());
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         throw Error("'" + targetPath + "' cannot be saved: " + std::strerror(errno));
