@@ -98,6 +98,11 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
         throw Error(RefusalMessage(path, reason));
 
     OfficeReports reports;
+    // A load the office gave up on after it reported why fails for that reason.
+    auto refuseWhenReported = [&] {
+        if (!reports.empty())
+            throw Error(RefusalMessage(path, LoadRefusalReason(reports)));
+    };
     Document document = guard([&] {
         const auto arguments = Properties(
             {Property("Hidden", css::uno::Any(true)), Property("MacroExecutionMode", css::uno::Any(sal_Int16(4))),
@@ -108,17 +113,18 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
             return Document(process_->desktop()->loadComponentFromURL(FileUrl(file.string()), "_blank", 0, arguments));
         } catch (const css::uno::RuntimeException&) {
             throw; // the office may have gone: the guard tells
+        } catch (const css::lang::IllegalArgumentException&) {
+            refuseWhenReported();
+            throw Error("'" + path + "' cannot be opened because the file format or file extension is not valid");
         } catch (const css::uno::Exception& e) {
-            if (!reports.empty())
-                throw Error(RefusalMessage(path, LoadRefusalReason(reports)));
-            if (css::uno::Any(e).isExtractableTo(cppu::UnoType<css::lang::IllegalArgumentException>::get()))
-                throw Error("'" + path + "' cannot be opened because the file format or file extension is not valid");
+            refuseWhenReported();
             throw Error("'" + path + "' could not be opened: " + ExceptionText(e));
         }
     });
-    if (!document.is())
-        throw Error(reports.empty() ? "'" + path + "' could not be opened as a workbook"
-                                    : RefusalMessage(path, LoadRefusalReason(reports)));
+    if (!document.is()) {
+        refuseWhenReported();
+        throw Error("'" + path + "' could not be opened as a workbook");
+    }
     if (!reports.empty()) {
         // Loaded, but its filter reported what it could not read: the workbook would be saved without it.
         guard([&] { closeDocument(document); });

@@ -7,8 +7,6 @@
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
 #include <cppuhelper/implbase1.hxx>
 
-#include <cstdio>
-
 namespace zarododi::lo {
 
 using css::uno::Reference;
@@ -64,18 +62,6 @@ std::vector<OfficeReports::Report> OfficeReports::reports() const
 {
     std::lock_guard lock(shared_->mutex);
     return shared_->reports;
-}
-
-std::string OfficeReports::describe() const
-{
-    std::string text;
-    for (const Report& report : reports()) {
-        char code[16];
-        std::snprintf(code, sizeof code, "%08x", static_cast<unsigned>(report.errorCode));
-        text += report.type + (report.errorCode ? std::string(" ") + code : std::string()) +
-                (report.warning ? " (warning)" : "") + "\n";
-    }
-    return text;
 }
 
 } // namespace zarododi::lo

@@ -35,8 +35,6 @@ public:
     };
     std::vector<Report> reports() const;
     bool empty() const { return reports().empty(); }
-    // One line per report, for logs and tests.
-    std::string describe() const;
 
     struct Shared
     {
