@@ -111,11 +111,11 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
              Property("InteractionHandler", css::uno::Any(reports.handler()))});
         try {
             return Document(process_->desktop()->loadComponentFromURL(FileUrl(file.string()), "_blank", 0, arguments));
-        } catch (const css::uno::RuntimeException&) {
-            throw; // the office may have gone: the guard tells
         } catch (const css::lang::IllegalArgumentException&) {
             refuseWhenReported();
             throw Error("'" + path + "' cannot be opened because the file format or file extension is not valid");
+        } catch (const css::uno::RuntimeException&) {
+            throw; // the office may have gone: the guard tells
         } catch (const css::uno::Exception& e) {
             refuseWhenReported();
             throw Error("'" + path + "' could not be opened: " + ExceptionText(e));

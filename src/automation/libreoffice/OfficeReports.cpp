@@ -2,7 +2,6 @@
 
 #include "automation/libreoffice/UnoSupport.h"
 
-#include <com/sun/star/task/ErrorCodeRequest.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
 #include <cppuhelper/implbase1.hxx>
@@ -14,10 +13,6 @@ using css::uno::UNO_QUERY;
 
 namespace {
 
-// The office's error codes carry this bit when they only warn: the document was read or written, but not all
-// of it.
-constexpr std::uint32_t WarningBit = 0x80000000U;
-
 class RecordingHandler final : public cppu::WeakImplHelper1<css::task::XInteractionHandler>
 {
 public:
@@ -28,11 +23,6 @@ public:
         OfficeReports::Report report;
         const css::uno::Any what = request->getRequest();
         report.type = ToUtf8(what.getValueTypeName());
-        css::task::ErrorCodeRequest errorCode;
-        if (what >>= errorCode) {
-            report.errorCode = static_cast<std::uint32_t>(errorCode.ErrCode);
-            report.warning = (report.errorCode & WarningBit) != 0;
-        }
         {
             std::lock_guard lock(shared_->mutex);
             shared_->reports.push_back(report);

@@ -27,11 +27,9 @@ public:
 
     struct Report
     {
-        // The request's type name, e.g. "com.sun.star.task.ErrorCodeRequest".
+        // The request's type name, e.g. "com.sun.star.task.ErrorCodeRequest" (a filter's warning or error) or
+        // "com.sun.star.task.DocumentMSPasswordRequest2".
         std::string type;
-        // For an error code request: the office's error code, and whether it is a warning only.
-        std::uint32_t errorCode = 0;
-        bool warning = false;
     };
     std::vector<Report> reports() const;
     bool empty() const { return reports().empty(); }
