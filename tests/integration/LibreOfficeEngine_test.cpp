@@ -234,9 +234,8 @@ TEST_F(EngineTest, OpeningWhatIsNoWorkbookRaisesAnErrorNamingThePath)
     EXPECT_THAT(ErrorText([&] { OpenWorkbook(*app, garbage); }), HasSubstr(garbage));
     const std::string text = folder.path("notes.txt"); // a text document, no workbook
     std::ofstream(text) << "just some words\n";
-    EXPECT_THAT(
-        ErrorText([&] { OpenWorkbook(*app, text); }),
-        ::testing::AnyOf("'" + text + "' is not a workbook", "'" + text + "' could not be opened as a workbook"));
+    EXPECT_EQ(ErrorText([&] { OpenWorkbook(*app, text); }),
+              "The workbook '" + text + "' cannot be processed: it is not an Excel workbook");
     EXPECT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 0);
     app->call("Quit");
 }

@@ -3,6 +3,7 @@
 
 #include "automation/CompileResults.h"
 #include "automation/libreoffice/CompileCheck.h"
+#include "automation/libreoffice/FormatLimits.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookStore.h"
@@ -150,6 +151,7 @@ private:
         instance_->guard([&] {
             const auto document = instance_->document(workbook_);
             const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
+            RefuseCellsTheFormatCannotHold(document, filter, instance_->pathOf(workbook_), target);
             try {
                 StoreDocument(document, target, filter);
             } catch (const css::io::IOException& e) {

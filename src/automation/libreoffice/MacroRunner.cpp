@@ -6,6 +6,7 @@
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/OfficeErrorText.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/UnoSupport.h"
@@ -107,7 +108,7 @@ std::string macroErrorText(const std::string& report)
 {
     const auto colon = report.find(':');
     const std::string number = report.substr(0, colon);
-    std::string description = colon == std::string::npos ? std::string() : report.substr(colon + 1);
+    std::string description = colon == std::string::npos ? std::string() : OfficeErrorText(report.substr(colon + 1));
     while (!description.empty() && (description.back() == ' ' || description.back() == '.' ||
                                     description.back() == '\n' || description.back() == '\r'))
         description.pop_back();

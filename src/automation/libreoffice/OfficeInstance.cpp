@@ -3,14 +3,15 @@
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/OfficeReports.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/WorkbookKind.h"
 #include "core/PathRules.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -91,21 +92,44 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
     if (fs::is_directory(file, ec))
         throw Error("'" + path + "' is a folder, not a workbook");
 
+    // Refused before anything is loaded: an empty file, or content that is not the workbook the name says.
+    const std::string filter = guard([&] { return DetectReadingFilter(process_->context(), file.string()); });
+    if (const std::string reason = RefusalReason(file.string(), filter); !reason.empty())
+        throw Error(RefusalMessage(path, reason));
+
+    OfficeReports reports;
+    // A load the office gave up on after it reported why fails for that reason.
+    auto refuseWhenReported = [&] {
+        if (!reports.empty())
+            throw Error(RefusalMessage(path, LoadRefusalReason(reports)));
+    };
     Document document = guard([&] {
         const auto arguments = Properties(
             {Property("Hidden", css::uno::Any(true)), Property("MacroExecutionMode", css::uno::Any(sal_Int16(4))),
-             Property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE))});
+             Property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
+             Property("FilterName", css::uno::Any(ToOUString(filter))),
+             Property("InteractionHandler", css::uno::Any(reports.handler()))});
         try {
             return Document(process_->desktop()->loadComponentFromURL(FileUrl(file.string()), "_blank", 0, arguments));
         } catch (const css::lang::IllegalArgumentException&) {
-            // type detection failed: nothing the office can read
+            refuseWhenReported();
             throw Error("'" + path + "' cannot be opened because the file format or file extension is not valid");
-        } catch (const css::io::IOException& e) {
+        } catch (const css::uno::RuntimeException&) {
+            throw; // the office may have gone: the guard tells
+        } catch (const css::uno::Exception& e) {
+            refuseWhenReported();
             throw Error("'" + path + "' could not be opened: " + ExceptionText(e));
         }
     });
-    if (!document.is())
+    if (!document.is()) {
+        refuseWhenReported();
         throw Error("'" + path + "' could not be opened as a workbook");
+    }
+    if (!reports.empty()) {
+        // Loaded, but its filter reported what it could not read: the workbook would be saved without it.
+        guard([&] { closeDocument(document); });
+        throw Error(RefusalMessage(path, LoadRefusalReason(reports)));
+    }
     if (!guard([&] { return isSpreadsheet(document); })) {
         guard([&] { closeDocument(document); });
         throw Error("'" + path + "' is not a workbook");

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <limits>
@@ -52,24 +53,44 @@ std::string describeStatus(int status)
 // as many page faults, which are dear on virtual machines and slow several offices running side by side down.
 // Its heap also asks for transparent huge pages where the system grants them on request, which halves the faults
 // of a start for the same resident memory. Settings the user gives in GLIBC_TUNABLES come after ours and win.
-std::vector<std::string> officeEnvironment()
+std::vector<std::string> officeEnvironment(const std::string& temporaryFolder)
 {
     std::string tunables = "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456:"
                            "glibc.malloc.top_pad=16777216:glibc.malloc.hugetlb=1";
     if (const char* own = std::getenv("GLIBC_TUNABLES"); own && *own)
         tunables += std::string(":") + own;
-    return {tunables};
+    // Its temporary files and folders ("lu*.tmp", one folder per start, which it leaves behind even when it ends
+    // normally) go into a folder of its own, removed when it has ended.
+    return {tunables, "TMPDIR=" + temporaryFolder, "TMP=" + temporaryFolder, "TEMP=" + temporaryFolder};
 }
 
 } // namespace
 
+std::string OfficeTemporaryFolder(const std::string& profileFolder)
+{
+    return profileFolder + "-tmp";
+}
+
+void RemoveOfficeTemporaryFolder(const std::string& profileFolder)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(OfficeTemporaryFolder(profileFolder), ec);
+}
+
 pid_t SpawnOffice(const std::string& profileFolder, const std::string& task)
 {
     const std::string profileUrl = ToUtf8(FileUrl(profileFolder));
+    // Whatever an office killed earlier on this profile left there goes first: no office uses the profile now.
+    const std::string temporary = OfficeTemporaryFolder(profileFolder);
+    RemoveOfficeTemporaryFolder(profileFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(temporary, ec);
+    if (ec)
+        throw Error("The temporary folder of the office '" + temporary + "' could not be made: " + ec.message());
     return SpawnChildProcess(ZARODODI_LIBREOFFICE_PROGRAM "/soffice.bin",
                              {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                               "-env:UserInstallation=" + profileUrl, task},
-                             officeEnvironment());
+                             officeEnvironment(temporary));
 }
 
 OfficeProcess::OfficeProcess(const std::string& profileFolder, int connectTimeoutSeconds)
@@ -226,6 +247,8 @@ void OfficeProcess::end()
     desktop_.clear();
     context_.clear();
     removePipeFile();
+    if (pid_ > 0)
+        RemoveOfficeTemporaryFolder(profile_);
 }
 
 void OfficeProcess::kill()

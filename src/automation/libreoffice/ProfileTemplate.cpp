@@ -50,6 +50,7 @@ bool setUpProfile(const std::string& folder)
     for (int attempt = 0; attempt < SetUpAttempts; ++attempt) {
         const pid_t pid = SpawnOffice(folder, "--terminate_after_init");
         const int status = waitForChild(pid, std::chrono::steady_clock::now() + SetUpTimeout);
+        RemoveOfficeTemporaryFolder(folder);
         if (status == 0)
             return true;
         if (status != OfficeRestartExitCode)

@@ -1,10 +1,11 @@
 #include "automation/libreoffice/UnoSupport.h"
 
+#include "automation/libreoffice/OfficeErrorText.h"
+
 #include <cppu/unotype.hxx>
 #include <osl/file.hxx>
 
 #include <filesystem>
-#include <regex>
 
 namespace zarododi::lo {
 
@@ -54,15 +55,8 @@ css::uno::Sequence<css::beans::PropertyValue> Properties(const std::vector<css::
 
 std::string ExceptionText(const css::uno::Exception& e)
 {
-    std::string text = ToUtf8(e.Message);
-    // The office appends where in its sources an exception was raised (" at ./path/file.cxx:123"): not for users.
-    static const std::regex sourceLocation(R"(\s+at\s+\S+:\d+\s*$)");
-    text = std::regex_replace(text, sourceLocation, "");
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    if (text.empty())
-        return "Office error";
-    return text;
+    const std::string text = OfficeErrorText(ToUtf8(e.Message));
+    return text.empty() ? "Office error" : text;
 }
 
 } // namespace zarododi::lo

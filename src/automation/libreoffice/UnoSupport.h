@@ -31,7 +31,7 @@ template <class T> css::uno::Sequence<T> ToSequence(const std::vector<T>& values
     return css::uno::Sequence<T>(values.data(), static_cast<sal_Int32>(values.size()));
 }
 
-// The text of an office exception: its message, or its type name when it has none.
+// The text of an office exception (OfficeErrorText of its message), or "Office error" when it has none.
 std::string ExceptionText(const css::uno::Exception& e);
 
 } // namespace zarododi::lo

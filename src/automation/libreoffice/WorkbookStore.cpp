@@ -2,6 +2,8 @@
 #include "core/PathRules.h"
 
 #include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/OfficeReports.h"
+#include "automation/libreoffice/SaveLeftovers.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/Error.h"
 
@@ -49,6 +51,15 @@ std::string filterForFormatNumber(std::int32_t format)
     default:
         throw Error("The file format " + std::to_string(format) + " is not supported");
     }
+}
+
+// The export filter's warnings mean the file lacks part of the workbook: it must not become the target.
+void RefuseReportedLoss(const OfficeReports& reports, const std::string& targetPath)
+{
+    if (!reports.empty())
+        throw Error("'" + targetPath +
+                    "' cannot be saved: the office could not write all of the workbook in this "
+                    "format");
 }
 
 mode_t currentUmask()
@@ -143,15 +154,20 @@ void StoreDocument(const Reference<css::lang::XComponent>& document, const std::
     if (::stat(target.c_str(), &current) == 0 && ((current.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
         throw Error("'" + targetPath + "' cannot be saved: the file is read-only");
 
-    std::string temporary = (folder / ".zarododi-save-XXXXXX").string();
+    RemoveLeftoversOfDeadSaves(folder.string());
+    std::string temporary = SaveTemporaryPattern(folder.string());
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         throw Error("'" + targetPath + "' cannot be saved: " + std::strerror(errno));
     ::close(fd);
     try {
         Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
-        storable->storeToURL(FileUrl(temporary), Properties({Property("FilterName", css::uno::Any(ToOUString(filter))),
-                                                             Property("Overwrite", css::uno::Any(true))}));
+        OfficeReports reports;
+        storable->storeToURL(FileUrl(temporary),
+                             Properties({Property("FilterName", css::uno::Any(ToOUString(filter))),
+                                         Property("Overwrite", css::uno::Any(true)),
+                                         Property("InteractionHandler", css::uno::Any(reports.handler()))}));
+        RefuseReportedLoss(reports, targetPath);
         struct stat written
         {
         };
