@@ -1,6 +1,7 @@
 #include "automation/libreoffice/OfficeProcess.h"
 
 #include "automation/libreoffice/ExitCleanup.h"
+#include "automation/libreoffice/OfficeInstallation.h"
 #include "automation/libreoffice/ProcessSpawner.h"
 #include "automation/libreoffice/UnoContext.h"
 #include "automation/libreoffice/UnoSupport.h"
@@ -52,13 +53,15 @@ std::string describeStatus(int status)
 // as many page faults, which are dear on virtual machines and slow several offices running side by side down.
 // Its heap also asks for transparent huge pages where the system grants them on request, which halves the faults
 // of a start for the same resident memory. Settings the user gives in GLIBC_TUNABLES come after ours and win.
-std::vector<std::string> officeEnvironment()
+// The office reads its own bootstrap file: ours, set for this program's UNO runtime (LocalUnoContext), names the
+// installation we were built against, whose libraries would crash another office version while it starts.
+std::vector<std::string> officeEnvironment(const std::string& programFolder)
 {
     std::string tunables = "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456:"
                            "glibc.malloc.top_pad=16777216:glibc.malloc.hugetlb=1";
     if (const char* own = std::getenv("GLIBC_TUNABLES"); own && *own)
         tunables += std::string(":") + own;
-    return {tunables};
+    return {tunables, "URE_BOOTSTRAP=vnd.sun.star.pathname:" + programFolder + "/fundamentalrc"};
 }
 
 } // namespace
@@ -66,10 +69,11 @@ std::vector<std::string> officeEnvironment()
 pid_t SpawnOffice(const std::string& profileFolder, const std::string& task)
 {
     const std::string profileUrl = ToUtf8(FileUrl(profileFolder));
-    return SpawnChildProcess(ZARODODI_LIBREOFFICE_PROGRAM "/soffice.bin",
+    const std::string programFolder = OfficeProgramFolder();
+    return SpawnChildProcess(programFolder + "/soffice.bin",
                              {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                               "-env:UserInstallation=" + profileUrl, task},
-                             officeEnvironment());
+                             officeEnvironment(programFolder));
 }
 
 OfficeProcess::OfficeProcess(const std::string& profileFolder, int connectTimeoutSeconds)

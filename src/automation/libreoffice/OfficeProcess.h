@@ -14,8 +14,8 @@
 
 namespace zarododi::lo {
 
-// Starts soffice.bin of the LibreOffice we were built against, headless on the profile folder, with our office
-// environment and `task` as its last argument (what it is started for: accepting our connection, or setting the
+// Starts soffice.bin of the office installation in use (OfficeProgramFolder), headless on the profile folder, with our
+// office environment and `task` as its last argument (what it is started for: accepting our connection, or setting the
 // profile up and ending). The child is in a process group of its own and dies with ours (SpawnChildProcess).
 pid_t SpawnOffice(const std::string& profileFolder, const std::string& task);
 // soffice.bin exits with this code when it wants to be started again, e.g. after setting up a new profile.
