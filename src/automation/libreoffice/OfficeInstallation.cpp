@@ -11,11 +11,16 @@ namespace zarododi::lo {
 
 namespace fs = std::filesystem;
 
+std::string DefaultOfficeProgramFolder()
+{
+    return ZARODODI_LIBREOFFICE_PROGRAM;
+}
+
 std::string OfficeProgramFolder()
 {
     const char* chosen = std::getenv(OfficeVariable);
     if (!chosen || !*chosen)
-        return ZARODODI_LIBREOFFICE_PROGRAM;
+        return DefaultOfficeProgramFolder();
     const fs::path program = fs::path(chosen) / "soffice.bin";
     std::error_code ec;
     if (!fs::is_regular_file(program, ec) || ::access(program.c_str(), X_OK) != 0)

@@ -9,6 +9,9 @@ namespace zarododi::lo {
 // which speak to any office version over the pipe.
 inline constexpr const char* OfficeVariable = "ZARODODI_OFFICE";
 
+// The program folder of the office installation we were built against.
+std::string DefaultOfficeProgramFolder();
+
 // The program folder whose soffice.bin we start: the one ZARODODI_OFFICE names when it is set and not empty, else
 // the one we were built against. Raises Error naming the variable and its value when that folder holds no office
 // program that can be run.
