@@ -37,29 +37,39 @@ inline long CurrentProcessId()
 #endif
 }
 
-// Points XDG_DATA_HOME at a folder of the test's own while it lives, so that nothing reaches the real home
-// folder; restores the old value afterwards.
-class ScopedDataHome
+// Sets an environment variable while it lives (unsets it for no value) and restores the old value afterwards.
+class ScopedVariable
 {
 public:
-    explicit ScopedDataHome(const std::string& folder)
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name)
     {
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
+        if (const char* old = std::getenv(name))
             old_ = old;
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        set(value);
     }
-    ~ScopedDataHome()
-    {
-        if (old_)
-            setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+    ~ScopedVariable() { set(old_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
 private:
+    void set(const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv(name_.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+    std::string name_;
     std::optional<std::string> old_;
+};
+
+// Points XDG_DATA_HOME at a folder of the test's own while it lives, so that nothing reaches the real home
+// folder; restores the old value afterwards.
+class ScopedDataHome : public ScopedVariable
+{
+public:
+    explicit ScopedDataHome(const std::string& folder) : ScopedVariable("XDG_DATA_HOME", folder) {}
 };
 
 } // namespace zarododi::test

@@ -1,6 +1,7 @@
 #include "automation/libreoffice/OfficeProcess.h"
 
 #include "automation/libreoffice/ExitCleanup.h"
+#include "automation/libreoffice/OfficeInstallation.h"
 #include "automation/libreoffice/ProcessSpawner.h"
 #include "automation/libreoffice/UnoContext.h"
 #include "automation/libreoffice/UnoSupport.h"
@@ -53,7 +54,9 @@ std::string describeStatus(int status)
 // as many page faults, which are dear on virtual machines and slow several offices running side by side down.
 // Its heap also asks for transparent huge pages where the system grants them on request, which halves the faults
 // of a start for the same resident memory. Settings the user gives in GLIBC_TUNABLES come after ours and win.
-std::vector<std::string> officeEnvironment(const std::string& temporaryFolder)
+// The office reads its own bootstrap file: ours, set for this program's UNO runtime (LocalUnoContext), names the
+// installation we were built against, whose libraries would crash another office version while it starts.
+std::vector<std::string> officeEnvironment(const std::string& programFolder, const std::string& temporaryFolder)
 {
     std::string tunables = "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456:"
                            "glibc.malloc.top_pad=16777216:glibc.malloc.hugetlb=1";
@@ -61,7 +64,8 @@ std::vector<std::string> officeEnvironment(const std::string& temporaryFolder)
         tunables += std::string(":") + own;
     // Its temporary files and folders ("lu*.tmp", one folder per start, which it leaves behind even when it ends
     // normally) go into a folder of its own, removed when it has ended.
-    return {tunables, "TMPDIR=" + temporaryFolder, "TMP=" + temporaryFolder, "TEMP=" + temporaryFolder};
+    return {tunables, "URE_BOOTSTRAP=vnd.sun.star.pathname:" + programFolder + "/fundamentalrc",
+            "TMPDIR=" + temporaryFolder, "TMP=" + temporaryFolder, "TEMP=" + temporaryFolder};
 }
 
 } // namespace
@@ -87,10 +91,11 @@ pid_t SpawnOffice(const std::string& profileFolder, const std::string& task)
     std::filesystem::create_directories(temporary, ec);
     if (ec)
         throw Error("The temporary folder of the office '" + temporary + "' could not be made: " + ec.message());
-    return SpawnChildProcess(ZARODODI_LIBREOFFICE_PROGRAM "/soffice.bin",
+    const std::string programFolder = OfficeProgramFolder();
+    return SpawnChildProcess(programFolder + "/soffice.bin",
                              {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                               "-env:UserInstallation=" + profileUrl, task},
-                             officeEnvironment(temporary));
+                             officeEnvironment(programFolder, temporary));
 }
 
 OfficeProcess::OfficeProcess(const std::string& profileFolder, int connectTimeoutSeconds)

@@ -14,8 +14,8 @@
 
 namespace zarododi::lo {
 
-// Starts soffice.bin of the LibreOffice we were built against, headless on the profile folder, with our office
-// environment and `task` as its last argument (what it is started for: accepting our connection, or setting the
+// Starts soffice.bin of the office installation in use (OfficeProgramFolder), headless on the profile folder, with our
+// office environment and `task` as its last argument (what it is started for: accepting our connection, or setting the
 // profile up and ending). The child is in a process group of its own and dies with ours (SpawnChildProcess).
 // The office gets a temporary folder of its own beside the profile folder (made afresh at each start, since only
 // one office at a time uses a profile); RemoveOfficeTemporaryFolder removes it once the office has ended.

@@ -1,0 +1,104 @@
+// ZARODODI_OFFICE: which office installation the engine starts.
+#include "TestSupport.h"
+#include "integration/OfficeTestSession.h"
+
+#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "automation/libreoffice/OfficeInstallation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zarododi::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+AutomationFactory FactoryWithProfilesIn(const TestFolder& folder)
+{
+    LibreOfficeEngineOptions options;
+    options.profileRoot = folder.path("profiles");
+    return MakeLibreOfficeFactory(options);
+}
+
+void WriteFile(const fs::path& path, const std::string& text, fs::perms permissions)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    fs::permissions(path, permissions);
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct BadOffice
+{
+    const char* name;
+    // Makes what the variable names below the folder; returns the value to give it.
+    std::string (*make)(const fs::path& folder);
+};
+
+const BadOffice BadOffices[] = {
+    {"a missing folder", [](const fs::path& folder) { return (folder / "no such office").string(); }},
+    {"a folder without the office program",
+     [](const fs::path& folder) {
+         fs::create_directories(folder / "empty program");
+         return (folder / "empty program").string();
+     }},
+    {"the office program itself",
+     [](const fs::path& folder) {
+         WriteFile(folder / "office" / "soffice.bin", "#!/bin/sh\n", fs::perms::owner_all);
+         return (folder / "office" / "soffice.bin").string();
+     }},
+    {"an office program that may not be run",
+     [](const fs::path& folder) {
+         WriteFile(folder / "office" / "soffice.bin", "#!/bin/sh\n", fs::perms::owner_read | fs::perms::owner_write);
+         return (folder / "office").string();
+     }},
+};
+
+TEST(OfficeInstallation, AVariableNotNamingAnOfficeProgramFolderIsAnErrorNamingItAndThePath)
+{
+    for (const auto& bad : BadOffices) {
+        TestFolder folder;
+        const std::string value = bad.make(folder.folder());
+        ScopedVariable office(lo::OfficeVariable, value);
+        const std::string text = ErrorText([&] { FactoryWithProfilesIn(folder)("Excel.Application"); });
+        EXPECT_THAT(text, HasSubstr("ZARODODI_OFFICE")) << bad.name;
+        EXPECT_THAT(text, HasSubstr("'" + value + "'")) << bad.name;
+    }
+}
+
+TEST(OfficeInstallation, TheNamedFolderGivesTheOfficeProgramAndItsOwnBootstrapFile)
+{
+    // An "office" that notes how it was started and ends at once: the engine reports that it ended.
+    TestFolder folder;
+    const fs::path program = folder.folder() / "other office" / "program";
+    WriteFile(program / "soffice.bin",
+              "#!/bin/sh\necho \"$URE_BOOTSTRAP $*\" >> '" + folder.path("started") + "'\nexit 3\n",
+              fs::perms::owner_all);
+    ScopedVariable office(lo::OfficeVariable, program.string());
+    const std::string text = ErrorText([&] { FactoryWithProfilesIn(folder)("Excel.Application"); });
+    EXPECT_THAT(text, HasSubstr("ended while starting (exit code 3)"));
+    const std::string started = ReadFile(folder.path("started"));
+    EXPECT_THAT(started, HasSubstr("vnd.sun.star.pathname:" + program.string() + "/fundamentalrc --headless"));
+    EXPECT_THAT(started, HasSubstr("--accept=pipe"));
+}
+
+TEST(OfficeInstallation, AnEmptyVariableMeansTheDefaultOffice)
+{
+    ScopedVariable office(lo::OfficeVariable, std::string());
+    EXPECT_EQ(lo::OfficeProgramFolder(), lo::DefaultOfficeProgramFolder());
+}
+
+} // namespace
+} // namespace zarododi::test
