@@ -4,6 +4,7 @@
 // travel as invoke arguments.
 #include "automation/MacroNames.h"
 #include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/LibraryPreparation.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/UnoSupport.h"
@@ -221,15 +222,32 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
 
     MacroTarget target;
     guard([&] {
-        for (const auto& w : workbooks_) {
+        // A workbook's library is made ready to compile as Excel compiles it before its macros are looked up:
+        // that of a workbook the reference names, or, for a reference without a file, that of the workbook
+        // whose module holds the macro.
+        auto prepare = [](Workbook& w) {
+            if (!w.preparedToRun) {
+                PrepareLoadedLibrary(w.document, {});
+                w.preparedToRun = true;
+            }
+        };
+        for (auto& w : workbooks_) {
             if (!file.empty() && !SameTextIgnoringCase(FileNamePart(w.path), FileNamePart(file)))
                 continue;
+            if (!file.empty())
+                prepare(w);
             VbaLibrary library = VbaLibraryOf(w.document);
             if (!library.exists())
                 continue;
-            const std::string found = findModule(library, module, procedure);
+            std::string found = findModule(library, module, procedure);
             if (found.empty())
                 continue;
+            if (file.empty()) {
+                prepare(w);
+                found = findModule(library, module, procedure);
+                if (found.empty())
+                    continue;
+            }
             target = {w.document, std::move(library), found, procedure};
             return;
         }

@@ -1,0 +1,37 @@
+#pragma once
+
+// VBA constructs that the office's Basic parser rejects although they mean the same as a form it accepts, rewritten
+// in the loaded copy of a library so that the module compiles and runs as in Excel. Every rewrite keeps the line
+// count and the number of every line. No office types here.
+
+#include <string>
+#include <vector>
+
+namespace zarododi::lo {
+
+// One rewrite, e.g. {12, "If ... Then: statement: the colon after Then dropped"}. Lines count from 1.
+struct AdaptationNote
+{
+    int line;
+    std::string text;
+};
+
+struct AdaptedSource
+{
+    std::string text;
+    std::vector<AdaptationNote> notes;
+};
+
+// The mark the office's import puts in front of a Sub or End Sub line it cannot pair (a one-line
+// "Sub A(): End Sub", the End Sub of a "Public Static Sub", a Sub declared in two conditional branches).
+inline constexpr const char* ImportCommentMark = "Rem removed unmatched Sub/End: ";
+
+// The module text with the lines the import commented out with ImportCommentMark given back their code.
+std::string RestoreImportCommentedLines(const std::string& officeSource);
+
+// Rewrites, each the same program in a form the office's parser takes:
+// - "If condition Then: statement" (a single-line If whose statements start with a colon) loses that colon.
+// Lines of a statement continued over several lines are left as they are.
+AdaptedSource AdaptToOfficeParser(const std::string& source);
+
+} // namespace zarododi::lo

@@ -1,0 +1,234 @@
+// Libraries whose modules use conditional compilation and constructs the office's parser rejects, run as Excel
+// runs them: the loaded copy of the library is prepared before it compiles, the file stays as it was.
+#include "integration/OfficeTestSession.h"
+
+#include "automation/AutomationFactory.h"
+#include "automation/RunMacroOnWorkbook.h"
+#include "core/Error.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zarododi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The number (from 1) of the first line of the code that contains the text.
+int lineOf(const std::string& code, const std::string& text)
+{
+    std::istringstream in(code);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number)
+        if (line.find(text) != std::string::npos)
+            return number;
+    ADD_FAILURE() << text << " not in the code";
+    return 0;
+}
+
+// Every branch that 32-bit, Mac or older Office would compile writes something else or does not compile
+// together with the 64-bit Windows branch: duplicate Declare, Type and Dim, a Type with #If inside.
+const std::string DirectivesModule = R"(Option Explicit
+#Const Flag = False
+#If VBA7 Then
+Private Declare PtrSafe Function GetTickCount Lib "kernel32" () As LongPtr
+#Else
+Private Declare Function GetTickCount Lib "kernel32" () As Long
+#End If
+#If Mac Then
+Private Const Platform As String = "mac"
+Dim width As Integer
+Type Box
+    Side As Integer
+End Type
+#ElseIf Win64 Then
+Private Const Platform As String = "win64"
+Dim width As Long
+Type Box
+    Side As Long
+End Type
+#Else
+Private Const Platform As String = "other"
+Dim width As Double
+Type Box
+    Side As Double
+End Type
+#End If
+Type Pair
+#If Win64 Then
+    First As Long
+#Else
+    First As Integer
+#End If
+    Second As String
+End Type
+
+Sub Directives()
+    Dim b As Box
+    Dim p As Pair
+    width = 7
+    ActiveSheet.Range("A1").Value = Platform
+    ActiveSheet.Range("A2").Value = TypeName(width)
+#If Flag Then
+    ActiveSheet.Range("A3").Value = "flag"
+#ElseIf Not Flag And VBA7 Then
+    ActiveSheet.Range("A3").Value = "no flag"
+#End If
+#If VBA7 Then
+    ActiveSheet.Range("A4").Value = "vba7"
+#Else
+    ActiveSheet.Range("A4").Value = "vba6"
+#End If
+    b.Side = 70000
+    p.First = 70000
+    ActiveSheet.Range("A5").Value = b.Side + p.First
+End Sub
+
+Sub ErrorLine()
+    Dim zero As Long
+    On Error GoTo Failed
+#If Mac Then
+    width = 1
+#End If
+    width = 1 / zero
+    Exit Sub
+Failed:
+    ActiveSheet.Range("B1").Value = Erl
+End Sub
+)";
+
+// The same error line without any directive, for the line number the office gives a module's first line.
+const std::string PlainModule = R"(Sub PlainErrorLine()
+    Dim zero As Long
+    On Error GoTo Failed
+    zero = 1 / zero
+    Exit Sub
+Failed:
+    ActiveSheet.Range("B2").Value = Erl
+End Sub
+)";
+
+class LibraryPreparation : public ::testing::Test
+{
+protected:
+    void SetUp() override { Office().createWorkbook(source, {{"Data", "C1", Variant("kept")}}); }
+
+    TestFolder folder;
+    ScopedAutomationFactory engine{Office().factory()};
+    std::string source = folder.path("source.xlsx");
+    std::string target = folder.path("target.xlsx");
+};
+
+TEST_F(LibraryPreparation, OnlyThe64BitWindowsBranchesCompileAndRun)
+{
+    for (const LibraryFormat format : {LibraryFormat::Xlsm, LibraryFormat::Xls}) {
+        const std::string library = folder.path(format == LibraryFormat::Xls ? "directives.xls" : "directives.xlsm");
+        SCOPED_TRACE(library);
+        Office().createLibrary(library, {{"Platforms", DirectivesModule}, {"Plain", PlainModule}}, format);
+        const std::string before = fileBytes(library);
+
+        RunMacroOnWorkbook(source, target, library, "Directives", "");
+        EXPECT_EQ(Office().cellText(target, "Data", "A1"), "win64");
+        EXPECT_EQ(Office().cellText(target, "Data", "A2"), "Long");
+        EXPECT_EQ(Office().cellText(target, "Data", "A3"), "no flag");
+        EXPECT_EQ(Office().cellText(target, "Data", "A4"), "vba7");
+        EXPECT_EQ(Office().cellText(target, "Data", "A5"), "140000");
+        EXPECT_EQ(Office().cellText(target, "Data", "C1"), "kept");
+
+        // An error raised below removed lines keeps the line number it has in the file.
+        RunMacroOnWorkbook(target, target, library, "ErrorLine", "");
+        RunMacroOnWorkbook(target, target, library, "PlainErrorLine", "");
+        const int officeLineOfFirst =
+            std::stoi(Office().cellText(target, "Data", "B2")) - lineOf(PlainModule, "zero = 1 / zero");
+        EXPECT_EQ(std::stoi(Office().cellText(target, "Data", "B1")) - officeLineOfFirst,
+                  lineOf(DirectivesModule, "width = 1 / zero"));
+
+        EXPECT_EQ(fileBytes(library), before) << "the library file was changed";
+    }
+}
+
+TEST_F(LibraryPreparation, AMalformedDirectiveFailsTheRunNamingModuleAndLine)
+{
+    const std::string library = folder.path("malformed.xlsm");
+    Office().createLibrary(
+        library,
+        {{"Good", "Sub Fine()\n    ActiveSheet.Range(\"A1\").Value = 1\nEnd Sub\n"},
+         {"Broken", "Sub Other()\n#If Win64 Then\n    ActiveSheet.Range(\"A1\").Value = 2\nEnd Sub\n"}},
+        LibraryFormat::Xlsm);
+    try {
+        RunMacroOnWorkbook(source, target, library, "Fine", "");
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "The conditional compilation of module 'Broken' fails. Line 2: #If without #End If");
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
+struct AdaptationCase
+{
+    const char* name;
+    std::string code; // a module whose macro Adapted writes cells of column A
+    const char* a1;
+    const char* a2;
+    const char* a3;
+};
+
+// Each module fails to compile, or loses a procedure, in the office without its adaptation.
+TEST_F(LibraryPreparation, ConstructsTheOfficeParserRejectsRunAsInExcel)
+{
+    const AdaptationCase cases[] = {
+        {"a single-line If whose statements start with a colon",
+         "Sub Adapted()\n"
+         "    Dim yes As Boolean, no As Boolean\n"
+         "    yes = True\n"
+         "    If yes Then: ActiveSheet.Range(\"A1\").Value = \"then\": ActiveSheet.Range(\"A2\").Value = \"both\"\n"
+         "    If no Then: ActiveSheet.Range(\"A1\").Value = \"wrong\": ActiveSheet.Range(\"A2\").Value = \"wrong\"\n"
+         "    If no Then: ActiveSheet.Range(\"A3\").Value = \"wrong\" Else ActiveSheet.Range(\"A3\").Value = \"else\"\n"
+         "End Sub\n",
+         "then", "both", "else"},
+        {"procedures on one line",
+         "Sub Nothing(): End Sub\n"
+         "Sub Mark(): ActiveSheet.Range(\"A2\").Value = \"marked\": End Sub\n"
+         "Sub Adapted()\n"
+         "    Nothing\n"
+         "    Mark\n"
+         "    ActiveSheet.Range(\"A1\").Value = \"called\"\n"
+         "End Sub\n",
+         "called", "marked", ""},
+        {"a Sub declared in two conditional branches",
+         "#If Mac Then\n"
+         "Sub Adapted(Optional ByVal unused As Long)\n"
+         "#Else\n"
+         "Sub Adapted()\n"
+         "#End If\n"
+         "    ActiveSheet.Range(\"A1\").Value = \"windows\"\n"
+         "    ActiveSheet.Range(\"A2\").Value = \"once\"\n"
+         "End Sub\n",
+         "windows", "once", ""},
+    };
+    int index = 0;
+    for (const AdaptationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string library = folder.path("adapted" + std::to_string(++index) + ".xlsm");
+        Office().createLibrary(library, {{"Adaptations", c.code}}, LibraryFormat::Xlsm);
+        RunMacroOnWorkbook(source, target, library, "Adapted", "");
+        EXPECT_EQ(Office().cellText(target, "Data", "A1"), c.a1);
+        EXPECT_EQ(Office().cellText(target, "Data", "A2"), c.a2);
+        EXPECT_EQ(Office().cellText(target, "Data", "A3"), c.a3);
+    }
+}
+
+} // namespace
+} // namespace zarododi::test
