@@ -159,21 +159,38 @@ TEST_F(LibraryPreparation, OnlyThe64BitWindowsBranchesCompileAndRun)
     }
 }
 
-TEST_F(LibraryPreparation, AMalformedDirectiveFailsTheRunNamingModuleAndLine)
+struct RefusedCase
 {
-    const std::string library = folder.path("malformed.xlsm");
-    Office().createLibrary(
-        library,
-        {{"Good", "Sub Fine()\n    ActiveSheet.Range(\"A1\").Value = 1\nEnd Sub\n"},
-         {"Broken", "Sub Other()\n#If Win64 Then\n    ActiveSheet.Range(\"A1\").Value = 2\nEnd Sub\n"}},
-        LibraryFormat::Xlsm);
-    try {
-        RunMacroOnWorkbook(source, target, library, "Fine", "");
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "The conditional compilation of module 'Broken' fails. Line 2: #If without #End If");
+    const char* name;
+    std::string code; // the module Broken, beside a module Good whose macro Fine is run
+    const char* message;
+};
+
+TEST_F(LibraryPreparation, ALibraryThatCannotRunAsInExcelFailsTheRunNamingModuleAndLine)
+{
+    const RefusedCase cases[] = {
+        {"a malformed directive", "Sub Other()\n#If Win64 Then\n    ActiveSheet.Range(\"A1\").Value = 2\nEnd Sub\n",
+         "The conditional compilation of module 'Broken' fails. Line 2: #If without #End If"},
+        {"a Static procedure whose locals the office would not keep",
+         "Static Sub Count()\n    n = n + 1\n    ActiveSheet.Range(\"A1\").Value = n\nEnd Sub\n",
+         "Module 'Broken' cannot run in LibreOffice as it runs in Excel. Line 1: the local variables of this Static "
+         "procedure cannot be kept between calls as Excel keeps them, because the module has no Option Explicit"},
+    };
+    int index = 0;
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string library = folder.path("refused" + std::to_string(++index) + ".xlsm");
+        Office().createLibrary(
+            library, {{"Good", "Sub Fine()\n    ActiveSheet.Range(\"A1\").Value = 1\nEnd Sub\n"}, {"Broken", c.code}},
+            LibraryFormat::Xlsm);
+        try {
+            RunMacroOnWorkbook(source, target, library, "Fine", "");
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), std::string(c.message));
+        }
+        EXPECT_FALSE(fs::exists(target));
     }
-    EXPECT_FALSE(fs::exists(target));
 }
 
 struct AdaptationCase
@@ -217,6 +234,26 @@ TEST_F(LibraryPreparation, ConstructsTheOfficeParserRejectsRunAsInExcel)
          "    ActiveSheet.Range(\"A2\").Value = \"once\"\n"
          "End Sub\n",
          "windows", "once", ""},
+        {"Static procedures",
+         "Option Explicit\n"
+         "Public Static Function Calls() As Long\n"
+         "    Dim n As Long\n"
+         "    n = n + 1\n"
+         "    Calls = n\n"
+         "End Function\n"
+         "Static Sub Remember()\n"
+         "    Dim text As String, count As Integer\n"
+         "    text = text & \"x\"\n"
+         "    count = count + 1\n"
+         "    ActiveSheet.Range(\"A2\").Value = text & count\n"
+         "End Sub\n"
+         "Sub Adapted()\n"
+         "    Calls\n"
+         "    ActiveSheet.Range(\"A1\").Value = Calls()\n"
+         "    Remember\n"
+         "    Remember\n"
+         "End Sub\n",
+         "2", "xx2", ""},
     };
     int index = 0;
     for (const AdaptationCase& c : cases) {

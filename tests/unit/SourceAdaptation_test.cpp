@@ -1,5 +1,6 @@
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/SourceAdaptation.h"
+#include "core/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,56 @@ TEST(SourceAdaptation, LinesOfAContinuedStatementAndLineNumbersStay)
     EXPECT_EQ(adapted.text, "If x _\n   Then: y\nSub A()\nIf x Then  y\nEnd Sub\n");
     ASSERT_EQ(adapted.notes.size(), 1u);
     EXPECT_EQ(adapted.notes[0].line, 4);
+}
+
+struct ModuleCase
+{
+    const char* name;
+    const char* source;
+    const char* expected; // nullptr: refused with the message
+    const char* message;
+};
+
+TEST(SourceAdaptation, StaticProceduresKeepTheirLocalsThroughStaticStatements)
+{
+    const ModuleCase cases[] = {
+        {"public static sub",
+         "Option Explicit\nPublic Static Sub A()\n    Dim n As Long, s As String\n    n = n + 1\nEnd Sub\n",
+         "Option Explicit\nPublic Sub A()\n    Static n As Long, s As String\n    n = n + 1\nEnd Sub\n", ""},
+        {"private static function and a static property, any case",
+         "option explicit\nPrivate static Function F() As Long\n  dim x\nEnd Function\nStatic Property Get P()\n"
+         "Dim y As New Collection\nEnd Property\nSub Other()\n    Dim z\nEnd Sub\n",
+         "option explicit\nPrivate Function F() As Long\n  Static x\nEnd Function\nProperty Get P()\n"
+         "Static y As New Collection\nEnd Property\nSub Other()\n    Dim z\nEnd Sub\n",
+         ""},
+        {"a static procedure without variables needs no Option Explicit",
+         "Static Sub A(): End Sub\nStatic Sub B()\nEnd Sub\n", "Sub A(): End Sub\nSub B()\nEnd Sub\n", ""},
+        {"words in strings and comments are no statements",
+         "Option Explicit\nStatic Sub A()\n    s = \"Dim ReDim\" ' ReDim\n    Rem ReDim\nEnd Sub\n",
+         "Option Explicit\nSub A()\n    s = \"Dim ReDim\" ' ReDim\n    Rem ReDim\nEnd Sub\n", ""},
+        {"no Option Explicit", "Sub X()\nStatic Sub A()\n    n = n + 1\nEnd Sub\n", nullptr,
+         "Line 2: the local variables of this Static procedure cannot be kept between calls as Excel keeps them, "
+         "because the module has no Option Explicit"},
+        {"ReDim", "Option Explicit\nStatic Sub A()\n    Dim a() As Long\n    ReDim a(3)\nEnd Sub\n", nullptr,
+         "Line 2: the local variables of this Static procedure cannot be kept between calls as Excel keeps them, "
+         "because it uses ReDim"},
+        {"Dim after a colon", "Option Explicit\nStatic Sub A()\n    n = 1: Dim b\nEnd Sub\n", nullptr,
+         "Line 2: the local variables of this Static procedure cannot be kept between calls as Excel keeps them, "
+         "because a Dim statement does not start its line"},
+    };
+    for (const ModuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expected) {
+            EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected);
+            continue;
+        }
+        try {
+            AdaptToOfficeParser(c.source);
+            ADD_FAILURE() << "no error";
+        } catch (const zarododi::Error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
 }
 
 TEST(SourceAdaptation, LinesTheImportCommentedOutGetTheirCodeBack)

@@ -20,11 +20,16 @@ std::string preparedText(const std::string& module, const std::string& officeSou
     std::string header, code;
     for (std::size_t i = 0; i < lines.size(); ++i)
         (i < headerLines ? header : code) += lines[i] + "\n";
+    ResolvedSource resolved;
     try {
-        const ResolvedSource resolved = ResolveConditionalCompilation(RestoreImportCommentedLines(code), arguments);
-        return header + AdaptToOfficeParser(resolved.text).text;
+        resolved = ResolveConditionalCompilation(RestoreImportCommentedLines(code), arguments);
     } catch (const Error& e) {
         throw Error("The conditional compilation of module '" + module + "' fails. " + e.what());
+    }
+    try {
+        return header + AdaptToOfficeParser(resolved.text).text;
+    } catch (const Error& e) {
+        throw Error("Module '" + module + "' cannot run in LibreOffice as it runs in Excel. " + e.what());
     }
 }
 

@@ -13,7 +13,7 @@ namespace zarododi::lo {
 // and the constructs the office's parser rejects rewritten (see SourceAdaptation.h). Line numbers, the lines the
 // office put at the top of each module and the module infos stay; the file is not touched. Call it once per
 // loaded document, before anything of it compiles. Raises Error naming the module and line of a malformed
-// directive.
+// directive, or of a construct that would run otherwise than in Excel and cannot be rewritten.
 void PrepareLoadedLibrary(const css::uno::Reference<css::lang::XComponent>& document,
                           const CompilationArguments& arguments);
 

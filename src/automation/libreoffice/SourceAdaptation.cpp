@@ -1,6 +1,7 @@
 #include "automation/libreoffice/SourceAdaptation.h"
 
 #include "automation/libreoffice/ModuleText.h"
+#include "core/Error.h"
 #include "core/PathRules.h"
 
 #include <cctype>
@@ -101,6 +102,125 @@ bool dropColonAfterThen(std::string& line)
     return changed;
 }
 
+// The words of a line's code, outside strings and comments, with their positions.
+std::vector<std::pair<std::size_t, std::string>> codeWords(const std::string& line)
+{
+    std::vector<std::pair<std::size_t, std::string>> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == '"') {
+            const std::size_t close = line.find('"', i + 1);
+            if (close == std::string::npos)
+                break;
+            i = close + 1;
+        } else if (c == '\'') {
+            break;
+        } else if (isIdentifierChar(c)) {
+            std::size_t end = i;
+            while (end < line.size() && isIdentifierChar(line[end]))
+                ++end;
+            std::string word = line.substr(i, end - i);
+            std::size_t before = i;
+            while (before > 0 && isBlank(line[before - 1]))
+                --before;
+            if (SameTextIgnoringCase(word, "Rem") && (before == 0 || line[before - 1] == ':'))
+                break; // a comment
+            words.emplace_back(i, std::move(word));
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return words;
+}
+
+bool isWord(const std::pair<std::size_t, std::string>& word, const char* text)
+{
+    return SameTextIgnoringCase(word.second, text);
+}
+
+// The position of "Static" in a procedure's first line ("Public Static Function F()"), or npos.
+std::size_t staticOfProcedure(const std::string& line)
+{
+    const auto words = codeWords(line);
+    std::size_t i = 0;
+    if (i < words.size() && (isWord(words[i], "Public") || isWord(words[i], "Private") || isWord(words[i], "Friend")))
+        ++i;
+    if (i + 1 < words.size() && isWord(words[i], "Static") &&
+        (isWord(words[i + 1], "Sub") || isWord(words[i + 1], "Function") || isWord(words[i + 1], "Property")))
+        return words[i].first;
+    return std::string::npos;
+}
+
+bool endsProcedure(const std::string& line)
+{
+    return LineStartsWithKeyword(line, "End Sub") || LineStartsWithKeyword(line, "End Function") ||
+           LineStartsWithKeyword(line, "End Property");
+}
+
+// A Static procedure keeps all its local variables between calls. The office's parser takes "Static Sub" but
+// keeps nothing, and rejects "Public Static Sub" and the like; the same program is the procedure without Static
+// whose Dim statements are Static statements. That holds when every local variable is declared (Option Explicit)
+// and each Dim starts its line; the office cannot ReDim a Static array, so a procedure with ReDim cannot be
+// rewritten. Such procedures raise Error rather than run otherwise than in Excel.
+void adaptStaticProcedures(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    bool optionExplicit = false;
+    for (const std::string& line : lines)
+        optionExplicit = optionExplicit || LineStartsWithKeyword(line, "Option Explicit");
+    for (std::size_t first = 0; first < lines.size(); ++first) {
+        const std::size_t keyword = staticOfProcedure(lines[first]);
+        if (keyword == std::string::npos)
+            continue;
+        const int number = static_cast<int>(first) + 1;
+        auto refuse = [&](const std::string& reason) {
+            throw Error("Line " + std::to_string(number) +
+                        ": the local variables of this Static procedure cannot be kept between calls as Excel "
+                        "keeps them, because " +
+                        reason);
+        };
+        std::size_t last = first;
+        bool oneLine = false;
+        for (const auto& word : codeWords(lines[first]))
+            oneLine = oneLine || isWord(word, "End");
+        if (!oneLine) {
+            while (last + 1 < lines.size() && !endsProcedure(lines[last]))
+                ++last;
+        }
+        std::vector<std::size_t> dims;
+        for (std::size_t i = first; i <= last; ++i) {
+            const auto words = codeWords(lines[i]);
+            for (std::size_t w = 0; w < words.size(); ++w) {
+                if (isWord(words[w], "ReDim"))
+                    refuse("it uses ReDim");
+                if (isWord(words[w], "Dim")) {
+                    if (w != 0 || i == first)
+                        refuse("a Dim statement does not start its line");
+                    dims.push_back(i);
+                }
+            }
+        }
+        if (!optionExplicit && !dims.empty())
+            refuse("the module has no Option Explicit");
+        if (!optionExplicit) {
+            // without declared variables it may still use undeclared ones, which would not be kept
+            bool body = false;
+            for (std::size_t i = first + 1; i < last; ++i)
+                body = body || !codeWords(lines[i]).empty();
+            if (body)
+                refuse("the module has no Option Explicit");
+        }
+        lines[first].erase(keyword, std::string("Static ").size());
+        for (const std::size_t i : dims) {
+            const std::size_t dim = codeWords(lines[i]).front().first;
+            lines[i].replace(dim, 3, "Static");
+        }
+        notes.push_back({number, "a Static procedure: its Dim statements made Static"});
+        first = last;
+    }
+}
+
 } // namespace
 
 std::string RestoreImportCommentedLines(const std::string& officeSource)
@@ -115,17 +235,18 @@ std::string RestoreImportCommentedLines(const std::string& officeSource)
 AdaptedSource AdaptToOfficeParser(const std::string& source)
 {
     AdaptedSource adapted;
+    std::vector<std::string> lines = SplitLines(source);
     bool continued = false;
-    int number = 0;
-    for (std::string line : SplitLines(source)) {
-        ++number;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         // Lines of a statement continued over several lines are left as they are.
-        const bool partOfContinuation = continued || continues(line);
-        continued = continues(line);
-        if (!partOfContinuation && dropColonAfterThen(line))
-            adapted.notes.push_back({number, "the colon after Then of a single-line If dropped"});
-        adapted.text += line + "\n";
+        const bool partOfContinuation = continued || continues(lines[i]);
+        continued = continues(lines[i]);
+        if (!partOfContinuation && dropColonAfterThen(lines[i]))
+            adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
+    adaptStaticProcedures(lines, adapted.notes);
+    for (const std::string& line : lines)
+        adapted.text += line + "\n";
     return adapted;
 }
 

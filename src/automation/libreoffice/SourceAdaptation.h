@@ -30,8 +30,12 @@ inline constexpr const char* ImportCommentMark = "Rem removed unmatched Sub/End:
 std::string RestoreImportCommentedLines(const std::string& officeSource);
 
 // Rewrites, each the same program in a form the office's parser takes:
-// - "If condition Then: statement" (a single-line If whose statements start with a colon) loses that colon.
-// Lines of a statement continued over several lines are left as they are.
+// - "If condition Then: statement" (a single-line If whose statements start with a colon) loses that colon;
+//   lines of a statement continued over several lines are left as they are;
+// - a Static procedure ("Public Static Sub", "Static Function", ...) loses the word Static and its Dim statements
+//   become Static statements, which keeps its local variables between calls as Excel does.
+// Raises Error naming the line of a Static procedure that cannot be rewritten so (a module without Option
+// Explicit, a ReDim in it, a Dim that does not start its line): the office would run it otherwise.
 AdaptedSource AdaptToOfficeParser(const std::string& source);
 
 } // namespace zarododi::lo
