@@ -175,6 +175,11 @@ TEST_F(LibraryPreparation, ALibraryThatCannotRunAsInExcelFailsTheRunNamingModule
          "Static Sub Count()\n    n = n + 1\n    ActiveSheet.Range(\"A1\").Value = n\nEnd Sub\n",
          "Module 'Broken' cannot run in LibreOffice as it runs in Excel. Line 1: the local variables of this Static "
          "procedure cannot be kept between calls as Excel keeps them, because the module has no Option Explicit"},
+        {"line numbers read with Erl",
+         "Sub Other()\n    On Error GoTo failed\n10  ActiveSheet.Range(\"A1\").Value = 1\n    Exit Sub\n"
+         "failed:\n    ActiveSheet.Range(\"A2\").Value = Erl\nEnd Sub\n",
+         "Module 'Broken' cannot run in LibreOffice as it runs in Excel. Line 3: the module numbers its lines and "
+         "reads them with Erl, which LibreOffice does not support"},
     };
     int index = 0;
     for (const RefusedCase& c : cases) {
@@ -254,6 +259,22 @@ TEST_F(LibraryPreparation, ConstructsTheOfficeParserRejectsRunAsInExcel)
          "    Remember\n"
          "End Sub\n",
          "2", "xx2", ""},
+        {"line numbers",
+         "Sub Adapted()\n"
+         "    Dim x As Long, zero As Long\n"
+         "    On 2 GoTo 50, 60\n"
+         "50  ActiveSheet.Range(\"A3\").Value = \"fifty\"\n"
+         "60  ActiveSheet.Range(\"A3\").Value = ActiveSheet.Range(\"A3\").Value & \"sixty\"\n"
+         "10  x = x + 1\n"
+         "20: If x < 3 Then 10\n"
+         "    On Error GoTo 100\n"
+         "30  x = x / zero\n"
+         "40  ActiveSheet.Range(\"A2\").Value = \"resumed\"\n"
+         "    Exit Sub\n"
+         "100 ActiveSheet.Range(\"A1\").Value = x\n"
+         "    Resume 40\n"
+         "End Sub\n",
+         "3", "resumed", "sixty"},
     };
     int index = 0;
     for (const AdaptationCase& c : cases) {

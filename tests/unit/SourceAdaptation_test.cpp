@@ -102,6 +102,44 @@ TEST(SourceAdaptation, StaticProceduresKeepTheirLocalsThroughStaticStatements)
     }
 }
 
+TEST(SourceAdaptation, LineNumbersBecomeLabelsAndJumpsGoToThem)
+{
+    const ModuleCase cases[] = {
+        {"labels", "Sub A()\n10 x = 1\n  20: y = 2\n30\nEnd Sub\n",
+         "Sub A()\nZzLine10: x = 1\n  ZzLine20: y = 2\nZzLine30:\nEnd Sub\n", ""},
+        {"jumps",
+         "10 x = 1\nGoTo 10\nGoSub 10: Resume 10\nOn Error GoTo 10\nOn x GoTo 10, 10 ,10\nIf x Then 10 Else 10\n"
+         "If x Then GoTo 10\n",
+         "ZzLine10: x = 1\nGoTo ZzLine10\nGoSub ZzLine10: Resume ZzLine10\nOn Error GoTo ZzLine10\n"
+         "On x GoTo ZzLine10, ZzLine10 ,ZzLine10\nIf x Then GoTo ZzLine10 Else GoTo ZzLine10\nIf x Then GoTo "
+         "ZzLine10\n",
+         ""},
+        {"what is no line number stays",
+         "10 x = 1\nOn Error GoTo 0\nOn Error GoTo -1\nResume Next\nResume 0\nGoTo Done\nx = _\n20\n"
+         "s = \"GoTo 10\" ' GoTo 10\nx = 10\nDone:\n",
+         "ZzLine10: x = 1\nOn Error GoTo 0\nOn Error GoTo -1\nResume Next\nResume 0\nGoTo Done\nx = _\n20\n"
+         "s = \"GoTo 10\" ' GoTo 10\nx = 10\nDone:\n",
+         ""},
+        {"a module without line numbers may use Erl", "Sub A()\n    x = Erl\n    GoTo 10\nEnd Sub\n",
+         "Sub A()\n    x = Erl\n    GoTo 10\nEnd Sub\n", ""},
+        {"line numbers and Erl", "Sub A()\n10 x = 1\n    y = Erl\nEnd Sub\n", nullptr,
+         "Line 2: the module numbers its lines and reads them with Erl, which LibreOffice does not support"},
+    };
+    for (const ModuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expected) {
+            EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected);
+            continue;
+        }
+        try {
+            AdaptToOfficeParser(c.source);
+            ADD_FAILURE() << "no error";
+        } catch (const zarododi::Error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
 TEST(SourceAdaptation, LinesTheImportCommentedOutGetTheirCodeBack)
 {
     EXPECT_EQ(RestoreImportCommentedLines("Rem Attribute VBA_ModuleType=VBAModule\n"

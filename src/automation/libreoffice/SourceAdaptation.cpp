@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/PathRules.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace zarododi::lo {
@@ -221,6 +222,104 @@ void adaptStaticProcedures(std::vector<std::string>& lines, std::vector<Adaptati
     }
 }
 
+// The name a line number becomes as a label; the office's parser takes only names as labels.
+constexpr const char* LineLabelPrefix = "ZzLine";
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The position of a line number that labels the line ("10 x = 1", "20: y = 2"), else npos; length gets its digits.
+std::size_t lineNumberLabel(const std::string& line, std::size_t& length)
+{
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    std::size_t end = i;
+    while (end < line.size() && isDigit(line[end]))
+        ++end;
+    if (end == i || (end < line.size() && !isBlank(line[end]) && line[end] != ':'))
+        return std::string::npos;
+    length = end - i;
+    return i;
+}
+
+// Line numbers label lines in VBA; the office's parser rejects them. The same program has a name for each
+// (ZzLine10) and jumps to that name. Erl, which tells the line number last passed, has no such counterpart:
+// a module that uses it with line numbers raises Error.
+void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    std::vector<std::size_t> labelled;
+    bool continued = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::size_t length = 0;
+        if (!continued && lineNumberLabel(lines[i], length) != std::string::npos)
+            labelled.push_back(i);
+        continued = continues(lines[i]);
+    }
+    if (labelled.empty())
+        return;
+    for (const std::string& line : lines)
+        for (const auto& word : codeWords(line))
+            if (isWord(word, "Erl"))
+                throw Error("Line " + std::to_string(labelled.front() + 1) +
+                            ": the module numbers its lines and reads them with Erl, which LibreOffice does not "
+                            "support");
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
+        // Insertions, right to left so that the positions stay valid.
+        std::vector<std::pair<std::size_t, std::string>> inserts;
+        const auto words = codeWords(line);
+        for (const auto& [position, word] : words) {
+            const bool jump = SameTextIgnoringCase(word, "GoTo") || SameTextIgnoringCase(word, "GoSub") ||
+                              SameTextIgnoringCase(word, "Resume");
+            const bool implicitJump = SameTextIgnoringCase(word, "Then") || SameTextIgnoringCase(word, "Else");
+            if (!jump && !implicitJump)
+                continue;
+            std::size_t at = position + word.size();
+            // "On x GoTo 10, 20" names several lines.
+            for (;;) {
+                while (at < line.size() && isBlank(line[at]))
+                    ++at;
+                std::size_t end = at;
+                while (end < line.size() && isDigit(line[end]))
+                    ++end;
+                if (end == at || (end < line.size() && isIdentifierChar(line[end])))
+                    break;
+                // GoTo 0 and Resume 0 are no jumps to a line
+                if (line.find_first_not_of('0', at) >= end)
+                    break;
+                inserts.emplace_back(at, implicitJump ? std::string("GoTo ") + LineLabelPrefix : LineLabelPrefix);
+                at = end;
+                while (at < line.size() && isBlank(line[at]))
+                    ++at;
+                if (!jump || at >= line.size() || line[at] != ',')
+                    break;
+                ++at;
+            }
+        }
+        std::size_t length = 0;
+        const bool isLabelled = std::find(labelled.begin(), labelled.end(), i) != labelled.end();
+        if (isLabelled) {
+            const std::size_t at = lineNumberLabel(line, length);
+            const std::size_t after = at + length;
+            if (after >= line.size() || line[after] != ':')
+                inserts.emplace_back(after, ":");
+            inserts.emplace_back(at, LineLabelPrefix);
+        }
+        if (inserts.empty())
+            continue;
+        std::stable_sort(inserts.begin(), inserts.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [at, text] : inserts)
+            line.insert(at, text);
+        notes.push_back({static_cast<int>(i) + 1, isLabelled ? "a line number made a label"
+                                                             : "a jump to a line number made a jump to its label"});
+    }
+}
+
 } // namespace
 
 std::string RestoreImportCommentedLines(const std::string& officeSource)
@@ -245,6 +344,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
     adaptStaticProcedures(lines, adapted.notes);
+    adaptLineNumbers(lines, adapted.notes);
     for (const std::string& line : lines)
         adapted.text += line + "\n";
     return adapted;

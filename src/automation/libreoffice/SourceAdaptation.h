@@ -33,9 +33,12 @@ std::string RestoreImportCommentedLines(const std::string& officeSource);
 // - "If condition Then: statement" (a single-line If whose statements start with a colon) loses that colon;
 //   lines of a statement continued over several lines are left as they are;
 // - a Static procedure ("Public Static Sub", "Static Function", ...) loses the word Static and its Dim statements
-//   become Static statements, which keeps its local variables between calls as Excel does.
-// Raises Error naming the line of a Static procedure that cannot be rewritten so (a module without Option
-// Explicit, a ReDim in it, a Dim that does not start its line): the office would run it otherwise.
+//   become Static statements, which keeps its local variables between calls as Excel does;
+// - a line number that labels a line ("10 x = 1") becomes a label name (ZzLine10:), and jumps to it (GoTo, GoSub,
+//   Resume, On ... GoTo, a line number after Then or Else) jump to that name.
+// Raises Error naming the line of what cannot be rewritten so and would run otherwise in the office: a Static
+// procedure in a module without Option Explicit, or with ReDim, or with a Dim that does not start its line; line
+// numbers in a module that reads them with Erl.
 AdaptedSource AdaptToOfficeParser(const std::string& source);
 
 } // namespace zarododi::lo
