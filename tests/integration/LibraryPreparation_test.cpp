@@ -275,6 +275,20 @@ TEST_F(LibraryPreparation, ConstructsTheOfficeParserRejectsRunAsInExcel)
          "    Resume 40\n"
          "End Sub\n",
          "3", "resumed", "sixty"},
+        {"bracketed Enum members",
+         "Public Enum Fields\n"
+         "    [_First] = 1\n"
+         "    Title = 1\n"
+         "    Age\n"
+         "    [_Last]\n"
+         "End Enum\n"
+         "Sub Adapted()\n"
+         "    Dim f As Long\n"
+         "    For f = Fields.[_First] To [_Last]\n"
+         "        ActiveSheet.Cells(f, 1).Value = f * 10\n"
+         "    Next f\n"
+         "End Sub\n",
+         "10", "20", "30"},
     };
     int index = 0;
     for (const AdaptationCase& c : cases) {

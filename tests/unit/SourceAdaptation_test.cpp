@@ -140,6 +140,38 @@ TEST(SourceAdaptation, LineNumbersBecomeLabelsAndJumpsGoToThem)
     }
 }
 
+TEST(SourceAdaptation, BracketedEnumMembersGetNamesWithoutBrackets)
+{
+    EXPECT_EQ(AdaptToOfficeParser("Public Enum Fields\n"
+                                  "    [_First] = 1\n"
+                                  "    Name = 1\n"
+                                  "    [_Last] = 1 ' [_First]\n"
+                                  "End Enum\n"
+                                  "Enum Other\n"
+                                  "    [Plain]\n"
+                                  "End Enum\n"
+                                  "Sub A()\n"
+                                  "    For i = Fields.[_first] To [_LAST]: s = \"[_First]\" & [A1] & [Plain]: Next\n"
+                                  "    Rem [_First]\n"
+                                  "End Sub\n")
+                  .text,
+              "Public Enum Fields\n"
+              "    ZzEnum_First = 1\n"
+              "    Name = 1\n"
+              "    ZzEnum_Last = 1 ' [_First]\n"
+              "End Enum\n"
+              "Enum Other\n"
+              "    ZzEnumPlain\n"
+              "End Enum\n"
+              "Sub A()\n"
+              "    For i = Fields.ZzEnum_first To ZzEnum_LAST: s = \"[_First]\" & [A1] & ZzEnumPlain: Next\n"
+              "    Rem [_First]\n"
+              "End Sub\n");
+    // brackets outside of an Enum are left alone
+    EXPECT_EQ(AdaptToOfficeParser("Sub A()\n    [_First] = 1\n    [B2].Value = 3\nEnd Sub\n").text,
+              "Sub A()\n    [_First] = 1\n    [B2].Value = 3\nEnd Sub\n");
+}
+
 TEST(SourceAdaptation, LinesTheImportCommentedOutGetTheirCodeBack)
 {
     EXPECT_EQ(RestoreImportCommentedLines("Rem Attribute VBA_ModuleType=VBAModule\n"

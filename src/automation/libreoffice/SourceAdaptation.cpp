@@ -320,6 +320,96 @@ void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNot
     }
 }
 
+// The name a bracketed Enum member ([_First]) gets; the office's parser takes no bracketed names.
+constexpr const char* EnumMemberPrefix = "ZzEnum";
+
+// The name inside the brackets that start the line's code ("    [_Last] = 5"), when it is made of identifier
+// characters; else empty.
+std::string bracketedMember(const std::string& line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    if (i >= line.size() || line[i] != '[')
+        return {};
+    const std::size_t close = line.find(']', i);
+    if (close == std::string::npos || close == i + 1)
+        return {};
+    const std::string name = line.substr(i + 1, close - i - 1);
+    for (const char c : name)
+        if (!isIdentifierChar(c))
+            return {};
+    return name;
+}
+
+// Enum members with bracketed names ("[_First]", hidden from IntelliSense) are common in VBA; the office's parser
+// rejects the brackets. The same program names them ZzEnum_First, in their Enum and wherever the module writes
+// them in brackets (outside strings and comments). Brackets that name anything else (Evaluate's [A1]) stay.
+void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    std::vector<std::string> members;
+    bool inEnum = false;
+    for (const std::string& line : lines) {
+        const auto words = codeWords(line);
+        std::size_t w = 0;
+        if (w < words.size() && (isWord(words[w], "Public") || isWord(words[w], "Private")))
+            ++w;
+        if (w < words.size() && isWord(words[w], "Enum"))
+            inEnum = true;
+        else if (words.size() >= 2 && isWord(words[0], "End") && isWord(words[1], "Enum"))
+            inEnum = false;
+        else if (inEnum && !bracketedMember(line).empty())
+            members.push_back(bracketedMember(line));
+    }
+    if (members.empty())
+        return;
+    for (std::size_t number = 0; number < lines.size(); ++number) {
+        std::string& line = lines[number];
+        bool changed = false;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            const char c = line[i];
+            if (c == '"') {
+                const std::size_t close = line.find('"', i + 1);
+                if (close == std::string::npos)
+                    break;
+                i = close + 1;
+            } else if (c == '\'') {
+                break;
+            } else if (c == '[') {
+                const std::size_t close = line.find(']', i);
+                if (close == std::string::npos)
+                    break;
+                const std::string name = line.substr(i + 1, close - i - 1);
+                const bool member = std::any_of(members.begin(), members.end(),
+                                                [&](const std::string& m) { return SameTextIgnoringCase(m, name); });
+                if (member) {
+                    const std::string replacement = EnumMemberPrefix + name;
+                    line.replace(i, close - i + 1, replacement);
+                    i += replacement.size();
+                    changed = true;
+                } else {
+                    i = close + 1;
+                }
+            } else if (isIdentifierChar(c)) {
+                std::size_t end = i;
+                while (end < line.size() && isIdentifierChar(line[end]))
+                    ++end;
+                std::size_t before = i;
+                while (before > 0 && isBlank(line[before - 1]))
+                    --before;
+                if (SameTextIgnoringCase(line.substr(i, end - i), "Rem") && (before == 0 || line[before - 1] == ':'))
+                    break;
+                i = end;
+            } else {
+                ++i;
+            }
+        }
+        if (changed)
+            notes.push_back({static_cast<int>(number) + 1, "a bracketed Enum member name written without brackets"});
+    }
+}
+
 } // namespace
 
 std::string RestoreImportCommentedLines(const std::string& officeSource)
@@ -345,6 +435,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
     }
     adaptStaticProcedures(lines, adapted.notes);
     adaptLineNumbers(lines, adapted.notes);
+    adaptBracketedEnumMembers(lines, adapted.notes);
     for (const std::string& line : lines)
         adapted.text += line + "\n";
     return adapted;
