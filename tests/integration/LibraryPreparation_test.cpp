@@ -39,13 +39,16 @@ int lineOf(const std::string& code, const std::string& text)
 }
 
 // Every branch that 32-bit, Mac or older Office would compile writes something else or does not compile
-// together with the 64-bit Windows branch: duplicate Declare, Type and Dim, a Type with #If inside.
+// together with the 64-bit Windows branch: duplicate Declare (continued over lines), Type and Dim, a Type with
+// #If inside.
 const std::string DirectivesModule = R"(Option Explicit
 #Const Flag = False
 #If VBA7 Then
-Private Declare PtrSafe Function GetTickCount Lib "kernel32" () As LongPtr
+Private Declare PtrSafe Function GetTickCount Lib "kernel32" _
+    () As LongPtr
 #Else
-Private Declare Function GetTickCount Lib "kernel32" () As Long
+Private Declare Function GetTickCount Lib "kernel32" _
+    () As Long
 #End If
 #If Mac Then
 Private Const Platform As String = "mac"
