@@ -112,6 +112,22 @@ Failed:
 End Sub
 )";
 
+// A class module (never instantiated: the office cannot create objects of the classes of an authored library)
+// whose method is defined in both branches; the library compiles only when the class is prepared too.
+const std::string DoublerClass = R"(Private total As Long
+#If Win64 Then
+Public Function Add(ByVal n As Long) As Long
+    total = total + 2 * n
+    Add = total
+End Function
+#Else
+Public Function Add(ByVal n As Long) As Long
+    total = total + n
+    Add = total
+End Function
+#End If
+)";
+
 // The same error line without any directive, for the line number the office gives a module's first line.
 const std::string PlainModule = R"(Sub PlainErrorLine()
     Dim zero As Long
@@ -139,7 +155,11 @@ TEST_F(LibraryPreparation, OnlyThe64BitWindowsBranchesCompileAndRun)
     for (const LibraryFormat format : {LibraryFormat::Xlsm, LibraryFormat::Xls}) {
         const std::string library = folder.path(format == LibraryFormat::Xls ? "directives.xls" : "directives.xlsm");
         SCOPED_TRACE(library);
-        Office().createLibrary(library, {{"Platforms", DirectivesModule}, {"Plain", PlainModule}}, format);
+        Office().createLibrary(library,
+                               {{"Platforms", DirectivesModule},
+                                {"Plain", PlainModule},
+                                {"Doubler", DoublerClass, VbaModuleSource::Kind::Class}},
+                               format);
         const std::string before = fileBytes(library);
 
         RunMacroOnWorkbook(source, target, library, "Directives", "");
@@ -160,6 +180,27 @@ TEST_F(LibraryPreparation, OnlyThe64BitWindowsBranchesCompileAndRun)
 
         EXPECT_EQ(fileBytes(library), before) << "the library file was changed";
     }
+}
+
+TEST_F(LibraryPreparation, AMacroRunWithoutItsFileNameIsPreparedToo)
+{
+    const std::string library = folder.path("unnamed.xlsm");
+    Office().createLibrary(library,
+                           {{"Platforms", DirectivesModule},
+                            {"Plain", PlainModule},
+                            {"Doubler", DoublerClass, VbaModuleSource::Kind::Class}},
+                           LibraryFormat::Xlsm);
+    auto app = NewApplication();
+    OpenWorkbook(*app, library);
+    OpenWorkbook(*app, source);
+    app->call("Run", {Variant("Directives")});
+    std::vector<Variant> saveAs(11, Variant::omitted());
+    saveAs[0] = Variant(target);
+    saveAs[7] = Variant(false);
+    Object(*app, "Workbooks", {Variant(std::int32_t(2))})->call("SaveAs", saveAs);
+    app->call("Quit", {});
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "win64");
+    EXPECT_EQ(Office().cellText(target, "Data", "A2"), "Long");
 }
 
 struct RefusedCase
