@@ -32,22 +32,10 @@ struct ExpressionError
     std::string reason;
 };
 
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool isIdentifierStart(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
     return std::isalpha(u) || u >= 0x80;
-}
-
-bool isIdentifierChar(char c)
-{
-    return isIdentifierStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '_';
 }
 
 double toNumber(const Value& v)
@@ -58,10 +46,9 @@ double toNumber(const Value& v)
     case Value::Kind::Number:
         return v.number;
     case Value::Kind::Text: {
-        const std::string t = lower(v.text);
-        if (t == "true")
+        if (SameTextIgnoringCase(v.text, "True"))
             return -1;
-        if (t == "false")
+        if (SameTextIgnoringCase(v.text, "False"))
             return 0;
         std::istringstream in(v.text);
         double n = 0;
@@ -190,15 +177,15 @@ std::vector<Token> tokenize(const std::string& text)
             i = j;
         } else if (isIdentifierStart(c)) {
             std::size_t j = i;
-            while (j < text.size() && isIdentifierChar(text[j]))
+            while (j < text.size() && IsIdentifierChar(text[j]))
                 ++j;
             if (j < text.size() && std::string("%&!#@$").find(text[j]) != std::string::npos &&
-                (j + 1 >= text.size() || !isIdentifierChar(text[j + 1])))
+                (j + 1 >= text.size() || !IsIdentifierChar(text[j + 1])))
                 ++j; // a type suffix on a name
             std::string name = text.substr(i, j - i);
-            while (!name.empty() && !isIdentifierChar(name.back()))
+            while (!name.empty() && !IsIdentifierChar(name.back()))
                 name.pop_back();
-            if (lower(name) == "rem")
+            if (SameTextIgnoringCase(name, "Rem"))
                 break;
             tokens.push_back({Token::Kind::Name, name, 0});
             i = j;
@@ -550,28 +537,28 @@ Directive directiveOf(const std::string& line, std::string& rest)
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
         ++i;
     std::size_t end = i;
-    while (end < line.size() && isIdentifierChar(line[end]))
+    while (end < line.size() && IsIdentifierChar(line[end]))
         ++end;
-    const std::string keyword = lower(line.substr(i, end - i));
+    const std::string keyword = line.substr(i, end - i);
     rest = line.substr(end);
-    if (keyword == "const")
+    if (SameTextIgnoringCase(keyword, "Const"))
         return Directive::Const;
-    if (keyword == "if")
+    if (SameTextIgnoringCase(keyword, "If"))
         return Directive::If;
-    if (keyword == "elseif")
+    if (SameTextIgnoringCase(keyword, "ElseIf"))
         return Directive::ElseIf;
-    if (keyword == "endif")
+    if (SameTextIgnoringCase(keyword, "EndIf"))
         return Directive::EndIf;
-    if (keyword == "else")
+    if (SameTextIgnoringCase(keyword, "Else"))
         return Directive::Else;
-    if (keyword == "end") {
+    if (SameTextIgnoringCase(keyword, "End")) {
         std::size_t j = end;
         while (j < line.size() && (line[j] == ' ' || line[j] == '\t'))
             ++j;
         std::size_t k = j;
-        while (k < line.size() && isIdentifierChar(line[k]))
+        while (k < line.size() && IsIdentifierChar(line[k]))
             ++k;
-        if (lower(line.substr(j, k - j)) == "if") {
+        if (SameTextIgnoringCase(line.substr(j, k - j), "If")) {
             rest = line.substr(k);
             return Directive::EndIf;
         }
@@ -587,16 +574,7 @@ bool onlyComment(const std::string& rest)
         ++i;
     if (i == rest.size() || rest[i] == '\'')
         return true;
-    return lower(rest.substr(i, 3)) == "rem" && (i + 3 == rest.size() || !isIdentifierChar(rest[i + 3]));
-}
-
-// A line that ends with a blank and "_" continues on the next line.
-bool continues(const std::string& line)
-{
-    std::size_t end = line.size();
-    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t'))
-        --end;
-    return end > 0 && line[end - 1] == '_' && (end == 1 || line[end - 2] == ' ' || line[end - 2] == '\t');
+    return SameTextIgnoringCase(rest.substr(i, 3), "Rem") && (i + 3 == rest.size() || !IsIdentifierChar(rest[i + 3]));
 }
 
 std::string trim(const std::string& text)
@@ -655,7 +633,7 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
         std::string rest;
         const Directive directive = previousContinues ? Directive::None : directiveOf(line, rest);
         if (directive == Directive::None) {
-            previousContinues = continues(line);
+            previousContinues = ContinuesOnNextLine(line);
             resolved.text += (active ? line : std::string()) + "\n";
             continue;
         }
@@ -663,7 +641,7 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
         // A directive may go on over continuation lines; they are neutralised with it.
         std::string statement = line;
         std::size_t last = index;
-        while (continues(lines[last]) && last + 1 < lines.size()) {
+        while (ContinuesOnNextLine(lines[last]) && last + 1 < lines.size()) {
             ++last;
             const std::string& part = statement;
             const std::size_t underscore = part.find_last_of('_');
@@ -684,7 +662,7 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
                 const std::string name = trim(equals == std::string::npos ? rest : rest.substr(0, equals));
                 bool valid = !name.empty() && isIdentifierStart(name[0]);
                 for (const char c : name)
-                    valid = valid && isIdentifierChar(c);
+                    valid = valid && IsIdentifierChar(c);
                 if (!valid || equals == std::string::npos)
                     throw ExpressionError{"#Const needs a name, \"=\" and a value"};
                 const Value value = evaluate(rest.substr(equals + 1), names, false);

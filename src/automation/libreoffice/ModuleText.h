@@ -18,6 +18,12 @@ std::vector<std::string> EditorLines(const std::string& officeSource);
 // first word, after blanks and optional Public/Private/Friend/Static, is Sub or Function, followed by the name.
 bool DeclaresProcedure(const std::string& source, const std::string& procedure);
 
+// True for a character that may be part of a VBA name (letters, digits, "_", any non-ASCII character).
+bool IsIdentifierChar(char c);
+
+// True when the line ends with a blank and "_": the statement goes on in the next line.
+bool ContinuesOnNextLine(const std::string& line);
+
 // True when the line's first word (after blanks) is the keyword, letter case ignored.
 bool LineStartsWithKeyword(const std::string& line, const std::string& keyword);
 

@@ -11,24 +11,9 @@ namespace zarododi::lo {
 
 namespace {
 
-bool isIdentifierChar(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '_' || u >= 0x80;
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-// A line that ends with a blank and "_" continues on the next line.
-bool continues(const std::string& line)
-{
-    std::size_t end = line.size();
-    while (end > 0 && isBlank(line[end - 1]))
-        --end;
-    return end > 0 && line[end - 1] == '_' && (end == 1 || isBlank(line[end - 2]));
 }
 
 // True when the text from pos on holds a statement: not only blanks, a comment or nothing.
@@ -39,7 +24,7 @@ bool statementFollows(const std::string& line, std::size_t pos)
     if (pos >= line.size() || line[pos] == '\'')
         return false;
     std::size_t end = pos;
-    while (end < line.size() && isIdentifierChar(line[end]))
+    while (end < line.size() && IsIdentifierChar(line[end]))
         ++end;
     return !SameTextIgnoringCase(line.substr(pos, end - pos), "Rem");
 }
@@ -69,9 +54,9 @@ bool dropColonAfterThen(std::string& line)
             ++i;
             statementStart = true;
             inCondition = false;
-        } else if (isIdentifierChar(c)) {
+        } else if (IsIdentifierChar(c)) {
             std::size_t end = i;
-            while (end < line.size() && isIdentifierChar(line[end]))
+            while (end < line.size() && IsIdentifierChar(line[end]))
                 ++end;
             const std::string word = line.substr(i, end - i);
             if (statementStart && SameTextIgnoringCase(word, "Rem"))
@@ -117,9 +102,9 @@ std::vector<std::pair<std::size_t, std::string>> codeWords(const std::string& li
             i = close + 1;
         } else if (c == '\'') {
             break;
-        } else if (isIdentifierChar(c)) {
+        } else if (IsIdentifierChar(c)) {
             std::size_t end = i;
-            while (end < line.size() && isIdentifierChar(line[end]))
+            while (end < line.size() && IsIdentifierChar(line[end]))
                 ++end;
             std::string word = line.substr(i, end - i);
             std::size_t before = i;
@@ -256,7 +241,7 @@ void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNot
         std::size_t length = 0;
         if (!continued && lineNumberLabel(lines[i], length) != std::string::npos)
             labelled.push_back(i);
-        continued = continues(lines[i]);
+        continued = ContinuesOnNextLine(lines[i]);
     }
     if (labelled.empty())
         return;
@@ -286,7 +271,7 @@ void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNot
                 std::size_t end = at;
                 while (end < line.size() && isDigit(line[end]))
                     ++end;
-                if (end == at || (end < line.size() && isIdentifierChar(line[end])))
+                if (end == at || (end < line.size() && IsIdentifierChar(line[end])))
                     break;
                 // GoTo 0 and Resume 0 are no jumps to a line
                 if (line.find_first_not_of('0', at) >= end)
@@ -337,7 +322,7 @@ std::string bracketedMember(const std::string& line)
         return {};
     const std::string name = line.substr(i + 1, close - i - 1);
     for (const char c : name)
-        if (!isIdentifierChar(c))
+        if (!IsIdentifierChar(c))
             return {};
     return name;
 }
@@ -391,9 +376,9 @@ void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<Adap
                 } else {
                     i = close + 1;
                 }
-            } else if (isIdentifierChar(c)) {
+            } else if (IsIdentifierChar(c)) {
                 std::size_t end = i;
-                while (end < line.size() && isIdentifierChar(line[end]))
+                while (end < line.size() && IsIdentifierChar(line[end]))
                     ++end;
                 std::size_t before = i;
                 while (before > 0 && isBlank(line[before - 1]))
@@ -428,8 +413,8 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
     bool continued = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // Lines of a statement continued over several lines are left as they are.
-        const bool partOfContinuation = continued || continues(lines[i]);
-        continued = continues(lines[i]);
+        const bool partOfContinuation = continued || ContinuesOnNextLine(lines[i]);
+        continued = ContinuesOnNextLine(lines[i]);
         if (!partOfContinuation && dropColonAfterThen(lines[i]))
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
