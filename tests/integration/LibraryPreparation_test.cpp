@@ -333,6 +333,15 @@ TEST_F(LibraryPreparation, ConstructsTheOfficeParserRejectsRunAsInExcel)
          "    Next f\n"
          "End Sub\n",
          "10", "20", "30"},
+        {"a parameter's default vbNullString",
+         "Function Quoted(Optional ByVal text As String = vbNullString) As String\n"
+         "    Quoted = \"[\" & text & \"]\" & Len(text)\n"
+         "End Function\n"
+         "Sub Adapted()\n"
+         "    ActiveSheet.Range(\"A1\").Value = Quoted()\n"
+         "    ActiveSheet.Range(\"A2\").Value = Quoted(\"ab\")\n"
+         "End Sub\n",
+         "[]0", "[ab]2", ""},
     };
     int index = 0;
     for (const AdaptationCase& c : cases) {

@@ -172,6 +172,23 @@ TEST(SourceAdaptation, BracketedEnumMembersGetNamesWithoutBrackets)
               "Sub A()\n    [_First] = 1\n    [B2].Value = 3\nEnd Sub\n");
 }
 
+TEST(SourceAdaptation, NullStringDefaultsOfParametersBecomeEmptyStrings)
+{
+    EXPECT_EQ(AdaptToOfficeParser("Public Function F(Optional s As String = vbNullString, _\n"
+                                  "        Optional t As String = VBNULLSTRING) As String ' vbNullString\n"
+                                  "    F = vbNullString & \"vbNullString\"\n"
+                                  "End Function\n"
+                                  "Private Sub G(Optional u As String = vbNullString): u = vbNullString: End Sub\n"
+                                  "Const Blank As String = vbNullString\n")
+                  .text,
+              "Public Function F(Optional s As String = \"\", _\n"
+              "        Optional t As String = \"\") As String ' vbNullString\n"
+              "    F = vbNullString & \"vbNullString\"\n"
+              "End Function\n"
+              "Private Sub G(Optional u As String = \"\"): u = \"\": End Sub\n"
+              "Const Blank As String = vbNullString\n");
+}
+
 TEST(SourceAdaptation, LinesTheImportCommentedOutGetTheirCodeBack)
 {
     EXPECT_EQ(RestoreImportCommentedLines("Rem Attribute VBA_ModuleType=VBAModule\n"

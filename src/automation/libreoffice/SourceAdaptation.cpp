@@ -395,6 +395,43 @@ void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<Adap
     }
 }
 
+// True when the line declares a procedure: its first word, after Public/Private/Friend/Static, is Sub, Function or
+// Property.
+bool declaresProcedure(const std::string& line)
+{
+    const auto words = codeWords(line);
+    std::size_t i = 0;
+    while (i < words.size() && (isWord(words[i], "Public") || isWord(words[i], "Private") ||
+                                isWord(words[i], "Friend") || isWord(words[i], "Static")))
+        ++i;
+    return i < words.size() &&
+           (isWord(words[i], "Sub") || isWord(words[i], "Function") || isWord(words[i], "Property"));
+}
+
+// "Optional s As String = vbNullString": the office fails such a call with a type mismatch. In a procedure's
+// declaration vbNullString can only be a parameter's default, and as a string value it is "" (only a pointer to
+// it, which the office does not give, would tell them apart), so the same program writes "".
+void adaptNullStringDefaults(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    bool inDeclaration = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
+        inDeclaration = inDeclaration || declaresProcedure(line);
+        if (inDeclaration) {
+            const auto words = codeWords(line);
+            bool changed = false;
+            for (auto word = words.rbegin(); word != words.rend(); ++word)
+                if (isWord(*word, "vbNullString")) {
+                    line.replace(word->first, word->second.size(), "\"\"");
+                    changed = true;
+                }
+            if (changed)
+                notes.push_back({static_cast<int>(i) + 1, "a parameter's default vbNullString written as \"\""});
+        }
+        inDeclaration = inDeclaration && ContinuesOnNextLine(line);
+    }
+}
+
 } // namespace
 
 std::string RestoreImportCommentedLines(const std::string& officeSource)
@@ -421,6 +458,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
     adaptStaticProcedures(lines, adapted.notes);
     adaptLineNumbers(lines, adapted.notes);
     adaptBracketedEnumMembers(lines, adapted.notes);
+    adaptNullStringDefaults(lines, adapted.notes);
     for (const std::string& line : lines)
         adapted.text += line + "\n";
     return adapted;

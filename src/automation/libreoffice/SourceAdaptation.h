@@ -37,7 +37,8 @@ std::string RestoreImportCommentedLines(const std::string& officeSource);
 // - a line number that labels a line ("10 x = 1") becomes a label name (ZzLine10:), and jumps to it (GoTo, GoSub,
 //   Resume, On ... GoTo, a line number after Then or Else) jump to that name;
 // - an Enum member with a bracketed name ("[_First]") is named without brackets (ZzEnum_First), in its Enum and
-//   wherever the module writes it in brackets.
+//   wherever the module writes it in brackets;
+// - a parameter's default vbNullString ("Optional s As String = vbNullString") is written "".
 // Raises Error naming the line of what cannot be rewritten so and would run otherwise in the office: a Static
 // procedure in a module without Option Explicit, or with ReDim, or with a Dim that does not start its line; line
 // numbers in a module that reads them with Erl.
