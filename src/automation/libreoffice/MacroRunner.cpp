@@ -5,11 +5,13 @@
 #include "automation/MacroNames.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/LibraryPreparation.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeErrorText.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/VbaProjectFile.h"
 #include "core/PathRules.h"
 
 #include <com/sun/star/script/ModuleInfo.hpp>
@@ -72,6 +74,17 @@ std::string findModule(const VbaLibrary& library, const std::string& path, const
             return loaded.empty() ? std::optional<std::string>() : std::optional<std::string>(library.source(loaded));
         });
     return found.empty() ? found : library.findModule(found);
+}
+
+// True when a standard module of the workbook's own project declares the procedure (in the named module, if any).
+bool projectDeclares(const VbaLibrary& library, const std::string& path, const std::string& module,
+                     const std::string& procedure)
+{
+    for (const ProjectModule& candidate : ProjectModulesOf(library, path))
+        if ((module.empty() || SameTextIgnoringCase(candidate.name, module)) && candidate.type == StandardModuleType &&
+            DeclaresProcedure(candidate.source, procedure))
+            return true;
+    return false;
 }
 
 std::string unusedModuleName(const VbaLibrary& library)
@@ -221,12 +234,28 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
 
     MacroTarget target;
     guard([&] {
-        for (const auto& w : workbooks_) {
+        // A workbook's library is made ready to compile as Excel compiles it before its macros are looked up:
+        // that of a workbook the reference names, or, for a reference without a file, that of the workbook
+        // whose module holds the macro.
+        auto prepare = [](Workbook& w) {
+            if (!w.preparedToRun) {
+                PrepareLoadedLibrary(w.document, ReadCompilationArguments(w.path));
+                w.preparedToRun = true;
+            }
+        };
+        for (auto& w : workbooks_) {
             if (!file.empty() && !SameTextIgnoringCase(FileNamePart(w.path), FileNamePart(file)))
                 continue;
+            if (!file.empty())
+                prepare(w);
             VbaLibrary library = VbaLibraryOf(w.document);
             if (!library.exists())
                 continue;
+            if (file.empty()) {
+                if (!projectDeclares(library, w.path, module, procedure))
+                    continue;
+                prepare(w);
+            }
             const std::string found = findModule(library, w.path, module, procedure);
             if (found.empty())
                 continue;

@@ -21,19 +21,13 @@ std::string trimLeft(const std::string& text)
     return text.substr(i);
 }
 
-bool isIdentifierChar(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '_' || u >= 0x80;
-}
-
 // The next word of the text from pos on (blanks skipped), advancing pos past it.
 std::string nextWord(const std::string& text, std::size_t& pos)
 {
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
         ++pos;
     const std::size_t start = pos;
-    while (pos < text.size() && isIdentifierChar(text[pos]))
+    while (pos < text.size() && IsIdentifierChar(text[pos]))
         ++pos;
     return text.substr(start, pos - start);
 }
@@ -41,10 +35,24 @@ std::string nextWord(const std::string& text, std::size_t& pos)
 bool startsWithWord(const std::string& lowerLine, const std::string& word)
 {
     return lowerLine.compare(0, word.size(), word) == 0 &&
-           (lowerLine.size() == word.size() || !isIdentifierChar(lowerLine[word.size()]));
+           (lowerLine.size() == word.size() || !IsIdentifierChar(lowerLine[word.size()]));
 }
 
 } // namespace
+
+bool IsIdentifierChar(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || u >= 0x80;
+}
+
+bool ContinuesOnNextLine(const std::string& line)
+{
+    std::size_t end = line.size();
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t'))
+        --end;
+    return end > 0 && line[end - 1] == '_' && (end == 1 || line[end - 2] == ' ' || line[end - 2] == '\t');
+}
 
 bool LineStartsWithKeyword(const std::string& line, const std::string& keyword)
 {

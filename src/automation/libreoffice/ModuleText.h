@@ -25,6 +25,11 @@ bool ClosesProcedure(const std::string& line);
 
 // True when the line is an "Attribute ..." line: stored and exported with a module, hidden by the VBA editor.
 bool IsAttributeLine(const std::string& line);
+// True for a character that may be part of a VBA name (letters, digits, "_", any non-ASCII character).
+bool IsIdentifierChar(char c);
+
+// True when the line ends with a blank and "_": the statement goes on in the next line.
+bool ContinuesOnNextLine(const std::string& line);
 
 // True when the line's first word (after blanks) is the keyword, letter case ignored.
 bool LineStartsWithKeyword(const std::string& line, const std::string& keyword);

@@ -80,6 +80,7 @@ private:
         WorkbookId id;
         Document document;
         std::string path;
+        bool preparedToRun = false; // its library made ready to compile as Excel (PrepareLoadedLibrary)
     };
 
     void checkLive() const;

@@ -4,15 +4,14 @@
 // Excel keeps them (the office rewrites some lines when it loads a project, and orders modules its own way).
 // Pure C++: .xls (compound file), .xlsm/.xlsx/.xlsb (zip holding xl/vbaProject.bin).
 
+#include "automation/libreoffice/ConditionalCompilation.h"
+
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zarododi::lo {
-
-// The project's conditional compilation arguments, name and value, in the order the project gives them.
-using CompilationArguments = std::vector<std::pair<std::string, std::string>>;
 
 enum class VbaModuleKind { Standard, Class, Form, Document };
 

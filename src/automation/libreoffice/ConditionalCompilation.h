@@ -1,0 +1,38 @@
+#pragma once
+
+// VBA conditional compilation (#Const, #If, #ElseIf, #Else, #End If) resolved in a module's text, as 64-bit Excel
+// on Windows compiles it. The office's Basic ignores these directives and would compile every branch, so the
+// loaded copy of a library gets the resolved text before anything compiles. No office types here.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarododi::lo {
+
+// What became of one directive line, e.g. {3, "#If Win64 Then: resolved as true"}. Lines count from 1.
+struct DirectiveNote
+{
+    int line;
+    std::string text;
+};
+
+// A module text with its directives resolved: every directive line and every line of a branch that is not
+// compiled is an empty line, so the text keeps its line count and every kept line its number.
+struct ResolvedSource
+{
+    std::string text;
+    std::vector<DirectiveNote> notes;
+};
+
+// Project-level conditional compilation arguments (name, value text) as the VBA project stores them.
+using CompilationArguments = std::vector<std::pair<std::string, std::string>>;
+
+// Resolves the module's directives with the constants of 64-bit Excel on Windows (VBA6, VBA7, Win32, Win64 true;
+// Mac, Win16 false), the project's arguments and the module's own #Const values (each visible from its line on).
+// Lines end with LF in the result. Raises Error naming the line for a directive that is out of place (an #Else
+// or #End If without its #If, an #If never closed) or whose expression cannot be evaluated.
+ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
+                                             const CompilationArguments& projectArguments);
+
+} // namespace zarododi::lo

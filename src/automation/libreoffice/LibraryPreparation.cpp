@@ -1,0 +1,53 @@
+#include "automation/libreoffice/LibraryPreparation.h"
+
+#include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/SourceAdaptation.h"
+#include "automation/libreoffice/UnoSupport.h"
+#include "core/Error.h"
+
+namespace zarododi::lo {
+
+namespace {
+
+// The module's text as Excel compiles it; the lines the office put at the top pass unchanged, and line numbers in
+// errors count from the first line the VBA editor shows.
+std::string preparedText(const std::string& module, const std::string& officeSource,
+                         const CompilationArguments& arguments)
+{
+    const std::vector<std::string> lines = SplitLines(officeSource);
+    const std::size_t headerLines = lines.size() - EditorLines(officeSource).size();
+    std::string header, code;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        (i < headerLines ? header : code) += lines[i] + "\n";
+    ResolvedSource resolved;
+    try {
+        resolved = ResolveConditionalCompilation(RestoreImportCommentedLines(code), arguments);
+    } catch (const Error& e) {
+        throw Error("The conditional compilation of module '" + module + "' fails. " + e.what());
+    }
+    try {
+        return header + AdaptToOfficeParser(resolved.text).text;
+    } catch (const Error& e) {
+        throw Error("Module '" + module + "' cannot run in LibreOffice as it runs in Excel. " + e.what());
+    }
+}
+
+} // namespace
+
+void PrepareLoadedLibrary(const css::uno::Reference<css::lang::XComponent>& document,
+                          const CompilationArguments& arguments)
+{
+    const VbaLibrary library = VbaLibraryOf(document);
+    if (!library.exists())
+        return;
+    for (const std::string& module : library.moduleNames()) {
+        const std::string source = library.source(module);
+        const std::string prepared = preparedText(module, source, arguments);
+        // replaceByName keeps the module's info (its type) and only sets the text.
+        if (SplitLines(prepared) != SplitLines(source))
+            library.modules->replaceByName(ToOUString(module), css::uno::Any(ToOUString(prepared)));
+    }
+}
+
+} // namespace zarododi::lo

@@ -1,0 +1,467 @@
+#include "automation/libreoffice/SourceAdaptation.h"
+
+#include "automation/libreoffice/ModuleText.h"
+#include "core/Error.h"
+#include "core/PathRules.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zarododi::lo {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// True when the text from pos on holds a statement: not only blanks, a comment or nothing.
+bool statementFollows(const std::string& line, std::size_t pos)
+{
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
+    if (pos >= line.size() || line[pos] == '\'')
+        return false;
+    std::size_t end = pos;
+    while (end < line.size() && IsIdentifierChar(line[end]))
+        ++end;
+    return !SameTextIgnoringCase(line.substr(pos, end - pos), "Rem");
+}
+
+// Drops the colon that starts the statements of a single-line If ("If x Then: y" becomes "If x Then  y"). VBA
+// takes that colon as an empty statement before the others, all of them under the condition, as they are without
+// it. Returns whether the line changed.
+bool dropColonAfterThen(std::string& line)
+{
+    bool changed = false;
+    bool statementStart = true;
+    bool inCondition = false;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (isBlank(c)) {
+            ++i;
+        } else if (c == '"') {
+            const std::size_t close = line.find('"', i + 1);
+            if (close == std::string::npos)
+                return changed;
+            i = close + 1;
+            statementStart = false;
+        } else if (c == '\'') {
+            return changed;
+        } else if (c == ':') {
+            ++i;
+            statementStart = true;
+            inCondition = false;
+        } else if (IsIdentifierChar(c)) {
+            std::size_t end = i;
+            while (end < line.size() && IsIdentifierChar(line[end]))
+                ++end;
+            const std::string word = line.substr(i, end - i);
+            if (statementStart && SameTextIgnoringCase(word, "Rem"))
+                return changed;
+            if (statementStart && SameTextIgnoringCase(word, "If")) {
+                inCondition = true;
+                statementStart = false;
+            } else if (inCondition && SameTextIgnoringCase(word, "Then")) {
+                inCondition = false;
+                statementStart = true;
+                std::size_t colon = end;
+                while (colon < line.size() && isBlank(line[colon]))
+                    ++colon;
+                if (colon < line.size() && line[colon] == ':' && statementFollows(line, colon + 1)) {
+                    line[colon] = ' ';
+                    changed = true;
+                }
+            } else if (SameTextIgnoringCase(word, "Else")) {
+                statementStart = true;
+            } else {
+                statementStart = false;
+            }
+            i = end;
+        } else {
+            ++i;
+            statementStart = false;
+        }
+    }
+    return changed;
+}
+
+// The words of a line's code, outside strings and comments, with their positions.
+std::vector<std::pair<std::size_t, std::string>> codeWords(const std::string& line)
+{
+    std::vector<std::pair<std::size_t, std::string>> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == '"') {
+            const std::size_t close = line.find('"', i + 1);
+            if (close == std::string::npos)
+                break;
+            i = close + 1;
+        } else if (c == '\'') {
+            break;
+        } else if (IsIdentifierChar(c)) {
+            std::size_t end = i;
+            while (end < line.size() && IsIdentifierChar(line[end]))
+                ++end;
+            std::string word = line.substr(i, end - i);
+            std::size_t before = i;
+            while (before > 0 && isBlank(line[before - 1]))
+                --before;
+            if (SameTextIgnoringCase(word, "Rem") && (before == 0 || line[before - 1] == ':'))
+                break; // a comment
+            words.emplace_back(i, std::move(word));
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return words;
+}
+
+bool isWord(const std::pair<std::size_t, std::string>& word, const char* text)
+{
+    return SameTextIgnoringCase(word.second, text);
+}
+
+// The position of "Static" in a procedure's first line ("Public Static Function F()"), or npos.
+std::size_t staticOfProcedure(const std::string& line)
+{
+    const auto words = codeWords(line);
+    std::size_t i = 0;
+    if (i < words.size() && (isWord(words[i], "Public") || isWord(words[i], "Private") || isWord(words[i], "Friend")))
+        ++i;
+    if (i + 1 < words.size() && isWord(words[i], "Static") &&
+        (isWord(words[i + 1], "Sub") || isWord(words[i + 1], "Function") || isWord(words[i + 1], "Property")))
+        return words[i].first;
+    return std::string::npos;
+}
+
+bool endsProcedure(const std::string& line)
+{
+    return LineStartsWithKeyword(line, "End Sub") || LineStartsWithKeyword(line, "End Function") ||
+           LineStartsWithKeyword(line, "End Property");
+}
+
+// A Static procedure keeps all its local variables between calls. The office's parser takes "Static Sub" but
+// keeps nothing, and rejects "Public Static Sub" and the like; the same program is the procedure without Static
+// whose Dim statements are Static statements. That holds when every local variable is declared (Option Explicit)
+// and each Dim starts its line; the office cannot ReDim a Static array, so a procedure with ReDim cannot be
+// rewritten. Such procedures raise Error rather than run otherwise than in Excel.
+void adaptStaticProcedures(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    bool optionExplicit = false;
+    for (const std::string& line : lines)
+        optionExplicit = optionExplicit || LineStartsWithKeyword(line, "Option Explicit");
+    for (std::size_t first = 0; first < lines.size(); ++first) {
+        const std::size_t keyword = staticOfProcedure(lines[first]);
+        if (keyword == std::string::npos)
+            continue;
+        const int number = static_cast<int>(first) + 1;
+        auto refuse = [&](const std::string& reason) {
+            throw Error("Line " + std::to_string(number) +
+                        ": the local variables of this Static procedure cannot be kept between calls as Excel "
+                        "keeps them, because " +
+                        reason);
+        };
+        std::size_t last = first;
+        bool oneLine = false;
+        for (const auto& word : codeWords(lines[first]))
+            oneLine = oneLine || isWord(word, "End");
+        if (!oneLine) {
+            while (last + 1 < lines.size() && !endsProcedure(lines[last]))
+                ++last;
+        }
+        std::vector<std::size_t> dims;
+        for (std::size_t i = first; i <= last; ++i) {
+            const auto words = codeWords(lines[i]);
+            for (std::size_t w = 0; w < words.size(); ++w) {
+                if (isWord(words[w], "ReDim"))
+                    refuse("it uses ReDim");
+                if (isWord(words[w], "Dim")) {
+                    if (w != 0 || i == first)
+                        refuse("a Dim statement does not start its line");
+                    dims.push_back(i);
+                }
+            }
+        }
+        if (!optionExplicit && !dims.empty())
+            refuse("the module has no Option Explicit");
+        if (!optionExplicit) {
+            // without declared variables it may still use undeclared ones, which would not be kept
+            bool body = false;
+            for (std::size_t i = first + 1; i < last; ++i)
+                body = body || !codeWords(lines[i]).empty();
+            if (body)
+                refuse("the module has no Option Explicit");
+        }
+        lines[first].erase(keyword, std::string("Static ").size());
+        for (const std::size_t i : dims) {
+            const std::size_t dim = codeWords(lines[i]).front().first;
+            lines[i].replace(dim, 3, "Static");
+        }
+        notes.push_back({number, "a Static procedure: its Dim statements made Static"});
+        first = last;
+    }
+}
+
+// The name a line number becomes as a label; the office's parser takes only names as labels.
+constexpr const char* LineLabelPrefix = "ZzLine";
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The position of a line number that labels the line ("10 x = 1", "20: y = 2"), else npos; length gets its digits.
+std::size_t lineNumberLabel(const std::string& line, std::size_t& length)
+{
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    std::size_t end = i;
+    while (end < line.size() && isDigit(line[end]))
+        ++end;
+    if (end == i || (end < line.size() && !isBlank(line[end]) && line[end] != ':'))
+        return std::string::npos;
+    length = end - i;
+    return i;
+}
+
+// Line numbers label lines in VBA; the office's parser rejects them. The same program has a name for each
+// (ZzLine10) and jumps to that name. Erl, which tells the line number last passed, has no such counterpart:
+// a module that uses it with line numbers raises Error.
+void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    std::vector<std::size_t> labelled;
+    bool continued = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::size_t length = 0;
+        if (!continued && lineNumberLabel(lines[i], length) != std::string::npos)
+            labelled.push_back(i);
+        continued = ContinuesOnNextLine(lines[i]);
+    }
+    if (labelled.empty())
+        return;
+    for (const std::string& line : lines)
+        for (const auto& word : codeWords(line))
+            if (isWord(word, "Erl"))
+                throw Error("Line " + std::to_string(labelled.front() + 1) +
+                            ": the module numbers its lines and reads them with Erl, which LibreOffice does not "
+                            "support");
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
+        // Insertions, right to left so that the positions stay valid.
+        std::vector<std::pair<std::size_t, std::string>> inserts;
+        const auto words = codeWords(line);
+        for (const auto& [position, word] : words) {
+            const bool jump = SameTextIgnoringCase(word, "GoTo") || SameTextIgnoringCase(word, "GoSub") ||
+                              SameTextIgnoringCase(word, "Resume");
+            const bool implicitJump = SameTextIgnoringCase(word, "Then") || SameTextIgnoringCase(word, "Else");
+            if (!jump && !implicitJump)
+                continue;
+            std::size_t at = position + word.size();
+            // "On x GoTo 10, 20" names several lines.
+            for (;;) {
+                while (at < line.size() && isBlank(line[at]))
+                    ++at;
+                std::size_t end = at;
+                while (end < line.size() && isDigit(line[end]))
+                    ++end;
+                if (end == at || (end < line.size() && IsIdentifierChar(line[end])))
+                    break;
+                // GoTo 0 and Resume 0 are no jumps to a line
+                if (line.find_first_not_of('0', at) >= end)
+                    break;
+                inserts.emplace_back(at, implicitJump ? std::string("GoTo ") + LineLabelPrefix : LineLabelPrefix);
+                at = end;
+                while (at < line.size() && isBlank(line[at]))
+                    ++at;
+                if (!jump || at >= line.size() || line[at] != ',')
+                    break;
+                ++at;
+            }
+        }
+        std::size_t length = 0;
+        const bool isLabelled = std::find(labelled.begin(), labelled.end(), i) != labelled.end();
+        if (isLabelled) {
+            const std::size_t at = lineNumberLabel(line, length);
+            const std::size_t after = at + length;
+            if (after >= line.size() || line[after] != ':')
+                inserts.emplace_back(after, ":");
+            inserts.emplace_back(at, LineLabelPrefix);
+        }
+        if (inserts.empty())
+            continue;
+        std::stable_sort(inserts.begin(), inserts.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [at, text] : inserts)
+            line.insert(at, text);
+        notes.push_back({static_cast<int>(i) + 1, isLabelled ? "a line number made a label"
+                                                             : "a jump to a line number made a jump to its label"});
+    }
+}
+
+// The name a bracketed Enum member ([_First]) gets; the office's parser takes no bracketed names.
+constexpr const char* EnumMemberPrefix = "ZzEnum";
+
+// The name inside the brackets that start the line's code ("    [_Last] = 5"), when it is made of identifier
+// characters; else empty.
+std::string bracketedMember(const std::string& line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    if (i >= line.size() || line[i] != '[')
+        return {};
+    const std::size_t close = line.find(']', i);
+    if (close == std::string::npos || close == i + 1)
+        return {};
+    const std::string name = line.substr(i + 1, close - i - 1);
+    for (const char c : name)
+        if (!IsIdentifierChar(c))
+            return {};
+    return name;
+}
+
+// Enum members with bracketed names ("[_First]", hidden from IntelliSense) are common in VBA; the office's parser
+// rejects the brackets. The same program names them ZzEnum_First, in their Enum and wherever the module writes
+// them in brackets (outside strings and comments). Brackets that name anything else (Evaluate's [A1]) stay.
+void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    std::vector<std::string> members;
+    bool inEnum = false;
+    for (const std::string& line : lines) {
+        const auto words = codeWords(line);
+        std::size_t w = 0;
+        if (w < words.size() && (isWord(words[w], "Public") || isWord(words[w], "Private")))
+            ++w;
+        if (w < words.size() && isWord(words[w], "Enum"))
+            inEnum = true;
+        else if (words.size() >= 2 && isWord(words[0], "End") && isWord(words[1], "Enum"))
+            inEnum = false;
+        else if (inEnum && !bracketedMember(line).empty())
+            members.push_back(bracketedMember(line));
+    }
+    if (members.empty())
+        return;
+    for (std::size_t number = 0; number < lines.size(); ++number) {
+        std::string& line = lines[number];
+        bool changed = false;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            const char c = line[i];
+            if (c == '"') {
+                const std::size_t close = line.find('"', i + 1);
+                if (close == std::string::npos)
+                    break;
+                i = close + 1;
+            } else if (c == '\'') {
+                break;
+            } else if (c == '[') {
+                const std::size_t close = line.find(']', i);
+                if (close == std::string::npos)
+                    break;
+                const std::string name = line.substr(i + 1, close - i - 1);
+                const bool member = std::any_of(members.begin(), members.end(),
+                                                [&](const std::string& m) { return SameTextIgnoringCase(m, name); });
+                if (member) {
+                    const std::string replacement = EnumMemberPrefix + name;
+                    line.replace(i, close - i + 1, replacement);
+                    i += replacement.size();
+                    changed = true;
+                } else {
+                    i = close + 1;
+                }
+            } else if (IsIdentifierChar(c)) {
+                std::size_t end = i;
+                while (end < line.size() && IsIdentifierChar(line[end]))
+                    ++end;
+                std::size_t before = i;
+                while (before > 0 && isBlank(line[before - 1]))
+                    --before;
+                if (SameTextIgnoringCase(line.substr(i, end - i), "Rem") && (before == 0 || line[before - 1] == ':'))
+                    break;
+                i = end;
+            } else {
+                ++i;
+            }
+        }
+        if (changed)
+            notes.push_back({static_cast<int>(number) + 1, "a bracketed Enum member name written without brackets"});
+    }
+}
+
+// True when the line declares a procedure: its first word, after Public/Private/Friend/Static, is Sub, Function or
+// Property.
+bool declaresProcedure(const std::string& line)
+{
+    const auto words = codeWords(line);
+    std::size_t i = 0;
+    while (i < words.size() && (isWord(words[i], "Public") || isWord(words[i], "Private") ||
+                                isWord(words[i], "Friend") || isWord(words[i], "Static")))
+        ++i;
+    return i < words.size() &&
+           (isWord(words[i], "Sub") || isWord(words[i], "Function") || isWord(words[i], "Property"));
+}
+
+// "Optional s As String = vbNullString": the office fails such a call with a type mismatch. In a procedure's
+// declaration vbNullString can only be a parameter's default, and as a string value it is "" (only a pointer to
+// it, which the office does not give, would tell them apart), so the same program writes "".
+void adaptNullStringDefaults(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    bool inDeclaration = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
+        inDeclaration = inDeclaration || declaresProcedure(line);
+        if (inDeclaration) {
+            const auto words = codeWords(line);
+            bool changed = false;
+            for (auto word = words.rbegin(); word != words.rend(); ++word)
+                if (isWord(*word, "vbNullString")) {
+                    line.replace(word->first, word->second.size(), "\"\"");
+                    changed = true;
+                }
+            if (changed)
+                notes.push_back({static_cast<int>(i) + 1, "a parameter's default vbNullString written as \"\""});
+        }
+        inDeclaration = inDeclaration && ContinuesOnNextLine(line);
+    }
+}
+
+} // namespace
+
+std::string RestoreImportCommentedLines(const std::string& officeSource)
+{
+    const std::string mark = ImportCommentMark;
+    std::string restored;
+    for (const std::string& line : SplitLines(officeSource))
+        restored += (line.rfind(mark, 0) == 0 ? line.substr(mark.size()) : line) + "\n";
+    return restored;
+}
+
+AdaptedSource AdaptToOfficeParser(const std::string& source)
+{
+    AdaptedSource adapted;
+    std::vector<std::string> lines = SplitLines(source);
+    bool continued = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // Lines of a statement continued over several lines are left as they are.
+        const bool partOfContinuation = continued || ContinuesOnNextLine(lines[i]);
+        continued = ContinuesOnNextLine(lines[i]);
+        if (!partOfContinuation && dropColonAfterThen(lines[i]))
+            adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
+    }
+    adaptStaticProcedures(lines, adapted.notes);
+    adaptLineNumbers(lines, adapted.notes);
+    adaptBracketedEnumMembers(lines, adapted.notes);
+    adaptNullStringDefaults(lines, adapted.notes);
+    for (const std::string& line : lines)
+        adapted.text += line + "\n";
+    return adapted;
+}
+
+} // namespace zarododi::lo

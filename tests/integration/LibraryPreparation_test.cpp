@@ -1,0 +1,359 @@
+// Libraries whose modules use conditional compilation and constructs the office's parser rejects, run as Excel
+// runs them: the loaded copy of the library is prepared before it compiles, the file stays as it was.
+#include "integration/OfficeTestSession.h"
+
+#include "automation/AutomationFactory.h"
+#include "automation/RunMacroOnWorkbook.h"
+#include "core/Error.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zarododi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The number (from 1) of the first line of the code that contains the text.
+int lineOf(const std::string& code, const std::string& text)
+{
+    std::istringstream in(code);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number)
+        if (line.find(text) != std::string::npos)
+            return number;
+    ADD_FAILURE() << text << " not in the code";
+    return 0;
+}
+
+// Every branch that 32-bit, Mac or older Office would compile writes something else or does not compile
+// together with the 64-bit Windows branch: duplicate Declare (continued over lines), Type and Dim, a Type with
+// #If inside.
+const std::string DirectivesModule = R"(Option Explicit
+#Const Flag = False
+#If VBA7 Then
+Private Declare PtrSafe Function GetTickCount Lib "kernel32" _
+    () As LongPtr
+#Else
+Private Declare Function GetTickCount Lib "kernel32" _
+    () As Long
+#End If
+#If Mac Then
+Private Const Platform As String = "mac"
+Dim width As Integer
+Type Box
+    Side As Integer
+End Type
+#ElseIf Win64 Then
+Private Const Platform As String = "win64"
+Dim width As Long
+Type Box
+    Side As Long
+End Type
+#Else
+Private Const Platform As String = "other"
+Dim width As Double
+Type Box
+    Side As Double
+End Type
+#End If
+Type Pair
+#If Win64 Then
+    First As Long
+#Else
+    First As Integer
+#End If
+    Second As String
+End Type
+
+Sub Directives()
+    Dim b As Box
+    Dim p As Pair
+    width = 7
+    ActiveSheet.Range("A1").Value = Platform
+    ActiveSheet.Range("A2").Value = TypeName(width)
+#If Flag Then
+    ActiveSheet.Range("A3").Value = "flag"
+#ElseIf Not Flag And VBA7 Then
+    ActiveSheet.Range("A3").Value = "no flag"
+#End If
+#If VBA7 Then
+    ActiveSheet.Range("A4").Value = "vba7"
+#Else
+    ActiveSheet.Range("A4").Value = "vba6"
+#End If
+    b.Side = 70000
+    p.First = 70000
+    ActiveSheet.Range("A5").Value = b.Side + p.First
+End Sub
+
+Sub ErrorLine()
+    Dim zero As Long
+    On Error GoTo Failed
+#If Mac Then
+    width = 1
+#End If
+    width = 1 / zero
+    Exit Sub
+Failed:
+    ActiveSheet.Range("B1").Value = Erl
+End Sub
+)";
+
+// A class module (never instantiated: the office cannot create objects of the classes of an authored library)
+// whose method is defined in both branches; the library compiles only when the class is prepared too.
+const std::string DoublerClass = R"(Private total As Long
+#If Win64 Then
+Public Function Add(ByVal n As Long) As Long
+    total = total + 2 * n
+    Add = total
+End Function
+#Else
+Public Function Add(ByVal n As Long) As Long
+    total = total + n
+    Add = total
+End Function
+#End If
+)";
+
+// The same error line without any directive, for the line number the office gives a module's first line.
+const std::string PlainModule = R"(Sub PlainErrorLine()
+    Dim zero As Long
+    On Error GoTo Failed
+    zero = 1 / zero
+    Exit Sub
+Failed:
+    ActiveSheet.Range("B2").Value = Erl
+End Sub
+)";
+
+class LibraryPreparation : public ::testing::Test
+{
+protected:
+    void SetUp() override { Office().createWorkbook(source, {{"Data", "C1", Variant("kept")}}); }
+
+    TestFolder folder;
+    ScopedAutomationFactory engine{Office().factory()};
+    std::string source = folder.path("source.xlsx");
+    std::string target = folder.path("target.xlsx");
+};
+
+TEST_F(LibraryPreparation, OnlyThe64BitWindowsBranchesCompileAndRun)
+{
+    for (const LibraryFormat format : {LibraryFormat::Xlsm, LibraryFormat::Xls}) {
+        const std::string library = folder.path(format == LibraryFormat::Xls ? "directives.xls" : "directives.xlsm");
+        SCOPED_TRACE(library);
+        Office().createLibrary(library,
+                               {{"Platforms", DirectivesModule},
+                                {"Plain", PlainModule},
+                                {"Doubler", DoublerClass, VbaModuleSource::Kind::Class}},
+                               format);
+        const std::string before = fileBytes(library);
+
+        RunMacroOnWorkbook(source, target, library, "Directives", "");
+        EXPECT_EQ(Office().cellText(target, "Data", "A1"), "win64");
+        EXPECT_EQ(Office().cellText(target, "Data", "A2"), "Long");
+        EXPECT_EQ(Office().cellText(target, "Data", "A3"), "no flag");
+        EXPECT_EQ(Office().cellText(target, "Data", "A4"), "vba7");
+        EXPECT_EQ(Office().cellText(target, "Data", "A5"), "140000");
+        EXPECT_EQ(Office().cellText(target, "Data", "C1"), "kept");
+
+        // An error raised below removed lines keeps the line number it has in the file.
+        RunMacroOnWorkbook(target, target, library, "ErrorLine", "");
+        RunMacroOnWorkbook(target, target, library, "PlainErrorLine", "");
+        const int officeLineOfFirst =
+            std::stoi(Office().cellText(target, "Data", "B2")) - lineOf(PlainModule, "zero = 1 / zero");
+        EXPECT_EQ(std::stoi(Office().cellText(target, "Data", "B1")) - officeLineOfFirst,
+                  lineOf(DirectivesModule, "width = 1 / zero"));
+
+        EXPECT_EQ(fileBytes(library), before) << "the library file was changed";
+    }
+}
+
+TEST_F(LibraryPreparation, AMacroRunWithoutItsFileNameIsPreparedToo)
+{
+    const std::string library = folder.path("unnamed.xlsm");
+    Office().createLibrary(library,
+                           {{"Platforms", DirectivesModule},
+                            {"Plain", PlainModule},
+                            {"Doubler", DoublerClass, VbaModuleSource::Kind::Class}},
+                           LibraryFormat::Xlsm);
+    auto app = NewApplication();
+    OpenWorkbook(*app, library);
+    OpenWorkbook(*app, source);
+    app->call("Run", {Variant("Directives")});
+    std::vector<Variant> saveAs(11, Variant::omitted());
+    saveAs[0] = Variant(target);
+    saveAs[7] = Variant(false);
+    Object(*app, "Workbooks", {Variant(std::int32_t(2))})->call("SaveAs", saveAs);
+    app->call("Quit", {});
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "win64");
+    EXPECT_EQ(Office().cellText(target, "Data", "A2"), "Long");
+}
+
+struct RefusedCase
+{
+    const char* name;
+    std::string code; // the module Broken, beside a module Good whose macro Fine is run
+    const char* message;
+};
+
+TEST_F(LibraryPreparation, ALibraryThatCannotRunAsInExcelFailsTheRunNamingModuleAndLine)
+{
+    const RefusedCase cases[] = {
+        {"a malformed directive", "Sub Other()\n#If Win64 Then\n    ActiveSheet.Range(\"A1\").Value = 2\nEnd Sub\n",
+         "The conditional compilation of module 'Broken' fails. Line 2: #If without #End If"},
+        {"a Static procedure whose locals the office would not keep",
+         "Static Sub Count()\n    n = n + 1\n    ActiveSheet.Range(\"A1\").Value = n\nEnd Sub\n",
+         "Module 'Broken' cannot run in LibreOffice as it runs in Excel. Line 1: the local variables of this Static "
+         "procedure cannot be kept between calls as Excel keeps them, because the module has no Option Explicit"},
+        {"line numbers read with Erl",
+         "Sub Other()\n    On Error GoTo failed\n10  ActiveSheet.Range(\"A1\").Value = 1\n    Exit Sub\n"
+         "failed:\n    ActiveSheet.Range(\"A2\").Value = Erl\nEnd Sub\n",
+         "Module 'Broken' cannot run in LibreOffice as it runs in Excel. Line 3: the module numbers its lines and "
+         "reads them with Erl, which LibreOffice does not support"},
+    };
+    int index = 0;
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string library = folder.path("refused" + std::to_string(++index) + ".xlsm");
+        Office().createLibrary(
+            library, {{"Good", "Sub Fine()\n    ActiveSheet.Range(\"A1\").Value = 1\nEnd Sub\n"}, {"Broken", c.code}},
+            LibraryFormat::Xlsm);
+        try {
+            RunMacroOnWorkbook(source, target, library, "Fine", "");
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), std::string(c.message));
+        }
+        EXPECT_FALSE(fs::exists(target));
+    }
+}
+
+struct AdaptationCase
+{
+    const char* name;
+    std::string code; // a module whose macro Adapted writes cells of column A
+    const char* a1;
+    const char* a2;
+    const char* a3;
+};
+
+// Each module fails to compile, or loses a procedure, in the office without its adaptation.
+TEST_F(LibraryPreparation, ConstructsTheOfficeParserRejectsRunAsInExcel)
+{
+    const AdaptationCase cases[] = {
+        {"a single-line If whose statements start with a colon",
+         "Sub Adapted()\n"
+         "    Dim yes As Boolean, no As Boolean\n"
+         "    yes = True\n"
+         "    If yes Then: ActiveSheet.Range(\"A1\").Value = \"then\": ActiveSheet.Range(\"A2\").Value = \"both\"\n"
+         "    If no Then: ActiveSheet.Range(\"A1\").Value = \"wrong\": ActiveSheet.Range(\"A2\").Value = \"wrong\"\n"
+         "    If no Then: ActiveSheet.Range(\"A3\").Value = \"wrong\" Else ActiveSheet.Range(\"A3\").Value = \"else\"\n"
+         "End Sub\n",
+         "then", "both", "else"},
+        {"procedures on one line",
+         "Sub Nothing(): End Sub\n"
+         "Sub Mark(): ActiveSheet.Range(\"A2\").Value = \"marked\": End Sub\n"
+         "Sub Adapted()\n"
+         "    Nothing\n"
+         "    Mark\n"
+         "    ActiveSheet.Range(\"A1\").Value = \"called\"\n"
+         "End Sub\n",
+         "called", "marked", ""},
+        {"a Sub declared in two conditional branches",
+         "#If Mac Then\n"
+         "Sub Adapted(Optional ByVal unused As Long)\n"
+         "#Else\n"
+         "Sub Adapted()\n"
+         "#End If\n"
+         "    ActiveSheet.Range(\"A1\").Value = \"windows\"\n"
+         "    ActiveSheet.Range(\"A2\").Value = \"once\"\n"
+         "End Sub\n",
+         "windows", "once", ""},
+        {"Static procedures",
+         "Option Explicit\n"
+         "Public Static Function Calls() As Long\n"
+         "    Dim n As Long\n"
+         "    n = n + 1\n"
+         "    Calls = n\n"
+         "End Function\n"
+         "Static Sub Remember()\n"
+         "    Dim text As String, count As Integer\n"
+         "    text = text & \"x\"\n"
+         "    count = count + 1\n"
+         "    ActiveSheet.Range(\"A2\").Value = text & count\n"
+         "End Sub\n"
+         "Sub Adapted()\n"
+         "    Calls\n"
+         "    ActiveSheet.Range(\"A1\").Value = Calls()\n"
+         "    Remember\n"
+         "    Remember\n"
+         "End Sub\n",
+         "2", "xx2", ""},
+        {"line numbers",
+         "Sub Adapted()\n"
+         "    Dim x As Long, zero As Long\n"
+         "    On 2 GoTo 50, 60\n"
+         "50  ActiveSheet.Range(\"A3\").Value = \"fifty\"\n"
+         "60  ActiveSheet.Range(\"A3\").Value = ActiveSheet.Range(\"A3\").Value & \"sixty\"\n"
+         "10  x = x + 1\n"
+         "20: If x < 3 Then 10\n"
+         "    On Error GoTo 100\n"
+         "30  x = x / zero\n"
+         "40  ActiveSheet.Range(\"A2\").Value = \"resumed\"\n"
+         "    Exit Sub\n"
+         "100 ActiveSheet.Range(\"A1\").Value = x\n"
+         "    Resume 40\n"
+         "End Sub\n",
+         "3", "resumed", "sixty"},
+        {"bracketed Enum members",
+         "Public Enum Fields\n"
+         "    [_First] = 1\n"
+         "    Title = 1\n"
+         "    Age\n"
+         "    [_Last]\n"
+         "End Enum\n"
+         "Sub Adapted()\n"
+         "    Dim f As Long\n"
+         "    For f = Fields.[_First] To [_Last]\n"
+         "        ActiveSheet.Cells(f, 1).Value = f * 10\n"
+         "    Next f\n"
+         "End Sub\n",
+         "10", "20", "30"},
+        {"a parameter's default vbNullString",
+         "Function Quoted(Optional ByVal text As String = vbNullString) As String\n"
+         "    Quoted = \"[\" & text & \"]\" & Len(text)\n"
+         "End Function\n"
+         "Sub Adapted()\n"
+         "    ActiveSheet.Range(\"A1\").Value = Quoted()\n"
+         "    ActiveSheet.Range(\"A2\").Value = Quoted(\"ab\")\n"
+         "End Sub\n",
+         "[]0", "[ab]2", ""},
+    };
+    int index = 0;
+    for (const AdaptationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string library = folder.path("adapted" + std::to_string(++index) + ".xlsm");
+        Office().createLibrary(library, {{"Adaptations", c.code}}, LibraryFormat::Xlsm);
+        RunMacroOnWorkbook(source, target, library, "Adapted", "");
+        EXPECT_EQ(Office().cellText(target, "Data", "A1"), c.a1);
+        EXPECT_EQ(Office().cellText(target, "Data", "A2"), c.a2);
+        EXPECT_EQ(Office().cellText(target, "Data", "A3"), c.a3);
+    }
+}
+
+} // namespace
+} // namespace zarododi::test

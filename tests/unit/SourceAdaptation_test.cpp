@@ -1,0 +1,210 @@
+#include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/SourceAdaptation.h"
+#include "core/Error.h"
+
+#include <gtest/gtest.h>
+
+using namespace zarododi::lo;
+
+namespace {
+
+struct RewriteCase
+{
+    const char* line;
+    const char* expected;
+};
+
+TEST(SourceAdaptation, TheColonThatStartsASingleLineIfsStatementsGoes)
+{
+    const RewriteCase cases[] = {
+        {"If x Then: y = 1", "If x Then  y = 1"},
+        {"    if x = 1 then: a: b Else c", "    if x = 1 then  a: b Else c"},
+        {"If x Then : y = 1", "If x Then   y = 1"},
+        {"a = 1: If b Then: c", "a = 1: If b Then  c"},
+        {"If a Then: If b Then: c", "If a Then  If b Then  c"},
+        {"If a Then b Else If c Then: d", "If a Then b Else If c Then  d"},
+        {"If s = \"Then: x\" Then: y", "If s = \"Then: x\" Then  y"},
+        // nothing to adapt
+        {"If x Then", "If x Then"},
+        {"If x Then y: z", "If x Then y: z"},
+        {"If x Then: ' only a comment", "If x Then: ' only a comment"},
+        {"If x Then: Rem only a comment", "If x Then: Rem only a comment"},
+        {"If x Then:", "If x Then:"},
+        {"ElseIf x Then: y", "ElseIf x Then: y"},
+        {"' If x Then: y", "' If x Then: y"},
+        {"Rem If x Then: y", "Rem If x Then: y"},
+        {"s = \"If x Then: y\"", "s = \"If x Then: y\""},
+        {"Call Then1: If2 = 3", "Call Then1: If2 = 3"},
+        {"Debug.Print x: If y Then: z", "Debug.Print x: If y Then  z"},
+    };
+    for (const RewriteCase& c : cases) {
+        const AdaptedSource adapted = AdaptToOfficeParser(std::string(c.line) + "\n");
+        EXPECT_EQ(adapted.text, std::string(c.expected) + "\n") << c.line;
+        EXPECT_EQ(adapted.notes.size(), std::string(c.line) == c.expected ? 0u : 1u) << c.line;
+    }
+}
+
+TEST(SourceAdaptation, LinesOfAContinuedStatementAndLineNumbersStay)
+{
+    const AdaptedSource adapted = AdaptToOfficeParser("If x _\n   Then: y\nSub A()\r\nIf x Then: y\r\nEnd Sub");
+    EXPECT_EQ(adapted.text, "If x _\n   Then: y\nSub A()\nIf x Then  y\nEnd Sub\n");
+    ASSERT_EQ(adapted.notes.size(), 1u);
+    EXPECT_EQ(adapted.notes[0].line, 4);
+}
+
+struct ModuleCase
+{
+    const char* name;
+    const char* source;
+    const char* expected; // nullptr: refused with the message
+    const char* message;
+};
+
+TEST(SourceAdaptation, StaticProceduresKeepTheirLocalsThroughStaticStatements)
+{
+    const ModuleCase cases[] = {
+        {"public static sub",
+         "Option Explicit\nPublic Static Sub A()\n    Dim n As Long, s As String\n    n = n + 1\nEnd Sub\n",
+         "Option Explicit\nPublic Sub A()\n    Static n As Long, s As String\n    n = n + 1\nEnd Sub\n", ""},
+        {"private static function and a static property, any case",
+         "option explicit\nPrivate static Function F() As Long\n  dim x\nEnd Function\nStatic Property Get P()\n"
+         "Dim y As New Collection\nEnd Property\nSub Other()\n    Dim z\nEnd Sub\n",
+         "option explicit\nPrivate Function F() As Long\n  Static x\nEnd Function\nProperty Get P()\n"
+         "Static y As New Collection\nEnd Property\nSub Other()\n    Dim z\nEnd Sub\n",
+         ""},
+        {"a static procedure without variables needs no Option Explicit",
+         "Static Sub A(): End Sub\nStatic Sub B()\nEnd Sub\n", "Sub A(): End Sub\nSub B()\nEnd Sub\n", ""},
+        {"words in strings and comments are no statements",
+         "Option Explicit\nStatic Sub A()\n    s = \"Dim ReDim\" ' ReDim\n    Rem ReDim\nEnd Sub\n",
+         "Option Explicit\nSub A()\n    s = \"Dim ReDim\" ' ReDim\n    Rem ReDim\nEnd Sub\n", ""},
+        {"no Option Explicit", "Sub X()\nStatic Sub A()\n    n = n + 1\nEnd Sub\n", nullptr,
+         "Line 2: the local variables of this Static procedure cannot be kept between calls as Excel keeps them, "
+         "because the module has no Option Explicit"},
+        {"ReDim", "Option Explicit\nStatic Sub A()\n    Dim a() As Long\n    ReDim a(3)\nEnd Sub\n", nullptr,
+         "Line 2: the local variables of this Static procedure cannot be kept between calls as Excel keeps them, "
+         "because it uses ReDim"},
+        {"Dim after a colon", "Option Explicit\nStatic Sub A()\n    n = 1: Dim b\nEnd Sub\n", nullptr,
+         "Line 2: the local variables of this Static procedure cannot be kept between calls as Excel keeps them, "
+         "because a Dim statement does not start its line"},
+    };
+    for (const ModuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expected) {
+            EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected);
+            continue;
+        }
+        try {
+            AdaptToOfficeParser(c.source);
+            ADD_FAILURE() << "no error";
+        } catch (const zarododi::Error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(SourceAdaptation, LineNumbersBecomeLabelsAndJumpsGoToThem)
+{
+    const ModuleCase cases[] = {
+        {"labels", "Sub A()\n10 x = 1\n  20: y = 2\n30\nEnd Sub\n",
+         "Sub A()\nZzLine10: x = 1\n  ZzLine20: y = 2\nZzLine30:\nEnd Sub\n", ""},
+        {"jumps",
+         "10 x = 1\nGoTo 10\nGoSub 10: Resume 10\nOn Error GoTo 10\nOn x GoTo 10, 10 ,10\nIf x Then 10 Else 10\n"
+         "If x Then GoTo 10\n",
+         "ZzLine10: x = 1\nGoTo ZzLine10\nGoSub ZzLine10: Resume ZzLine10\nOn Error GoTo ZzLine10\n"
+         "On x GoTo ZzLine10, ZzLine10 ,ZzLine10\nIf x Then GoTo ZzLine10 Else GoTo ZzLine10\nIf x Then GoTo "
+         "ZzLine10\n",
+         ""},
+        {"what is no line number stays",
+         "10 x = 1\nOn Error GoTo 0\nOn Error GoTo -1\nResume Next\nResume 0\nGoTo Done\nx = _\n20\n"
+         "s = \"GoTo 10\" ' GoTo 10\nx = 10\nDone:\n",
+         "ZzLine10: x = 1\nOn Error GoTo 0\nOn Error GoTo -1\nResume Next\nResume 0\nGoTo Done\nx = _\n20\n"
+         "s = \"GoTo 10\" ' GoTo 10\nx = 10\nDone:\n",
+         ""},
+        {"a module without line numbers may use Erl", "Sub A()\n    x = Erl\n    GoTo 10\nEnd Sub\n",
+         "Sub A()\n    x = Erl\n    GoTo 10\nEnd Sub\n", ""},
+        {"line numbers and Erl", "Sub A()\n10 x = 1\n    y = Erl\nEnd Sub\n", nullptr,
+         "Line 2: the module numbers its lines and reads them with Erl, which LibreOffice does not support"},
+    };
+    for (const ModuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expected) {
+            EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected);
+            continue;
+        }
+        try {
+            AdaptToOfficeParser(c.source);
+            ADD_FAILURE() << "no error";
+        } catch (const zarododi::Error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(SourceAdaptation, BracketedEnumMembersGetNamesWithoutBrackets)
+{
+    EXPECT_EQ(AdaptToOfficeParser("Public Enum Fields\n"
+                                  "    [_First] = 1\n"
+                                  "    Name = 1\n"
+                                  "    [_Last] = 1 ' [_First]\n"
+                                  "End Enum\n"
+                                  "Enum Other\n"
+                                  "    [Plain]\n"
+                                  "End Enum\n"
+                                  "Sub A()\n"
+                                  "    For i = Fields.[_first] To [_LAST]: s = \"[_First]\" & [A1] & [Plain]: Next\n"
+                                  "    Rem [_First]\n"
+                                  "End Sub\n")
+                  .text,
+              "Public Enum Fields\n"
+              "    ZzEnum_First = 1\n"
+              "    Name = 1\n"
+              "    ZzEnum_Last = 1 ' [_First]\n"
+              "End Enum\n"
+              "Enum Other\n"
+              "    ZzEnumPlain\n"
+              "End Enum\n"
+              "Sub A()\n"
+              "    For i = Fields.ZzEnum_first To ZzEnum_LAST: s = \"[_First]\" & [A1] & ZzEnumPlain: Next\n"
+              "    Rem [_First]\n"
+              "End Sub\n");
+    // brackets outside of an Enum are left alone
+    EXPECT_EQ(AdaptToOfficeParser("Sub A()\n    [_First] = 1\n    [B2].Value = 3\nEnd Sub\n").text,
+              "Sub A()\n    [_First] = 1\n    [B2].Value = 3\nEnd Sub\n");
+}
+
+TEST(SourceAdaptation, NullStringDefaultsOfParametersBecomeEmptyStrings)
+{
+    EXPECT_EQ(AdaptToOfficeParser("Public Function F(Optional s As String = vbNullString, _\n"
+                                  "        Optional t As String = VBNULLSTRING) As String ' vbNullString\n"
+                                  "    F = vbNullString & \"vbNullString\"\n"
+                                  "End Function\n"
+                                  "Private Sub G(Optional u As String = vbNullString): u = vbNullString: End Sub\n"
+                                  "Const Blank As String = vbNullString\n")
+                  .text,
+              "Public Function F(Optional s As String = \"\", _\n"
+              "        Optional t As String = \"\") As String ' vbNullString\n"
+              "    F = vbNullString & \"vbNullString\"\n"
+              "End Function\n"
+              "Private Sub G(Optional u As String = \"\"): u = \"\": End Sub\n"
+              "Const Blank As String = vbNullString\n");
+}
+
+TEST(SourceAdaptation, LinesTheImportCommentedOutGetTheirCodeBack)
+{
+    EXPECT_EQ(RestoreImportCommentedLines("Rem Attribute VBA_ModuleType=VBAModule\n"
+                                          "Option VBASupport 1\n"
+                                          "Rem removed unmatched Sub/End: Sub A(): End Sub\n"
+                                          "Public Static Sub B()\n"
+                                          "Rem removed unmatched Sub/End:     End Sub\n"
+                                          "' Rem removed unmatched Sub/End: a comment about it\n"
+                                          "Rem removed unmatched Sub/End:Sub C()"),
+              "Rem Attribute VBA_ModuleType=VBAModule\n"
+              "Option VBASupport 1\n"
+              "Sub A(): End Sub\n"
+              "Public Static Sub B()\n"
+              "    End Sub\n"
+              "' Rem removed unmatched Sub/End: a comment about it\n"
+              "Rem removed unmatched Sub/End:Sub C()\n");
+}
+
+} // namespace
