@@ -146,30 +146,24 @@ TEST_P(ProjectText, MacrosOnOneLineAndAfterAStaticSubAreListed)
     EXPECT_EQ(list[2].item->MacroCode, "Sub Y()\r\nEnd Sub\r\n");
 }
 
-// The office drops a one-line macro when it loads the project (it keeps the line as a comment): running it
-// says so, the macros after it run.
-TEST_P(ProjectText, AOneLineMacroTheOfficeDropsFailsClearlyAndTheNextRuns)
+// The office drops a one-line macro when it loads the project (it keeps the line as a comment); the loaded copy
+// gets its code back, so it runs like the macros after it.
+TEST_P(ProjectText, AOneLineMacroTheOfficeDropsRunsAsTheNextOnes)
 {
     const std::string library = folder.path(libraryName(GetParam()));
     Office().createLibrary(library,
-                           {{"Lines", "Sub A(): End Sub\n"
+                           {{"Lines", "Sub A(): ActiveSheet.Range(\"A2\").Value = \"a ran\": End Sub\n"
                                       "Sub Y()\n"
-                                      "    ActiveSheet.Range(\"A2\").Value = \"y ran\"\n"
+                                      "    ActiveSheet.Range(\"A3\").Value = \"y ran\"\n"
                                       "End Sub\n"}},
                            GetParam());
     const std::string source = folder.path("source.xlsx");
     Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
     const std::string target = folder.path("target.xlsx");
-    try {
-        RunMacroOnWorkbook(source, target, library, "A", "");
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(),
-                     "The macro 'A' of module 'Lines' cannot be run because the office could not load its code");
-    }
-    EXPECT_FALSE(std::filesystem::exists(target));
-    RunMacroOnWorkbook(source, target, library, "Y", "");
-    EXPECT_EQ(Office().cellText(target, "Data", "A2"), "y ran");
+    RunMacroOnWorkbook(source, target, library, "A", "");
+    EXPECT_EQ(Office().cellText(target, "Data", "A2"), "a ran");
+    RunMacroOnWorkbook(target, target, library, "Y", "");
+    EXPECT_EQ(Office().cellText(target, "Data", "A3"), "y ran");
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ProjectText, ::testing::Values(LibraryFormat::Xlsm, LibraryFormat::Xls),
