@@ -72,12 +72,12 @@ public:
             std::size_t i = 0;
             {
                 std::unique_lock lock(mutex_);
-                if (stop_ || next_ >= plan_.items.size())
+                if (stopped() || next_ >= plan_.items.size())
                     break;
                 i = next_++;
                 if (const auto before = dependencies_[i])
                     changed_.wait(lock, [&] { return stop_ || ended(state_[*before]); });
-                if (stop_)
+                if (stopped())
                     break;
                 state_[i] = State::Running;
                 startedAt_[i] = Clock::now();
@@ -262,11 +262,22 @@ private:
         }
     }
 
+    // Under the lock: whether a workbook may still start. A stop request is taken here too, so that a worker
+    // that ends a workbook right after the request starts no other before the reporting thread polls it.
+    bool stopped()
+    {
+        if (!stop_ && settings_.stop && settings_.stop->level() != StopLevel::None) {
+            stopRequested_ = true;
+            stop_ = true;
+        }
+        return stop_;
+    }
+
     // Under the lock. Finish: no workbook starts any more. Abandon: the workbooks under way are aborted as well
     // (again every AbortRepeatInterval while they go on) and count as interrupted whatever they reach.
     void takeStopRequest(StopLevel level, std::vector<std::thread::id>& toAbort)
     {
-        if (!stopRequested_) {
+        if (!stopRequested_ || !stop_) {
             stopRequested_ = true;
             stop_ = true;
             changed_.notify_all();
@@ -295,7 +306,7 @@ private:
     std::vector<bool> timedOut_;
     std::vector<bool> abandoned_;
     std::vector<std::pair<std::size_t, WorkbookOutcome>> endedQueue_; // ended, not yet passed to workbookEnded
-    bool stopRequested_ = false;
+    bool stopRequested_ = false;                                      // under the lock while the workers run
     std::vector<Clock::time_point> startedAt_;
     std::vector<Clock::time_point> abortedAt_;
     std::vector<std::thread::id> runningOn_;

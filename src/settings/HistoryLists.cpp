@@ -21,28 +21,6 @@ void loadList(const std::string& path, std::vector<std::string>& list)
         list = LoadListFile(path);
 }
 
-// The list as saved: ours in its order, then the entries another program saved meanwhile that ours lacks (in
-// any letter case), in their order.
-std::vector<std::string> mergedWithSaved(const std::string& path, const std::vector<std::string>& ours)
-{
-    std::vector<std::string> saved;
-    loadList(path, saved);
-    std::vector<std::string> merged = ours;
-    for (auto& entry : saved) {
-        bool known = false;
-        for (const auto& mine : merged)
-            known = known || SameTextIgnoringCase(mine, entry);
-        if (!known)
-            merged.push_back(std::move(entry));
-    }
-    return merged;
-}
-
-void saveMerged(const std::string& path, const std::vector<std::string>& list)
-{
-    SaveListFile(path, mergedWithSaved(path, list));
-}
-
 void saveAll(const std::string& dataFolder, bool folderMode, const HistoryLists& lists)
 {
     SaveListFile(SourceListPath(dataFolder, folderMode), lists.sources);
@@ -76,8 +54,8 @@ void LoadSourceTargetLists(const std::string& dataFolder, bool folderMode, Histo
 void SaveSourceTargetLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists)
 {
     SettingsLock lock(dataFolder);
-    saveMerged(SourceListPath(dataFolder, folderMode), lists.sources);
-    saveMerged(TargetListPath(dataFolder, folderMode), lists.targets);
+    SaveListFile(SourceListPath(dataFolder, folderMode), lists.sources);
+    SaveListFile(TargetListPath(dataFolder, folderMode), lists.targets);
 }
 
 void LoadHistoryLists(const std::string& dataFolder, bool folderMode, HistoryLists& lists)
@@ -89,9 +67,7 @@ void LoadHistoryLists(const std::string& dataFolder, bool folderMode, HistoryLis
 void SaveHistoryLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists)
 {
     SettingsLock lock(dataFolder);
-    saveMerged(SourceListPath(dataFolder, folderMode), lists.sources);
-    saveMerged(TargetListPath(dataFolder, folderMode), lists.targets);
-    saveMerged(ParameterListPath(dataFolder), lists.parameters);
+    saveAll(dataFolder, folderMode, lists);
 }
 
 void UpdateHistoryLists(const std::string& dataFolder, bool folderMode,

@@ -21,8 +21,7 @@ struct HistoryLists
 
 // Loads the source and target lists of a mode; a missing file gives an empty list.
 void LoadSourceTargetLists(const std::string& dataFolder, bool folderMode, HistoryLists& lists);
-// The saves hold the data folder's settings lock and keep what another program saved meanwhile: a list is
-// written as ours, followed by the entries of the saved list that ours lacks (letter case aside), in their order.
+// The saves replace the files whole, under the data folder's settings lock.
 // Saves the source list, then the target list of a mode.
 void SaveSourceTargetLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists);
 // Loads all three lists of a mode.
