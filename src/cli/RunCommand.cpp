@@ -186,6 +186,14 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
         return ExitSuccess;
     }
 
+    RunSettings settings;
+    settings.jobs = countOption(line, "jobs", 0);
+    settings.keepGoing = line.has("keep-going");
+    settings.timeoutSeconds = numberOption(line, "timeout", 0, false);
+    EngineSettings engineSettings = EngineSettingsForWorkers(settings.jobs);
+    engineSettings.instancesPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
+    engineSettings.memoryLimitMiB = countOption(line, "memory-limit", DefaultProcessMemoryLimitMiB);
+
     // The report goes where --report says, else it is added to the report the run resumes from.
     std::unique_ptr<ReportWriter> report;
     if (const auto path = line.has("report") ? line.value("report") : line.value("resume")) {
@@ -216,14 +224,6 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
         err << "Warning: the history lists were not saved: " << e.what() << '\n';
     }
 
-    RunSettings settings;
-    settings.jobs = countOption(line, "jobs", 0);
-    settings.keepGoing = line.has("keep-going");
-    settings.timeoutSeconds = numberOption(line, "timeout", 0, false);
-    EngineSettings engineSettings = EngineSettingsForWorkers(settings.jobs);
-    engineSettings.instancesPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
-    engineSettings.memoryLimitMiB = countOption(line, "memory-limit", DefaultProcessMemoryLimitMiB);
-
     // Declared before the engine, so that a signal during the engine's shutdown still finds its handler.
     StopSignals signals;
     settings.stop = &signals.request();
@@ -241,8 +241,10 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     } catch (const RunInterrupted& interrupted) {
         progress.finish();
         out << progress.summary() << '\n';
-        err << interrupted.what() << ": the workbooks not processed run again with --resume "
-            << (report ? report->path() : std::string("REPORT")) << '\n';
+        err << interrupted.what();
+        if (report)
+            err << ": the workbooks not processed run with --resume " << report->path();
+        err << '\n';
         return signals.exitCode() != 0 ? signals.exitCode() : ExitInterrupted;
     } catch (const RunFailure& failure) {
         progress.finish();

@@ -89,10 +89,12 @@ protected:
     // Fails for any temporary of a save left below the folder, and for any office left on the test's profiles.
     void expectNothingLeft(const std::string& target)
     {
-        if (fs::exists(target))
-            for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (fs::exists(target)) {
+            for (const auto& entry : fs::recursive_directory_iterator(target)) {
                 EXPECT_EQ(entry.path().filename().string().rfind(".zarododi-save-", 0), std::string::npos)
                     << entry.path();
+            }
+        }
         EXPECT_THAT(OfficesUsing(profiles), ::testing::IsEmpty());
     }
 
@@ -112,6 +114,8 @@ TEST_F(LargeRunTest, TheSharesOfATreeTogetherProcessEveryWorkbookOnce)
         const std::string path = folder.path("shard-" + std::to_string(k) + ".csv");
         auto run = RunCli(runArgs(target, {"--shard", std::to_string(k) + "/3", "--report", path}));
         ASSERT_EQ(run.exitCode, 0) << run.err;
+        // Shares of 8: positions 0, 3, 6 / 1, 4, 7 / 2, 5.
+        EXPECT_THAT(run.out, HasSubstr("Processed " + std::to_string(k < 3 ? 3 : 2) + ", failed 0, skipped 0 in "));
         joined += ReadWhole(path);
     }
     const ParsedReport whole = ParseReport(ReportFormat::Csv, joined);
@@ -150,6 +154,8 @@ TEST_F(LargeRunTest, AKilledRunResumedFromItsReportProcessesExactlyTheRestWithTh
 
     auto resumed = RunCli(runArgs(target, {"--resume", path}));
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_THAT(resumed.out, HasSubstr("Processed " + std::to_string(Workbooks.size() - doneFirst.size()) +
+                                       ", failed 0, skipped " + std::to_string(doneFirst.size()) + " in "));
     const ParsedReport after = report(path);
     ASSERT_EQ(after.runs.size(), 2u) << "the resumed run goes on in the same report";
     std::set<std::string> skipped, doneSecond;
@@ -214,8 +220,9 @@ TEST_F(LargeRunTest, SignalsStopTheRunWithNoPartialTargetAndNoOffice)
             ASSERT_EQ(record.status, WorkbookStatus::Interrupted) << record.source << ": " << record.message;
             ++interrupted;
             EXPECT_FALSE(fs::exists(record.target)) << "no result of a workbook not done: " << record.target;
-            if (c.signals.size() == 1)
+            if (c.signals.size() == 1) {
                 EXPECT_EQ(record.message, InterruptedMessages::NotStarted) << "those under way finish";
+            }
         }
         EXPECT_GT(interrupted, 0u);
         EXPECT_EQ(records.size(), Workbooks.size()) << "every workbook has its record";
