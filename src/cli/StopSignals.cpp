@@ -67,6 +67,12 @@ StopSignals::StopSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &previousInt);
     sigaction(SIGTERM, &action, &previousTerm);
+    // A signal the program was started to ignore (a job in the background of a shell script ignores SIGINT)
+    // stays ignored.
+    if (previousInt.sa_handler == SIG_IGN)
+        sigaction(SIGINT, &previousInt, nullptr);
+    if (previousTerm.sa_handler == SIG_IGN)
+        sigaction(SIGTERM, &previousTerm, nullptr);
 #endif
 }
 
