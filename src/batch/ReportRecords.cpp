@@ -1,5 +1,8 @@
 #include "batch/ReportRecords.h"
 
+#include "batch/CsvText.h"
+#include "batch/FlatJson.h"
+
 #include "core/Error.h"
 #include "core/PathRules.h"
 
@@ -73,20 +76,6 @@ std::vector<Field> fieldsOf(const ReportWorkbookRecord& r)
     return fields;
 }
 
-// CSV: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
-std::string csvField(const std::string& value)
-{
-    if (value.find_first_of(",\"\r\n") == std::string::npos)
-        return value;
-    std::string quoted = "\"";
-    for (char c : value) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 std::string csvLine(const std::vector<Field>& fields)
 {
     std::string line;
@@ -95,42 +84,9 @@ std::string csvLine(const std::vector<Field>& fields)
             line += ',';
         for (const auto& field : fields)
             if (std::string_view(field.name) == column)
-                line += csvField(field.value);
+                line += CsvField(field.value);
     }
     return line + "\n";
-}
-
-std::string jsonString(const std::string& value)
-{
-    std::string text = "\"";
-    for (unsigned char c : value) {
-        switch (c) {
-        case '"':
-            text += "\\\"";
-            break;
-        case '\\':
-            text += "\\\\";
-            break;
-        case '\n':
-            text += "\\n";
-            break;
-        case '\r':
-            text += "\\r";
-            break;
-        case '\t':
-            text += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                text += escaped;
-            } else {
-                text += static_cast<char>(c);
-            }
-        }
-    }
-    return text + "\"";
 }
 
 std::string jsonLine(const std::vector<Field>& fields)
@@ -139,9 +95,9 @@ std::string jsonLine(const std::vector<Field>& fields)
     for (const auto& field : fields) {
         if (line.size() > 1)
             line += ',';
-        line += jsonString(field.name) + ':';
+        line += JsonString(field.name) + ':';
         if (field.kind == Kind::Text)
-            line += jsonString(field.value);
+            line += JsonString(field.value);
         else if (field.kind == Kind::Flag)
             line += field.value == "1" ? "true" : "false";
         else
@@ -159,205 +115,6 @@ std::string formatted(ReportFormat format, const std::vector<Field>& fields)
 {
     throw Error("Line " + std::to_string(line) + " of the report is not a report record: " + why);
 }
-
-// The records of a CSV text, each a list of fields, with the line each begins on. A record not ended by a line
-// break is left out.
-std::vector<std::pair<std::size_t, std::vector<std::string>>> csvRecords(const std::string& text)
-{
-    std::vector<std::pair<std::size_t, std::vector<std::string>>> records;
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false, fieldStarted = false;
-    std::size_t line = 1, recordLine = 1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                if (c == '\n')
-                    ++line;
-                field += c;
-            }
-            continue;
-        }
-        if (c == '"' && !fieldStarted) {
-            quoted = fieldStarted = true;
-        } else if (c == ',') {
-            fields.push_back(std::move(field));
-            field.clear();
-            fieldStarted = false;
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            fields.push_back(std::move(field));
-            field.clear();
-            fieldStarted = false;
-            records.emplace_back(recordLine, std::move(fields));
-            fields.clear();
-            recordLine = ++line;
-        } else {
-            field += c;
-            fieldStarted = true;
-        }
-    }
-    return records;
-}
-
-void appendUtf8(std::string& text, unsigned code)
-{
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// A flat JSON object of strings, numbers, true, false and null. Flags read as "1" / "0", null as "".
-class JsonObjectReader
-{
-public:
-    JsonObjectReader(const std::string& text, std::size_t line) : text_(text), line_(line) {}
-
-    FieldMap read()
-    {
-        FieldMap fields;
-        expect('{');
-        if (peek() == '}') {
-            ++pos_;
-        } else {
-            for (;;) {
-                std::string name = string();
-                expect(':');
-                fields[name] = value();
-                const char next = peek();
-                ++pos_;
-                if (next == '}')
-                    break;
-                if (next != ',')
-                    fail("',' or '}' expected");
-            }
-        }
-        if (peek() != '\0')
-            fail("text after the object");
-        return fields;
-    }
-
-private:
-    [[noreturn]] void fail(const std::string& why) const { notARecord(line_, why); }
-
-    char peek()
-    {
-        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
-            ++pos_;
-        return pos_ < text_.size() ? text_[pos_] : '\0';
-    }
-
-    void expect(char c)
-    {
-        if (peek() != c)
-            fail(std::string("'") + c + "' expected");
-        ++pos_;
-    }
-
-    unsigned hex4()
-    {
-        if (pos_ + 4 > text_.size())
-            fail("short \\u escape");
-        unsigned code = 0;
-        auto [end, error] = std::from_chars(text_.data() + pos_, text_.data() + pos_ + 4, code, 16);
-        if (error != std::errc() || end != text_.data() + pos_ + 4)
-            fail("bad \\u escape");
-        pos_ += 4;
-        return code;
-    }
-
-    std::string string()
-    {
-        expect('"');
-        std::string value;
-        while (pos_ < text_.size() && text_[pos_] != '"') {
-            char c = text_[pos_++];
-            if (c != '\\') {
-                value += c;
-                continue;
-            }
-            if (pos_ >= text_.size())
-                break;
-            c = text_[pos_++];
-            switch (c) {
-            case 'n':
-                value += '\n';
-                break;
-            case 'r':
-                value += '\r';
-                break;
-            case 't':
-                value += '\t';
-                break;
-            case 'b':
-                value += '\b';
-                break;
-            case 'f':
-                value += '\f';
-                break;
-            case 'u': {
-                unsigned code = hex4();
-                if (code >= 0xD800 && code < 0xDC00 && text_.compare(pos_, 2, "\\u") == 0) {
-                    pos_ += 2;
-                    const unsigned low = hex4();
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                }
-                appendUtf8(value, code);
-                break;
-            }
-            default:
-                value += c; // \" \\ \/
-            }
-        }
-        if (pos_ >= text_.size())
-            fail("unterminated string");
-        ++pos_;
-        return value;
-    }
-
-    std::string value()
-    {
-        const char c = peek();
-        if (c == '"')
-            return string();
-        for (const auto& [word, meaning] : {std::pair{"true", "1"}, {"false", "0"}, {"null", ""}}) {
-            if (text_.compare(pos_, std::char_traits<char>::length(word), word) == 0) {
-                pos_ += std::char_traits<char>::length(word);
-                return meaning;
-            }
-        }
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) ||
-                                       std::string_view("+-.eE").find(text_[pos_]) != std::string_view::npos))
-            ++pos_;
-        if (pos_ == start)
-            fail("a value expected");
-        return text_.substr(start, pos_ - start);
-    }
-
-    const std::string& text_;
-    std::size_t line_;
-    std::size_t pos_ = 0;
-};
 
 std::string get(const FieldMap& fields, const char* name)
 {
@@ -468,12 +225,18 @@ ParsedReport ParseReport(ReportFormat format, const std::string& text)
                 record.pop_back();
             if (record.find_first_not_of(" \t") == std::string::npos)
                 continue;
-            addRecord(report, JsonObjectReader(record, line).read(), line);
+            FieldMap fields;
+            try {
+                fields = ReadFlatJsonObject(record);
+            } catch (const Error& e) {
+                notARecord(line, e.what());
+            }
+            addRecord(report, fields, line);
         }
         return report;
     }
     const std::size_t columns = std::size(Columns);
-    for (const auto& [line, fields] : csvRecords(text)) {
+    for (const auto& [line, fields] : CsvRecords(text)) {
         if (fields.size() == 1 && fields[0].empty())
             continue;
         if (fields.size() != columns)
