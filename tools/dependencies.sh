@@ -1,8 +1,9 @@
 # Sourced by ./test, ./run and tools/cross-build-windows: makes sure the Debian packages of the build are installed.
 # As root they are installed with apt-get; otherwise the exact command is printed and the script stops.
 
+# parallel: GNU parallel, with which a test runs the shares of one job as the README's recipe does.
 ZARODODI_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libreoffice-calc-nogui libreoffice-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev)
+    qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev parallel)
 
 # A package counts as present when it, or the full office package it stands for, is installed.
 zarododi_installed()

@@ -26,11 +26,16 @@ using namespace std::chrono_literals;
 constexpr auto IdleInterval = 50ms;
 constexpr auto AbortRepeatInterval = 2s;
 
-enum class State { Waiting, Running, Succeeded, Failed };
+enum class State { Waiting, Running, Succeeded, Failed, Interrupted };
 
 bool ended(State state)
 {
-    return state == State::Succeeded || state == State::Failed;
+    return state == State::Succeeded || state == State::Failed || state == State::Interrupted;
+}
+
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
 }
 
 // For each workbook, the earlier workbook whose source its result replaces: it must not start before that one
@@ -56,7 +61,8 @@ public:
     Board(const RunPlan& plan, const WorkbookRunner& run, const RunSettings& settings)
         : plan_(plan), run_(run), settings_(settings), dependencies_(overwriteDependencies(plan.items)),
           state_(plan.items.size(), State::Waiting), message_(plan.items.size()), timedOut_(plan.items.size(), false),
-          startedAt_(plan.items.size()), abortedAt_(plan.items.size()), runningOn_(plan.items.size())
+          abandoned_(plan.items.size(), false), startedAt_(plan.items.size()), abortedAt_(plan.items.size()),
+          runningOn_(plan.items.size())
     {
     }
 
@@ -66,12 +72,12 @@ public:
             std::size_t i = 0;
             {
                 std::unique_lock lock(mutex_);
-                if (stop_ || next_ >= plan_.items.size())
+                if (stopped() || next_ >= plan_.items.size())
                     break;
                 i = next_++;
                 if (const auto before = dependencies_[i])
                     changed_.wait(lock, [&] { return stop_ || ended(state_[*before]); });
-                if (stop_)
+                if (stopped())
                     break;
                 state_[i] = State::Running;
                 startedAt_[i] = Clock::now();
@@ -90,15 +96,26 @@ public:
             }
             {
                 std::lock_guard lock(mutex_);
+                WorkbookOutcome outcome;
+                outcome.seconds = secondsBetween(startedAt_[i], Clock::now());
                 // A workbook that was aborted never counts as done, even if it got to its end meanwhile.
-                if (timedOut_[i])
-                    failure = TimeoutMessage(settings_.timeoutSeconds);
-                state_[i] = failure ? State::Failed : State::Succeeded;
-                if (failure) {
-                    message_[i] = *failure;
-                    // No workbook starts after a failure; those before it that are still running finish.
-                    stop_ = stop_ || !settings_.keepGoing;
+                if (abandoned_[i]) {
+                    state_[i] = State::Interrupted;
+                    outcome.status = WorkbookStatus::Interrupted;
+                    outcome.message = InterruptedMessages::Abandoned;
+                } else {
+                    if (timedOut_[i])
+                        failure = TimeoutMessage(settings_.timeoutSeconds);
+                    state_[i] = failure ? State::Failed : State::Succeeded;
+                    if (failure) {
+                        message_[i] = *failure;
+                        outcome.status = WorkbookStatus::Failed;
+                        outcome.message = *failure;
+                        // No workbook starts after a failure; those before it that are still running finish.
+                        stop_ = stop_ || !settings_.keepGoing;
+                    }
                 }
+                endedQueue_.emplace_back(i, std::move(outcome));
             }
             changed_.notify_all();
         }
@@ -143,6 +160,23 @@ public:
             worker.join();
     }
 
+    // Reports the workbooks that never started as interrupted; true when a stop request left any workbook
+    // undone. Called once the workers have ended.
+    bool reportUnstarted(RunObserver& observer)
+    {
+        bool interrupted = false;
+        for (std::size_t i = 0; i < plan_.items.size(); ++i) {
+            if (state_[i] == State::Waiting) {
+                WorkbookOutcome outcome{
+                    WorkbookStatus::Interrupted,
+                    stopRequested_ ? InterruptedMessages::NotStarted : InterruptedMessages::AfterFailure, 0};
+                observer.workbookEnded(i, plan_.items[i], outcome);
+            }
+            interrupted = interrupted || state_[i] == State::Waiting || state_[i] == State::Interrupted;
+        }
+        return interrupted && stopRequested_;
+    }
+
     std::optional<std::size_t> stoppedAt() const { return stoppedAt_; }
     const std::vector<WorkbookFailure>& failures() const { return failures_; }
     std::size_t succeeded() const { return succeeded_; }
@@ -156,11 +190,13 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             std::vector<std::thread::id> overran;
+            if (settings_.stop && settings_.stop->level() != StopLevel::None)
+                takeStopRequest(settings_.stop->level(), overran);
             if (settings_.timeoutSeconds > 0) {
                 const auto limit = std::chrono::duration<double>(settings_.timeoutSeconds);
                 const auto now = Clock::now();
                 for (std::size_t i = 0; i < total; ++i) {
-                    if (state_[i] != State::Running || now - startedAt_[i] <= limit)
+                    if (state_[i] != State::Running || now - startedAt_[i] <= limit || abandoned_[i])
                         continue;
                     // Aborted again while it goes on: an abort that came while the worker was between two office
                     // processes found nothing to end.
@@ -171,10 +207,14 @@ private:
                     overran.push_back(runningOn_[i]);
                 }
             }
+            std::vector<std::pair<std::size_t, WorkbookOutcome>> endings;
+            endings.swap(endedQueue_);
             std::vector<std::pair<Event, std::size_t>> events;
             while (!stoppedAt_) {
                 if (reportedDone_ < reportedStarted_ && ended(state_[reportedDone_])) {
                     const std::size_t i = reportedDone_++;
+                    if (state_[i] == State::Interrupted)
+                        continue;
                     if (state_[i] == State::Succeeded) {
                         events.emplace_back(Event::Finished, i);
                         ++succeeded_;
@@ -196,12 +236,14 @@ private:
                 }
                 break;
             }
-            const bool finished = activeWorkers_ == 0 && events.empty() && overran.empty();
+            const bool finished = activeWorkers_ == 0 && events.empty() && overran.empty() && endings.empty();
 
             // Under the lock: the worker cannot have gone on to its next workbook meanwhile.
             for (const auto thread : overran)
                 AbortAutomationOnThread(thread);
             lock.unlock();
+            for (const auto& [i, outcome] : endings)
+                observer.workbookEnded(i, plan_.items[i], outcome);
             for (const auto& [event, i] : events) {
                 const WorkItem& item = plan_.items[i];
                 if (event == Event::Started)
@@ -220,6 +262,38 @@ private:
         }
     }
 
+    // Under the lock: whether a workbook may still start. A stop request is taken here too, so that a worker
+    // that ends a workbook right after the request starts no other before the reporting thread polls it.
+    bool stopped()
+    {
+        if (!stop_ && settings_.stop && settings_.stop->level() != StopLevel::None) {
+            stopRequested_ = true;
+            stop_ = true;
+        }
+        return stop_;
+    }
+
+    // Under the lock. Finish: no workbook starts any more. Abandon: the workbooks under way are aborted as well
+    // (again every AbortRepeatInterval while they go on) and count as interrupted whatever they reach.
+    void takeStopRequest(StopLevel level, std::vector<std::thread::id>& toAbort)
+    {
+        if (!stopRequested_ || !stop_) {
+            stopRequested_ = true;
+            stop_ = true;
+            changed_.notify_all();
+        }
+        if (level != StopLevel::Abandon)
+            return;
+        const auto now = Clock::now();
+        for (std::size_t i = 0; i < plan_.items.size(); ++i) {
+            if (state_[i] != State::Running || (abandoned_[i] && now - abortedAt_[i] < AbortRepeatInterval))
+                continue;
+            abandoned_[i] = true;
+            abortedAt_[i] = now;
+            toAbort.push_back(runningOn_[i]);
+        }
+    }
+
     const RunPlan& plan_;
     const WorkbookRunner& run_;
     const RunSettings& settings_;
@@ -230,6 +304,9 @@ private:
     std::vector<State> state_;
     std::vector<std::string> message_; // written once, before the state says Failed
     std::vector<bool> timedOut_;
+    std::vector<bool> abandoned_;
+    std::vector<std::pair<std::size_t, WorkbookOutcome>> endedQueue_; // ended, not yet passed to workbookEnded
+    bool stopRequested_ = false;                                      // under the lock while the workers run
     std::vector<Clock::time_point> startedAt_;
     std::vector<Clock::time_point> abortedAt_;
     std::vector<std::thread::id> runningOn_;
@@ -263,6 +340,8 @@ void ExecuteRunOnWorkers(const RunPlan& plan, RunObserver& observer, const Workb
         return;
     Board board(plan, run, settings);
     board.runAndReport(observer);
+    if (board.reportUnstarted(observer))
+        throw RunInterrupted();
     if (const auto failed = board.stoppedAt()) {
         const WorkbookFailure& failure = board.failures().back();
         throw RunFailure(failure.message, failure.item, *failed);

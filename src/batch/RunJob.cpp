@@ -4,8 +4,11 @@
 #include "batch/CollectFiles.h"
 #include "batch/ParallelRun.h"
 #include "core/PathRules.h"
+#include "settings/DataFolder.h"
+#include "settings/HistoryLists.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -54,6 +57,21 @@ void processOverwrittenSourcesFirst(std::vector<WorkItem>& items)
 }
 
 } // namespace
+
+const char* StatusWord(WorkbookStatus status)
+{
+    switch (status) {
+    case WorkbookStatus::Done:
+        return "done";
+    case WorkbookStatus::Failed:
+        return "failed";
+    case WorkbookStatus::Skipped:
+        return "skipped";
+    case WorkbookStatus::Interrupted:
+        break;
+    }
+    return "interrupted";
+}
 
 void FilterWorkbookExtensions(std::vector<std::string>& files, bool enableXls, bool enableXlsx)
 {
@@ -118,7 +136,8 @@ void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner
 void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner, const RunSettings& settings)
 {
     const WorkbookRunner& run = runner ? runner : WorkbookRunner(RunMacroOnWorkbook);
-    if (settings.jobs > 0 || settings.timeoutSeconds > 0) {
+    // A stop request is watched by the reporting thread while a worker runs the workbooks.
+    if (settings.jobs > 0 || settings.timeoutSeconds > 0 || settings.stop) {
         ExecuteRunOnWorkers(plan, observer, run, settings);
         return;
     }
@@ -128,15 +147,25 @@ void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner
         const WorkItem& item = plan.items[i];
         MakeTargetFolder(plan, item);
         observer.workbookStarted(i, item);
+        const auto started = std::chrono::steady_clock::now();
+        const auto seconds = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        };
         try {
             run(item.source, item.target, plan.libraryPath, plan.macro, plan.parameters);
         } catch (const std::exception& failure) {
-            if (!settings.keepGoing)
+            observer.workbookEnded(i, item, {WorkbookStatus::Failed, failure.what(), seconds()});
+            if (!settings.keepGoing) {
+                for (std::size_t rest = i + 1; rest < plan.items.size(); ++rest)
+                    observer.workbookEnded(rest, plan.items[rest],
+                                           {WorkbookStatus::Interrupted, InterruptedMessages::AfterFailure, 0});
                 throw RunFailure(failure.what(), item, i);
+            }
             failures.push_back({i, item, failure.what()});
             observer.workbookFailed(i, item, failure.what());
             continue;
         }
+        observer.workbookEnded(i, item, {WorkbookStatus::Done, {}, seconds()});
         observer.workbookFinished(i, item);
     }
     if (!failures.empty())
@@ -159,6 +188,15 @@ void AddItemToComboBoxes(std::initializer_list<HistoryBox> boxes)
 {
     for (const HistoryBox& box : boxes)
         AddItemToHistory(box.list, box.text);
+}
+
+void AddRunToHistoryFiles(const RunChoices& choices)
+{
+    CreateDataFolder();
+    UpdateHistoryLists(GetDataFolder(), choices.folderMode, [&](HistoryLists& lists) {
+        AddItemToComboBoxes(
+            {{choices.parameters, lists.parameters}, {choices.source, lists.sources}, {choices.target, lists.targets}});
+    });
 }
 
 } // namespace zarododi

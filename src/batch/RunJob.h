@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -75,6 +76,20 @@ void FilterWorkbookExtensions(std::vector<std::string>& files, bool enableXls, b
 // each to its target path. Raises ValidationError; touches no file.
 RunPlan PrepareRun(const RunChoices& choices, const std::string& libraryFolder);
 
+// How a workbook of a run ended. Skipped: an earlier run already made its result (the run leaves it out).
+// Interrupted: the run ended before the workbook was processed, or gave it up while it was under way.
+enum class WorkbookStatus { Done, Failed, Skipped, Interrupted };
+
+// The lower-case word of a status: done, failed, skipped, interrupted.
+const char* StatusWord(WorkbookStatus status);
+
+struct WorkbookOutcome
+{
+    WorkbookStatus status = WorkbookStatus::Done;
+    std::string message; // the engine's text of a failure, why a workbook was interrupted
+    double seconds = 0;  // from its start to its end; 0 for a workbook never started
+};
+
 // What a front end shows while a run goes on.
 class RunObserver
 {
@@ -88,7 +103,49 @@ public:
     // Called about every 50 ms while a parallel run waits for its workers, so that a window can process its
     // events.
     virtual void idle() {}
+    // Once for every workbook of the plan, as soon as it has ended, in the order the workbooks end (not source
+    // order): done, failed, or interrupted, the last also for those the run never started.
+    virtual void workbookEnded(std::size_t /*index*/, const WorkItem& /*item*/, const WorkbookOutcome& /*outcome*/) {}
 };
+
+// How far a request to stop a run goes.
+enum class StopLevel : int {
+    None = 0,
+    Finish = 1,  // no workbook starts any more; those under way finish
+    Abandon = 2, // those under way are given up as well: their offices are ended, no result of theirs is left
+};
+
+// A request to stop a run, set from anywhere (a signal handler included: setting it is a lock-free store) and
+// polled by the run about every 50 ms. A request never goes back to a lower level.
+class StopRequest
+{
+public:
+    void request(StopLevel level)
+    {
+        int current = level_.load();
+        while (current < static_cast<int>(level) && !level_.compare_exchange_weak(current, static_cast<int>(level))) {
+        }
+    }
+    StopLevel level() const { return static_cast<StopLevel>(level_.load()); }
+
+private:
+    std::atomic<int> level_{0};
+    static_assert(std::atomic<int>::is_always_lock_free);
+};
+
+// A run that a StopRequest ended before all its workbooks were done.
+class RunInterrupted : public Error
+{
+public:
+    RunInterrupted() : Error("The run was interrupted") {}
+};
+
+// The messages of workbooks the run did not process.
+namespace InterruptedMessages {
+inline constexpr const char* NotStarted = "not started: the run was interrupted";
+inline constexpr const char* Abandoned = "given up while under way: the run was interrupted";
+inline constexpr const char* AfterFailure = "not started: the run stopped at a failed workbook";
+} // namespace InterruptedMessages
 
 // One workbook that failed: its position in the plan, the workbook and the engine's text.
 struct WorkbookFailure
@@ -134,6 +191,10 @@ struct RunSettings
     // A workbook that runs longer fails, and the engine's objects of its worker are aborted (the office process
     // behind them is killed). 0: no limit. With jobs 0 a limit runs the workbooks on one worker.
     double timeoutSeconds = 0;
+    // When set, the run polls it: Finish starts no further workbook, Abandon also aborts those under way. The
+    // workbooks not done are reported as interrupted, and the run raises RunInterrupted at its end (after a
+    // RunFailure's reports, instead of the RunFailure). Implies running on workers (one with jobs 0).
+    const StopRequest* stop = nullptr;
 };
 
 // The text of a workbook that overran the time limit.
@@ -172,5 +233,9 @@ void AddItemToHistory(std::vector<std::string>& list, const std::string& text);
 
 // History update of the boxes in the order given (parameters box, source box, target box).
 void AddItemToComboBoxes(std::initializer_list<HistoryBox> boxes);
+
+// The history update of a run made on the list files of the data folder (created when missing), under its
+// settings lock, so that runs at once lose none of each other's entries. Raises the list files' errors.
+void AddRunToHistoryFiles(const RunChoices& choices);
 
 } // namespace zarododi

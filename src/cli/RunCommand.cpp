@@ -1,17 +1,25 @@
 #include "cli/Commands.h"
 
+#include "batch/ResumeSelection.h"
 #include "batch/RunJob.h"
+#include "batch/RunObservers.h"
+#include "batch/RunReport.h"
+#include "batch/Shard.h"
 #include "cli/RunProgress.h"
+#include "cli/StopSignals.h"
 #include "core/PathRules.h"
 #include "engine/EngineScope.h"
 #include "libraries/LibraryFiles.h"
 #include "settings/DataFolder.h"
-#include "settings/HistoryLists.h"
 #include "settings/Options.h"
 #include "settings/ParameterFile.h"
+#include "settings/WholeFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -105,32 +113,77 @@ std::size_t countOption(const CommandLine& line, const std::string& name, std::s
     return static_cast<std::size_t>(numberOption(line, name, static_cast<double>(fallback), true));
 }
 
-// The run puts the parameter string, the source and the target at the top of their history lists.
-void updateHistory(const RunChoices& choices)
+std::optional<Shard> shardOption(const CommandLine& line)
 {
-    const std::string dataFolder = GetDataFolder();
-    CreateDataFolder();
-    HistoryLists lists;
-    LoadHistoryLists(dataFolder, choices.folderMode, lists);
-    AddItemToComboBoxes(
-        {{choices.parameters, lists.parameters}, {choices.source, lists.sources}, {choices.target, lists.targets}});
-    SaveHistoryLists(dataFolder, choices.folderMode, lists);
+    const auto text = line.value("shard");
+    if (!text)
+        return std::nullopt;
+    const auto shard = ParseShard(*text);
+    if (!shard)
+        throw UsageError("--shard needs K/N with whole numbers 1 <= K <= N, not '" + *text + "'");
+    return shard;
+}
+
+// The job and options of a run as its report's first record gives them.
+ReportRunRecord jobRecord(const RunChoices& choices, const RunPlan& plan, const std::optional<Shard>& shard)
+{
+    ReportRunRecord record;
+    record.time = UtcTimestamp(std::chrono::system_clock::now());
+    record.library = plan.libraryPath;
+    record.macro = plan.macro;
+    record.parameters = plan.parameters;
+    record.source = choices.folderMode ? WithTrailingDelimiter(choices.source) : choices.source;
+    record.target = choices.folderMode ? WithTrailingDelimiter(choices.target) : choices.target;
+    record.folderMode = choices.folderMode;
+    record.includeSubfolders = choices.includeSubfolders;
+    record.enableXls = choices.enableXls;
+    record.enableXlsx = choices.enableXlsx;
+    record.shard = shard ? ShardText(*shard) : "";
+    return record;
+}
+
+// With --resume, leaves out of the plan the workbooks the report records as made whose results are unchanged.
+// A report not written yet leaves every workbook in; a report of another job is refused.
+std::vector<std::pair<WorkItem, TargetStamp>> applyResume(const CommandLine& line, const ReportRunRecord& job,
+                                                          RunPlan& plan, std::ostream& err)
+{
+    const auto path = line.value("resume");
+    if (!path)
+        return {};
+    std::string text;
+    if (std::error_code error = ReadWholeFile(*path, text)) {
+        if (error != std::errc::no_such_file_or_directory)
+            throw ValidationError("Cannot open file \"" + *path + "\". " + error.message(), RunField::Source);
+        err << "No report at " << *path << " yet: every workbook runs.\n";
+        return {};
+    }
+    ParsedReport report;
+    try {
+        report = ParseReport(ReportFormatFor(*path), text);
+    } catch (const Error& e) {
+        throw ValidationError("The report \"" + *path + "\" cannot be read. " + e.what(), RunField::Source);
+    }
+    if (report.runs.empty() && !report.workbooks.empty())
+        throw ValidationError("The report \"" + *path + "\" has no run record", RunField::Source);
+    CheckSameJob(report, job, *path);
+    ResumeSelection selection = SelectUnfinished(report, std::move(plan.items));
+    plan.items = std::move(selection.toRun);
+    return std::move(selection.alreadyDone);
 }
 
 int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
 {
     const RunChoices choices = readChoices(line);
-    const RunPlan plan = PrepareRun(choices, GetLibraryFolder());
+    const std::optional<Shard> shard = shardOption(line);
+    RunPlan plan = PrepareRun(choices, GetLibraryFolder());
+    if (shard)
+        KeepShard(plan.items, *shard);
+    const ReportRunRecord job = jobRecord(choices, plan, shard);
+    const auto alreadyDone = applyResume(line, job, plan, err);
     if (line.has("dry-run")) {
         for (const auto& item : plan.items)
             out << item.source << " -> " << item.target << '\n';
         return ExitSuccess;
-    }
-    // The history is a convenience: a data folder that cannot be written must not stop the job.
-    try {
-        updateHistory(choices);
-    } catch (const Error& e) {
-        err << "Warning: the history lists were not saved: " << e.what() << '\n';
     }
 
     RunSettings settings;
@@ -141,14 +194,61 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     engineSettings.instancesPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
     engineSettings.memoryLimitMiB = countOption(line, "memory-limit", DefaultProcessMemoryLimitMiB);
 
+    // The report goes where --report says, else it is added to the report the run resumes from.
+    std::unique_ptr<ReportWriter> report;
+    if (const auto path = line.has("report") ? line.value("report") : line.value("resume")) {
+        try {
+            report = std::make_unique<ReportWriter>(*path);
+            report->write(job);
+            for (const auto& [item, stamp] : alreadyDone) {
+                ReportWorkbookRecord skipped;
+                skipped.time = job.time;
+                skipped.source = item.source;
+                skipped.target = item.target;
+                skipped.status = WorkbookStatus::Skipped;
+                skipped.message = "made by an earlier run";
+                skipped.result = stamp;
+                report->write(skipped);
+            }
+        } catch (const ValidationError&) {
+            throw;
+        } catch (const Error& e) {
+            throw ValidationError(e.what(), RunField::Target);
+        }
+    }
+
+    // The history is a convenience: a data folder that cannot be written must not stop the job.
+    try {
+        AddRunToHistoryFiles(choices);
+    } catch (const Error& e) {
+        err << "Warning: the history lists were not saved: " << e.what() << '\n';
+    }
+
+    // Declared before the engine, so that a signal during the engine's shutdown still finds its handler.
+    StopSignals signals;
+    settings.stop = &signals.request();
     EngineScope engine(engineSettings);
     RunProgress progress(out, &out == &std::cout && isatty(STDOUT_FILENO));
+    progress.setSkipped(alreadyDone.size());
+    RunObservers observers;
+    observers.add(progress);
+    if (report)
+        observers.add(*report);
     out << RunMessages::Started << '\n';
     out.flush();
     try {
-        ExecuteRun(plan, progress, {}, settings);
+        ExecuteRun(plan, observers, {}, settings);
+    } catch (const RunInterrupted& interrupted) {
+        progress.finish();
+        out << progress.summary() << '\n';
+        err << interrupted.what();
+        if (report)
+            err << ": the workbooks not processed run with --resume " << report->path();
+        err << '\n';
+        return signals.exitCode() != 0 ? signals.exitCode() : ExitInterrupted;
     } catch (const RunFailure& failure) {
         progress.finish();
+        out << progress.summary() << '\n';
         if (settings.keepGoing) {
             err << failure.failures().size() << " of " << plan.items.size() << " workbooks failed:\n";
             for (const auto& failed : failure.failures())
@@ -160,7 +260,7 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
         return ExitRunFailure;
     }
     progress.finish();
-    out << RunMessages::Finished << '\n';
+    out << progress.summary() << '\n' << RunMessages::Finished << '\n';
     return ExitSuccess;
 }
 
@@ -189,6 +289,11 @@ const Command& RunCommand()
           {"xlsx", "", "process .xlsx workbooks"},
           {"no-xlsx", "", "leave out .xlsx workbooks"},
           {"dry-run", "", "print 'source -> target' for each workbook and run nothing"},
+          {"report", "FILE", "add a record per workbook to FILE (CSV, or JSON Lines for .jsonl) as it ends"},
+          {"resume", "FILE",
+           "leave out the workbooks that FILE, the report of an earlier run of the job, records "
+           "as done and whose results are unchanged; the report goes on in FILE"},
+          {"shard", "K/N", "process share K of N of the sorted workbook list (workbook i when i % N = K - 1)"},
           {"jobs", "N", "run N workbooks at a time on reused office processes (default 0: a new office each)"},
           {"keep-going", "", "go on after a failed workbook and list the failures at the end"},
           {"timeout", "SECONDS", "a workbook that takes longer fails and its office is ended (default: no limit)"},

@@ -2,6 +2,8 @@
 
 #include "core/PathRules.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace zarododi::cli {
@@ -9,11 +11,33 @@ namespace zarododi::cli {
 namespace {
 constexpr std::size_t BarWidth = 30;
 constexpr std::size_t NameWidth = 40;
+
+std::string duration(double seconds)
+{
+    const long whole = std::lround(seconds);
+    char text[32];
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
 } // namespace
+
+std::string RateAndTimeLeft(std::size_t ended, std::size_t total, double elapsedSeconds)
+{
+    if (ended == 0 || elapsedSeconds <= 0)
+        return "";
+    const double rate = static_cast<double>(ended) / elapsedSeconds;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f/s ", rate);
+    return text + duration(static_cast<double>(total > ended ? total - ended : 0) / rate) + " left";
+}
 
 void RunProgress::runStarted(std::size_t total)
 {
     total_ = total;
+    started_ = Clock::now();
 }
 
 void RunProgress::workbookStarted(std::size_t index, const WorkItem& item)
@@ -42,6 +66,24 @@ void RunProgress::workbookFailed(std::size_t index, const WorkItem& item, const 
     out_.flush();
 }
 
+void RunProgress::workbookEnded(std::size_t /*index*/, const WorkItem& /*item*/, const WorkbookOutcome& outcome)
+{
+    switch (outcome.status) {
+    case WorkbookStatus::Done:
+        ++done_;
+        break;
+    case WorkbookStatus::Failed:
+        ++failed_;
+        break;
+    case WorkbookStatus::Skipped:
+        ++skipped_;
+        break;
+    case WorkbookStatus::Interrupted:
+        ++interrupted_;
+        break;
+    }
+}
+
 void RunProgress::finish()
 {
     if (barShown_)
@@ -49,13 +91,29 @@ void RunProgress::finish()
     barShown_ = false;
 }
 
+std::string RunProgress::summary(Clock::time_point now) const
+{
+    const double elapsed = std::chrono::duration<double>(now - started_).count();
+    const double rate = elapsed > 0 ? static_cast<double>(done_ + failed_) / elapsed : 0;
+    char figures[80];
+    std::snprintf(figures, sizeof figures, " in %.1f s (%.2f workbooks/s)", elapsed, rate);
+    std::string line = "Processed " + std::to_string(done_) + ", failed " + std::to_string(failed_) + ", skipped " +
+                       std::to_string(skipped_) + figures;
+    if (interrupted_ > 0)
+        line += "; " + std::to_string(interrupted_) + " not processed (interrupted)";
+    return line;
+}
+
 void RunProgress::drawBar(std::size_t done, const std::string& name)
 {
     const std::size_t filled = total_ == 0 ? BarWidth : done * BarWidth / total_;
     std::string shownName = name.size() > NameWidth ? name.substr(0, NameWidth - 3) + "..." : name;
     shownName.resize(NameWidth, ' ');
+    std::string rate =
+        RateAndTimeLeft(done_ + failed_, total_, std::chrono::duration<double>(Clock::now() - started_).count());
+    rate.resize(18, ' ');
     out_ << "\r[" << std::string(filled, '#') << std::string(BarWidth - filled, '.') << "] " << done << '/' << total_
-         << ' ' << shownName;
+         << ' ' << rate << ' ' << shownName;
     out_.flush();
     barShown_ = true;
 }

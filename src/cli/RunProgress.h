@@ -2,22 +2,32 @@
 
 #include "batch/RunJob.h"
 
+#include <chrono>
 #include <ostream>
 
 namespace zarododi::cli {
 
-// Shows a run's progress: on a terminal a bar redrawn in place, otherwise one line per finished workbook.
+// Shows a run's progress: on a terminal a bar redrawn in place with the count, the rate and the time left,
+// otherwise one line per finished workbook. Counts how the workbooks ended for the summary at the end.
 class RunProgress : public RunObserver
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     RunProgress(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+
+    // Workbooks an earlier run already made, left out of this one; counted in the summary.
+    void setSkipped(std::size_t skipped) { skipped_ = skipped; }
 
     void runStarted(std::size_t total) override;
     void workbookStarted(std::size_t index, const WorkItem& item) override;
     void workbookFinished(std::size_t index, const WorkItem& item) override;
     void workbookFailed(std::size_t index, const WorkItem& item, const std::string& message) override;
+    void workbookEnded(std::size_t index, const WorkItem& item, const WorkbookOutcome& outcome) override;
     // Ends the bar's line so that what follows starts on a line of its own.
     void finish();
+    // "Processed 4, failed 0, skipped 0 in 2.1 s (1.90 workbooks/s)", and how many were interrupted if any.
+    std::string summary(Clock::time_point now = Clock::now()) const;
 
 private:
     void drawBar(std::size_t done, const std::string& name);
@@ -26,6 +36,11 @@ private:
     bool terminal_;
     std::size_t total_ = 0;
     bool barShown_ = false;
+    Clock::time_point started_ = Clock::now();
+    std::size_t done_ = 0, failed_ = 0, skipped_ = 0, interrupted_ = 0;
 };
+
+// The rate and the time left as the bar shows them: "3.5/s 0:42 left"; "" before the first workbook ended.
+std::string RateAndTimeLeft(std::size_t ended, std::size_t total, double elapsedSeconds);
 
 } // namespace zarododi::cli

@@ -39,7 +39,8 @@ void printProgramUsage(std::ostream& out)
         out << "  " << spec.name << std::string(width - spec.name.size() + 3, ' ') << spec.summary << "\n";
     }
     out << "\nRun '" << ProgramName << " COMMAND --help' for a command's arguments and options.\n"
-        << "Exit codes: 0 success, 1 usage error, 2 validation failure, 3 failure during a run.\n";
+        << "Exit codes: 0 success, 1 usage error, 2 validation failure, 3 failure during a run,\n"
+        << "130 or 143 a run stopped by SIGINT or SIGTERM.\n";
 }
 
 int usageError(const std::string& message, const std::string& helpCommand)

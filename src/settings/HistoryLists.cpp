@@ -2,6 +2,7 @@
 
 #include "core/PathRules.h"
 #include "settings/ListFile.h"
+#include "settings/SettingsLock.h"
 
 namespace zarododi {
 
@@ -18,6 +19,13 @@ void loadList(const std::string& path, std::vector<std::string>& list)
     list.clear();
     if (FileExists(path))
         list = LoadListFile(path);
+}
+
+void saveAll(const std::string& dataFolder, bool folderMode, const HistoryLists& lists)
+{
+    SaveListFile(SourceListPath(dataFolder, folderMode), lists.sources);
+    SaveListFile(TargetListPath(dataFolder, folderMode), lists.targets);
+    SaveListFile(ParameterListPath(dataFolder), lists.parameters);
 }
 
 } // namespace
@@ -45,6 +53,7 @@ void LoadSourceTargetLists(const std::string& dataFolder, bool folderMode, Histo
 
 void SaveSourceTargetLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists)
 {
+    SettingsLock lock(dataFolder);
     SaveListFile(SourceListPath(dataFolder, folderMode), lists.sources);
     SaveListFile(TargetListPath(dataFolder, folderMode), lists.targets);
 }
@@ -57,8 +66,18 @@ void LoadHistoryLists(const std::string& dataFolder, bool folderMode, HistoryLis
 
 void SaveHistoryLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists)
 {
-    SaveSourceTargetLists(dataFolder, folderMode, lists);
-    SaveListFile(ParameterListPath(dataFolder), lists.parameters);
+    SettingsLock lock(dataFolder);
+    saveAll(dataFolder, folderMode, lists);
+}
+
+void UpdateHistoryLists(const std::string& dataFolder, bool folderMode,
+                        const std::function<void(HistoryLists&)>& change)
+{
+    SettingsLock lock(dataFolder);
+    HistoryLists lists;
+    LoadHistoryLists(dataFolder, folderMode, lists);
+    change(lists);
+    saveAll(dataFolder, folderMode, lists);
 }
 
 } // namespace zarododi

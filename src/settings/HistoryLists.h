@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,16 @@ struct HistoryLists
 
 // Loads the source and target lists of a mode; a missing file gives an empty list.
 void LoadSourceTargetLists(const std::string& dataFolder, bool folderMode, HistoryLists& lists);
+// The saves replace the files whole, under the data folder's settings lock.
 // Saves the source list, then the target list of a mode.
 void SaveSourceTargetLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists);
 // Loads all three lists of a mode.
 void LoadHistoryLists(const std::string& dataFolder, bool folderMode, HistoryLists& lists);
 // Saves the source and target lists of the mode, then the parameters list.
 void SaveHistoryLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists);
+// Under the settings lock, loads the three lists of a mode afresh, lets change edit them and saves them as they
+// are then: a change made by another program before the lock was taken is kept.
+void UpdateHistoryLists(const std::string& dataFolder, bool folderMode,
+                        const std::function<void(HistoryLists&)>& change);
 
 } // namespace zarododi

@@ -1,6 +1,7 @@
 #include "settings/Options.h"
 
 #include "settings/IniFile.h"
+#include "settings/SettingsLock.h"
 
 #include <charconv>
 
@@ -39,6 +40,7 @@ Options LoadOptions(const std::string& dataFolder)
 
 void SaveOptions(const std::string& dataFolder, const Options& options)
 {
+    SettingsLock lock(dataFolder);
     IniFile ini(OptionsPath(dataFolder));
     ini.writeBool(Section, "EnableXLS", options.enableXls);
     ini.writeBool(Section, "EnableXLSX", options.enableXlsx);

@@ -16,6 +16,7 @@ struct Options
 
 std::string OptionsPath(const std::string& dataFolder);
 Options LoadOptions(const std::string& dataFolder);
+// Writes the keys under the data folder's settings lock; other keys of the file stay as they are.
 void SaveOptions(const std::string& dataFolder, const Options& options);
 
 } // namespace zarododi

@@ -149,4 +149,20 @@ bool ProcessAlive(int pid)
     return exists && !(zombie && threads <= 1);
 }
 
+std::vector<int> OfficesUsing(const std::string& folder)
+{
+    std::vector<int> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (cmdline.find("soffice.bin") != std::string::npos && cmdline.find(folder) != std::string::npos &&
+            ProcessAlive(std::stoi(name)))
+            pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
 } // namespace zarododi::test

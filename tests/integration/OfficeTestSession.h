@@ -49,4 +49,7 @@ DispatchPtr OpenWorkbook(DispatchObject& application, const std::string& path);
 // True while a process with this id exists and has not ended (a reapable zombie counts as ended).
 bool ProcessAlive(int pid);
 
+// The office processes (not yet ended) whose command line names the folder, i.e. those on its profiles.
+std::vector<int> OfficesUsing(const std::string& folder);
+
 } // namespace zarododi::test

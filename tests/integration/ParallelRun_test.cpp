@@ -43,23 +43,6 @@ const char* const WorkModule = "Sub Work(folder)\n"
                                "    ws.Cells(1, 2).Value = ws.Cells(1, 1).Value & \" done\"\n"
                                "End Sub\n";
 
-// The office processes (not yet ended) whose command line names the folder, i.e. those on its profiles.
-std::vector<int> officesUsing(const std::string& folder)
-{
-    std::vector<int> pids;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (cmdline.find("soffice.bin") != std::string::npos && cmdline.find(folder) != std::string::npos &&
-            ProcessAlive(std::stoi(name)))
-            pids.push_back(std::stoi(name));
-    }
-    return pids;
-}
-
 class ParallelRun : public ::testing::Test
 {
 protected:
@@ -153,9 +136,9 @@ TEST_F(ParallelRun, AKilledOfficeFailsItsWorkbookAndThePoolCarriesOn)
         EXPECT_FALSE(ProcessAlive(hungPid));
         EXPECT_FALSE(fs::exists(plan.items[2].target));
         expectMarked(2);
-        EXPECT_FALSE(officesUsing(profiles()).empty()); // the kept processes wait for more work
+        EXPECT_FALSE(OfficesUsing(profiles()).empty()); // the kept processes wait for more work
     }
-    EXPECT_THAT(officesUsing(profiles()), ::testing::IsEmpty());
+    EXPECT_THAT(OfficesUsing(profiles()), ::testing::IsEmpty());
 }
 
 TEST_F(ParallelRun, AWorkbookOverItsTimeFailsAndItsOfficeIsEnded)
@@ -178,7 +161,7 @@ TEST_F(ParallelRun, AWorkbookOverItsTimeFailsAndItsOfficeIsEnded)
         EXPECT_TRUE(fs::exists(folder.path("hanging")));
         expectMarked(1);
     }
-    EXPECT_THAT(officesUsing(profiles()), ::testing::IsEmpty());
+    EXPECT_THAT(OfficesUsing(profiles()), ::testing::IsEmpty());
 }
 
 TEST_F(ParallelRun, AProcessIsReplacedAfterItsNumberOfWorkbooks)
@@ -188,7 +171,7 @@ TEST_F(ParallelRun, AProcessIsReplacedAfterItsNumberOfWorkbooks)
     const WorkbookRunner runner = [&](const std::string& source, const std::string& target, const std::string& library,
                                       const std::string& macro, const std::string& parameters) {
         RunMacroOnWorkbook(source, target, library, macro, parameters);
-        keptAfter.push_back(officesUsing(profiles()));
+        keptAfter.push_back(OfficesUsing(profiles()));
     };
     RunSettings settings;
     settings.jobs = 1;
@@ -205,7 +188,7 @@ TEST_F(ParallelRun, AProcessIsReplacedAfterItsNumberOfWorkbooks)
         distinct.insert(keptAfter[i].begin(), keptAfter[i].end());
     }
     EXPECT_EQ(distinct.size(), 3u);
-    EXPECT_THAT(officesUsing(profiles()), ::testing::IsEmpty());
+    EXPECT_THAT(OfficesUsing(profiles()), ::testing::IsEmpty());
 }
 
 } // namespace

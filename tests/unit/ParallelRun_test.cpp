@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -44,6 +45,16 @@ struct Recorder : RunObserver
     {
         threads.insert(std::this_thread::get_id());
         ++idles;
+    }
+    // How each workbook ended: "done", "failed <message>", "interrupted <message>"; one entry per call.
+    std::multimap<std::size_t, std::string> endings;
+    void workbookEnded(std::size_t index, const WorkItem&, const WorkbookOutcome& outcome) override
+    {
+        threads.insert(std::this_thread::get_id());
+        std::string text = StatusWord(outcome.status);
+        if (!outcome.message.empty())
+            text += " " + outcome.message;
+        endings.emplace(index, text);
     }
 
     // The events other than "begin", whose order is the order in which results are reported.
@@ -340,4 +351,141 @@ TEST(ParallelRun, AFailingObserverEndsTheRunAfterTheWorkersHaveStopped)
                      settings(4)),
                  std::runtime_error);
     EXPECT_EQ(running.load(), 0);
+}
+
+// Stop requests: the reporting thread polls them; the workbooks under way finish (or are aborted), none starts
+// after them, and every workbook of the plan is reported ended exactly once.
+TEST(ParallelRun, AStopRequestFinishesOrAbandonsTheWorkbooksUnderWayAndStartsNoOther)
+{
+    auto signals = std::make_unique<Signals>();
+    std::mutex mutex;
+    std::vector<std::thread::id> aborted;
+    const AutomationAbort previous = SetAutomationAbort([&](std::thread::id thread) {
+        {
+            std::lock_guard lock(mutex);
+            aborted.push_back(thread);
+        }
+        signals->raise("aborted");
+    });
+    struct Case
+    {
+        std::size_t jobs;
+        StopLevel level;
+    };
+    for (const Case c : {Case{0, StopLevel::Finish}, Case{2, StopLevel::Finish}, Case{0, StopLevel::Abandon},
+                         Case{3, StopLevel::Abandon}}) {
+        SCOPED_TRACE(std::to_string(c.jobs) + " jobs, level " + std::to_string(static_cast<int>(c.level)));
+        signals = std::make_unique<Signals>();
+        aborted.clear();
+        const std::size_t underWay = std::max<std::size_t>(c.jobs, 1);
+        StopRequest stop;
+        RunSettings s = settings(c.jobs);
+        s.stop = &stop;
+        std::set<std::size_t> runs;
+        std::set<std::thread::id> runners;
+        std::thread controller([&] {
+            for (std::size_t i = 0; i < underWay; ++i)
+                EXPECT_TRUE(signals->await("running " + std::to_string(i)));
+            stop.request(c.level);
+            signals->raise("stop requested");
+        });
+        Recorder recorder;
+        EXPECT_THROW(ExecuteRun(
+                         planOf(7), recorder,
+                         [&](const std::string& source, auto&&...) {
+                             const std::size_t i = indexOf(source);
+                             {
+                                 std::lock_guard lock(mutex);
+                                 runs.insert(i);
+                                 runners.insert(std::this_thread::get_id());
+                             }
+                             signals->raise("running " + std::to_string(i));
+                             if (c.level == StopLevel::Finish) {
+                                 EXPECT_TRUE(signals->await("stop requested"));
+                                 return;
+                             }
+                             EXPECT_TRUE(signals->await("aborted"));
+                             throw Error("The office process ended unexpectedly");
+                         },
+                         s),
+                     RunInterrupted);
+        controller.join();
+
+        std::set<std::size_t> started;
+        for (std::size_t i = 0; i < underWay; ++i)
+            started.insert(i);
+        EXPECT_EQ(runs, started) << "no workbook starts after the request";
+        ASSERT_EQ(recorder.endings.size(), 7u);
+        for (std::size_t i = 0; i < 7; ++i) {
+            ASSERT_EQ(recorder.endings.count(i), 1u) << i;
+            const std::string& ending = recorder.endings.find(i)->second;
+            if (i >= underWay)
+                EXPECT_EQ(ending, std::string("interrupted ") + InterruptedMessages::NotStarted) << i;
+            else if (c.level == StopLevel::Finish)
+                EXPECT_EQ(ending, "done") << i;
+            else
+                EXPECT_EQ(ending, std::string("interrupted ") + InterruptedMessages::Abandoned) << i;
+        }
+        EXPECT_EQ(recorder.threads.size(), 1u) << "the observer is called on the calling thread only";
+        for (const auto& result : recorder.results())
+            EXPECT_EQ(result.rfind("failed", 0), std::string::npos) << "an abandoned workbook is no failure";
+        if (c.level == StopLevel::Abandon) {
+            std::lock_guard lock(mutex);
+            EXPECT_FALSE(aborted.empty());
+            for (auto thread : aborted)
+                EXPECT_TRUE(runners.count(thread)) << "only the threads of workbooks under way are aborted";
+        }
+    }
+    SetAutomationAbort(previous);
+}
+
+TEST(ParallelRun, AStopRequestAfterEveryWorkbookStartedInterruptsNothing)
+{
+    StopRequest stop;
+    RunSettings s = settings(0);
+    s.stop = &stop;
+    Recorder recorder;
+    ExecuteRun(
+        planOf(2), recorder,
+        [&](const std::string& source, auto&&...) {
+            if (indexOf(source) == 1)
+                stop.request(StopLevel::Finish);
+        },
+        s);
+    EXPECT_THAT(recorder.endings, ElementsAre(std::pair{0u, "done"}, std::pair{1u, "done"}));
+}
+
+TEST(ParallelRun, AfterAFailureThatStopsTheRunTheWorkbooksNotStartedAreReportedAsSuch)
+{
+    for (const std::size_t jobs : {0u, 1u, 3u}) {
+        SCOPED_TRACE(jobs);
+        Recorder recorder;
+        std::mutex mutex;
+        std::set<std::size_t> runs;
+        EXPECT_THROW(ExecuteRun(
+                         planOf(8), recorder,
+                         [&](const std::string& source, auto&&...) {
+                             const std::size_t i = indexOf(source);
+                             {
+                                 std::lock_guard lock(mutex);
+                                 runs.insert(i);
+                             }
+                             if (i == 2)
+                                 throw Error("bad 2");
+                         },
+                         settings(jobs)),
+                     RunFailure);
+        ASSERT_EQ(recorder.endings.size(), 8u);
+        for (std::size_t i = 0; i < 8; ++i) {
+            ASSERT_EQ(recorder.endings.count(i), 1u) << i;
+            const std::string& ending = recorder.endings.find(i)->second;
+            if (i == 2)
+                EXPECT_EQ(ending, "failed bad 2");
+            else if (runs.count(i))
+                EXPECT_EQ(ending, "done") << i;
+            else
+                EXPECT_EQ(ending, std::string("interrupted ") + InterruptedMessages::AfterFailure) << i;
+        }
+        EXPECT_TRUE(runs.count(0) && runs.count(1));
+    }
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zarododi {
+
+// A field as CSV writes it: quoted, its quotes doubled, when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& value);
+
+// A record of a CSV text and the line it begins on (from 1).
+struct CsvRecord
+{
+    std::size_t line = 1;
+    std::vector<std::string> fields;
+};
+
+// The records of a CSV text, quoted fields across line breaks included. A record not ended by a line break (a
+// text cut short) is left out. Lines end in LF, CR LF or CR.
+std::vector<CsvRecord> CsvRecords(const std::string& text);
+
+} // namespace zarododi

@@ -1,0 +1,36 @@
+// The settings lock on Windows (LockFileEx): updates of the history lists on threads at once lose no entry.
+#include "settings/HistoryLists.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
+
+using namespace zarododi;
+namespace fs = std::filesystem;
+
+TEST(SettingsLock, UpdatesAtOnceLoseNoEntry)
+{
+    std::random_device seed;
+    const fs::path folder = fs::temp_directory_path() / ("zarododi-lock-" + std::to_string(seed()));
+    fs::create_directories(folder);
+    const std::string data = folder.string() + "\\";
+    constexpr int Updates = 20;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Updates; ++i)
+        threads.emplace_back([&, i] {
+            UpdateHistoryLists(data, true, [&](HistoryLists& lists) {
+                lists.sources.insert(lists.sources.begin(), "C:\\In\\" + std::to_string(i));
+            });
+        });
+    for (auto& thread : threads)
+        thread.join();
+    HistoryLists lists;
+    LoadHistoryLists(data, true, lists);
+    EXPECT_EQ(std::set<std::string>(lists.sources.begin(), lists.sources.end()).size(),
+              static_cast<std::size_t>(Updates));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
