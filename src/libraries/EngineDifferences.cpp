@@ -82,11 +82,10 @@ std::string directiveOf(const std::string& line)
 }
 
 // The module's statements as token lists (comments, "Rem" statements and directives left out, continued lines
-// joined, a ":" (not ":=") between statements), and the lines that hold directives.
+// joined, a ":" (not ":=") between statements).
 struct ScannedModule
 {
     std::vector<std::vector<Token>> statements{1};
-    std::vector<int> directiveLines;
 };
 
 ScannedModule scan(const std::vector<std::string>& lines)
@@ -106,7 +105,6 @@ ScannedModule scan(const std::vector<std::string>& lines)
             continue;
         }
         if (!directiveOf(line).empty()) {
-            scanned.directiveLines.push_back(number);
             endStatement();
             continue;
         }
@@ -230,9 +228,6 @@ std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText)
     const std::vector<std::string> lines = splitLines(moduleText);
     std::vector<ModuleNote> notes;
     const ScannedModule scanned = scan(lines);
-    for (int line : scanned.directiveLines)
-        notes.push_back(
-            {line, "conditional compilation directive: " + trim(lines[static_cast<std::size_t>(line) - 1])});
     for (const auto& statement : scanned.statements) {
         noteDeclare(statement, notes);
         noteObjectsAndSaves(statement, notes);

@@ -17,7 +17,7 @@ struct ModuleNote
     bool operator==(const ModuleNote&) const = default;
 };
 
-// In line order: conditional compilation directives (#If, #ElseIf, #Else, #End If, #Const); Declare of a
+// In line order: Declare of a
 // procedure in a DLL; CreateObject and GetObject, which reach Windows COM classes; a workbook's Save, SaveAs
 // or SaveCopyAs called by the macro itself. Comments and string contents never count. A statement continued
 // over several lines (" _") is noted on the line where the construct stands.

@@ -6,9 +6,33 @@
 #include "core/PathRules.h"
 #include "libraries/VBEPlus.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace zarododi {
+
+namespace {
+
+// The engine's notes on a module, one "<line>: <text>" a line.
+std::vector<ModuleNote> ParseNotes(const std::string& text)
+{
+    std::vector<ModuleNote> notes;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const std::size_t colon = line.find(": ");
+        if (colon != std::string::npos && colon > 0)
+            notes.push_back({std::atoi(line.substr(0, colon).c_str()), line.substr(colon + 2)});
+        start = end + 1;
+    }
+    return notes;
+}
+
+} // namespace
 
 bool LibraryCheck::allCompile() const
 {
@@ -31,14 +55,15 @@ LibraryCheck CheckLibrary(const std::string& libraryPath)
             std::string name;
             bool compiles;
             int line;
+            std::vector<ModuleNote> notes;
         };
         std::vector<Compiled> compiled;
         const DispatchPtr results = GetObject(excel, "ActiveWorkbook")->call(CompileResultsMember).toObject();
         const std::int32_t resultCount = results->get("Count").toInt();
         for (std::int32_t i = 1; i <= resultCount; ++i) {
             const DispatchPtr result = results->call("Item", {Variant(i)}).toObject();
-            compiled.push_back(
-                {result->get("Name").toString(), result->get("Compiles").toBool(), result->get("Line").toInt()});
+            compiled.push_back({result->get("Name").toString(), result->get("Compiles").toBool(),
+                                result->get("Line").toInt(), ParseNotes(result->get("Notes").toString())});
         }
         const DispatchPtr components =
             GetObject(*GetObject(*GetObject(excel, "VBE"), "ActiveVBProject"), "VBComponents");
@@ -53,6 +78,9 @@ LibraryCheck CheckLibrary(const std::string& libraryPath)
                 if (SameTextIgnoringCase(result.name, module.name)) {
                     module.compiles = result.compiles;
                     module.errorLine = result.line;
+                    module.notes.insert(module.notes.end(), result.notes.begin(), result.notes.end());
+                    std::stable_sort(module.notes.begin(), module.notes.end(),
+                                     [](const ModuleNote& a, const ModuleNote& b) { return a.line < b.line; });
                 }
             }
             check.modules.push_back(std::move(module));

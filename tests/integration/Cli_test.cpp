@@ -185,9 +185,8 @@ TEST_F(CliTest, CheckListsModulesFindingsAndMacrosAndExitsWithWhetherAllCompile)
         0);
     const std::string findings =
         "Module Windows: compiles\n"
-        "  line 2: conditional compilation directive: #If VBA7 Then\n"
+        "  line 2: #If VBA7 Then: resolved as true\n"
         "  line 3: Declare of GetTickCount in the DLL \"kernel32\": the LibreOffice engine cannot call Windows DLLs\n"
-        "  line 4: conditional compilation directive: #End If\n"
         "  line 8: CreateObject(\"WScript.Shell\"): Windows COM classes are not available to the LibreOffice engine\n"
         "  line 9: SaveCopyAs: the macro saves a workbook itself, besides the result the tool saves\n";
     auto good = RunCli({"check", windowsOnly});

@@ -41,14 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DifferenceCase{"plain code", "Sub A()\n    Range(\"A1\").Value = 1\nEnd Sub\n", {}},
         DifferenceCase{"an empty module", "", {}},
-        DifferenceCase{"directives, indented or not, in any letter case",
-                       "#Const Debugging = 1\nSub A()\n  #If Win64 Then\n    x = 1\n  #ElseIf Mac Then\n"
-                       "  #else\n  #END IF\nEnd Sub",
-                       {{1, "conditional compilation directive: #Const Debugging = 1"},
-                        {3, "conditional compilation directive: #If Win64 Then"},
-                        {5, "conditional compilation directive: #ElseIf Mac Then"},
-                        {6, "conditional compilation directive: #else"},
-                        {7, "conditional compilation directive: #END IF"}}},
+        // Directives are resolved by the engine, which reports them itself; the code of every branch counts here.
+        DifferenceCase{"directives, indented or not, in any letter case, are no statements",
+                       "#Const Debugging = 1\n  #If Win64 Then\nDeclare PtrSafe Function F Lib \"user32\" () As Long\n"
+                       "  #else\nDeclare Function F Lib \"user32\" () As Long\n  #END IF\n",
+                       {{3, std::string("Declare of F in the DLL \"user32") + NoDll},
+                        {5, std::string("Declare of F in the DLL \"user32") + NoDll}}},
         DifferenceCase{
             "a date literal and a file number are no directives", "d = #1/1/2000#\nPrint #1, \"x\"\n#Region\n", {}},
         DifferenceCase{"Declare, public or private, PtrSafe or not",
@@ -79,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {}},
         DifferenceCase{"a comment continued with \" _\" goes on over the next line",
                        "' first _\n  Set d = CreateObject(\"Scripting.Dictionary\")\n#If Mac Then ' x _\n#End If\n",
-                       {{3, "conditional compilation directive: #If Mac Then ' x _"},
-                        {4, "conditional compilation directive: #End If"}}},
+                       {}},
         DifferenceCase{"a macro's own Save, SaveAs and SaveCopyAs; Saved is no save",
                        "ActiveWorkbook.Save\nwb.SaveAs Filename:=\"x.xlsx\", FileFormat:=51\n"
                        "ThisWorkbook.SaveCopyAs \"c.xlsm\": ActiveWorkbook.Saved = True\nSave = 1\n",

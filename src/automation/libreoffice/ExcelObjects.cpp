@@ -33,11 +33,14 @@ namespace {
 
 using WorkbookId = OfficeInstance::WorkbookId;
 
-// One module of a compile check: Name, Compiles, Line (0 when it compiles or the line is not known).
+// One module of a compile check: Name, Compiles, Line (0 when it compiles or the line is not known), Notes.
 class CompileResultObject final : public MemberObject
 {
 public:
-    explicit CompileResultObject(ModuleCompileResult result) : result_(std::move(result)) {}
+    CompileResultObject(ModuleCompileResult result, std::string notes)
+        : result_(std::move(result)), notes_(std::move(notes))
+    {
+    }
 
 protected:
     Variant member(const std::string& name, const std::vector<Variant>&) override
@@ -48,18 +51,24 @@ protected:
             return Variant(result_.compiles);
         if (IsMember(name, "Line"))
             return Variant(static_cast<std::int32_t>(result_.line));
+        if (IsMember(name, "Notes"))
+            return Variant(notes_);
         throw Error(UnsupportedMemberMessage(name));
     }
 
 private:
     ModuleCompileResult result_;
+    std::string notes_;
 };
 
 // The modules of a compile check, Count and Item(i) from 1.
 class CompileResultsObject final : public MemberObject
 {
 public:
-    explicit CompileResultsObject(std::vector<ModuleCompileResult> results) : results_(std::move(results)) {}
+    CompileResultsObject(std::vector<ModuleCompileResult> results, std::vector<PreparationNote> notes)
+        : results_(std::move(results)), notes_(std::move(notes))
+    {
+    }
 
 protected:
     Variant member(const std::string& name, const std::vector<Variant>& args) override
@@ -71,14 +80,19 @@ protected:
             const std::int32_t i = args[0].toInt();
             if (i < 1 || static_cast<std::size_t>(i) > results_.size())
                 throw Error("Subscript out of range");
-            return Variant(
-                DispatchPtr(std::make_shared<CompileResultObject>(results_[static_cast<std::size_t>(i) - 1])));
+            const ModuleCompileResult& result = results_[static_cast<std::size_t>(i) - 1];
+            std::string notes;
+            for (const PreparationNote& note : notes_)
+                if (SameTextIgnoringCase(note.module, result.module))
+                    notes += std::to_string(note.line) + ": " + note.text + "\n";
+            return Variant(DispatchPtr(std::make_shared<CompileResultObject>(result, std::move(notes))));
         }
         throw Error(UnsupportedMemberMessage(name));
     }
 
 private:
     std::vector<ModuleCompileResult> results_;
+    std::vector<PreparationNote> notes_;
 };
 
 class WorkbookObject final : public MemberObject
@@ -126,9 +140,13 @@ protected:
         if (IsMember(name, "Name"))
             return Variant(FileNamePart(instance_->pathOf(workbook_)));
         // This engine's own member: which modules of the workbook's VBA project compile (see CompileCheck.h).
-        if (IsMember(name, CompileResultsMember))
+        // The library is compiled as a run compiles it: prepared first.
+        if (IsMember(name, CompileResultsMember)) {
+            std::vector<PreparationNote> notes = instance_->prepareToRun(workbook_);
             return Variant(DispatchPtr(std::make_shared<CompileResultsObject>(
-                instance_->guard([&] { return CheckModulesCompile(instance_->document(workbook_)); }))));
+                instance_->guard([&] { return CheckModulesCompile(instance_->document(workbook_)); }),
+                std::move(notes))));
+        }
         if (IsMember(name, "Close")) {
             instance_->close(workbook_);
             return Variant();

@@ -13,7 +13,7 @@ namespace {
 // The module's text as Excel compiles it; the lines the office put at the top pass unchanged, and line numbers in
 // errors count from the first line the VBA editor shows.
 std::string preparedText(const std::string& module, const std::string& officeSource,
-                         const CompilationArguments& arguments)
+                         const CompilationArguments& arguments, std::vector<PreparationNote>& notes)
 {
     const std::vector<std::string> lines = SplitLines(officeSource);
     const std::size_t headerLines = lines.size() - EditorLines(officeSource).size();
@@ -26,8 +26,13 @@ std::string preparedText(const std::string& module, const std::string& officeSou
     } catch (const Error& e) {
         throw Error("The conditional compilation of module '" + module + "' fails. " + e.what());
     }
+    for (const DirectiveNote& note : resolved.notes)
+        notes.push_back({module, note.line, note.text});
     try {
-        return header + AdaptToOfficeParser(resolved.text).text;
+        AdaptedSource adapted = AdaptToOfficeParser(resolved.text);
+        for (const AdaptationNote& note : adapted.notes)
+            notes.push_back({module, note.line, note.text});
+        return header + adapted.text;
     } catch (const Error& e) {
         throw Error("Module '" + module + "' cannot run in LibreOffice as it runs in Excel. " + e.what());
     }
@@ -35,19 +40,21 @@ std::string preparedText(const std::string& module, const std::string& officeSou
 
 } // namespace
 
-void PrepareLoadedLibrary(const css::uno::Reference<css::lang::XComponent>& document,
-                          const CompilationArguments& arguments)
+std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css::lang::XComponent>& document,
+                                                  const CompilationArguments& arguments)
 {
+    std::vector<PreparationNote> notes;
     const VbaLibrary library = VbaLibraryOf(document);
     if (!library.exists())
-        return;
+        return notes;
     for (const std::string& module : library.moduleNames()) {
         const std::string source = library.source(module);
-        const std::string prepared = preparedText(module, source, arguments);
+        const std::string prepared = preparedText(module, source, arguments, notes);
         // replaceByName keeps the module's info (its type) and only sets the text.
         if (SplitLines(prepared) != SplitLines(source))
             library.modules->replaceByName(ToOUString(module), css::uno::Any(ToOUString(prepared)));
     }
+    return notes;
 }
 
 } // namespace zarododi::lo

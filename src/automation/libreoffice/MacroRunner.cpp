@@ -216,6 +216,21 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
 
 } // namespace
 
+const std::vector<PreparationNote>& OfficeInstance::prepareToRun(WorkbookId id)
+{
+    for (auto& w : workbooks_) {
+        if (w.id != id)
+            continue;
+        if (!w.preparedToRun) {
+            w.preparationNotes =
+                guard([&] { return PrepareLoadedLibrary(w.document, ReadCompilationArguments(w.path)); });
+            w.preparedToRun = true;
+        }
+        return w.preparationNotes;
+    }
+    throw Error(DisconnectedMessage);
+}
+
 Variant OfficeInstance::run(const std::string& reference, const std::vector<Variant>& arguments)
 {
     checkLive();
@@ -237,24 +252,18 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
         // A workbook's library is made ready to compile as Excel compiles it before its macros are looked up:
         // that of a workbook the reference names, or, for a reference without a file, that of the workbook
         // whose module holds the macro.
-        auto prepare = [](Workbook& w) {
-            if (!w.preparedToRun) {
-                PrepareLoadedLibrary(w.document, ReadCompilationArguments(w.path));
-                w.preparedToRun = true;
-            }
-        };
         for (auto& w : workbooks_) {
             if (!file.empty() && !SameTextIgnoringCase(FileNamePart(w.path), FileNamePart(file)))
                 continue;
             if (!file.empty())
-                prepare(w);
+                prepareToRun(w.id);
             VbaLibrary library = VbaLibraryOf(w.document);
             if (!library.exists())
                 continue;
             if (file.empty()) {
                 if (!projectDeclares(library, w.path, module, procedure))
                     continue;
-                prepare(w);
+                prepareToRun(w.id);
             }
             const std::string found = findModule(library, w.path, module, procedure);
             if (found.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/Variant.h"
+#include "automation/libreoffice/LibraryPreparation.h"
 #include "automation/libreoffice/OfficePool.h"
 #include "automation/libreoffice/OfficeProcess.h"
 #include "core/Error.h"
@@ -65,6 +66,10 @@ public:
     // Closes one workbook without saving it.
     void close(WorkbookId id);
 
+    // Makes the workbook's library ready to compile as Excel compiles it (PrepareLoadedLibrary), once per
+    // loaded workbook, and returns what that resolved and rewrote.
+    const std::vector<PreparationNote>& prepareToRun(WorkbookId id);
+
     // Application.Run.
     Variant run(const std::string& reference, const std::vector<Variant>& arguments);
 
@@ -81,6 +86,7 @@ private:
         Document document;
         std::string path;
         bool preparedToRun = false; // its library made ready to compile as Excel (PrepareLoadedLibrary)
+        std::vector<PreparationNote> preparationNotes;
     };
 
     void checkLive() const;
