@@ -2,6 +2,7 @@
 #include "automation/libreoffice/ExcelObjects.h"
 
 #include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/StoreFidelity.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
@@ -96,6 +97,7 @@ private:
         instance_->guard([&] {
             const auto document = instance_->document(workbook_);
             const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
+            PrepareForExcelStore(document, filter);
             try {
                 StoreDocument(document, target, filter);
             } catch (const css::io::IOException& e) {
