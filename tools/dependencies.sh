@@ -2,7 +2,7 @@
 # As root they are installed with apt-get; otherwise the exact command is printed and the script stops.
 
 ZARODODI_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libreoffice-calc-nogui libreoffice-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev)
+    qt6-base-dev qt6-base-dev-tools libgl-dev python3-openpyxl python3-xlrd)
 
 # A package counts as present when it, or the full office package it stands for, is installed.
 zarododi_installed()
