@@ -16,7 +16,4 @@ namespace zarododi::lo {
 //   anew, the formula takes the type of its result. Each cell keeps its number format.
 void PrepareForExcelStore(const css::uno::Reference<css::lang::XComponent>& document, const std::string& filter);
 
-// True when a formula of numeric result may give a truth value (a comparison or a logical function).
-bool MayGiveTruthValue(const std::string& formula);
-
 } // namespace zarododi::lo
