@@ -38,9 +38,10 @@ class Snapshot:
 def read_workbook(path):
     lower = path.lower()
     try:
-        if lower.endswith(".xls"):
-            return _read_xls(path)
-        return _read_xlsx(path)
+        snapshot = _read_xls(path) if lower.endswith(".xls") else _read_xlsx(path)
+        if not snapshot.sheets:
+            raise Unreadable("no sheets found")
+        return snapshot
     except Unreadable:
         raise
     except Exception as e:  # any reader failure names the file instead of ending the benchmark
@@ -96,19 +97,15 @@ def _read_xlsx(path):
         if kind != "worksheet":
             continue
         values = values_book[sheet.title]
-        for row in sheet.iter_rows():
-            for cell in row:
-                if cell.value is None:
-                    continue
-                key = (cell.row - 1, cell.column - 1)
-                raw = cell.value
-                if cell.data_type == "f" or (isinstance(raw, str) and raw.startswith("=")):
-                    entry.formulas[key] = normalise_formula(getattr(raw, "text", raw))
-        for row in values.iter_rows():
-            for cell in row:
-                value = _plain_value(cell.value)
-                if value is not None:
-                    entry.cells[(cell.row - 1, cell.column - 1)] = value
+        # Only the cells the file holds (iterating rows would make every cell of the used area).
+        for (row, column), cell in sheet._cells.items():
+            raw = cell.value
+            if raw is not None and (cell.data_type == "f" or (isinstance(raw, str) and raw.startswith("="))):
+                entry.formulas[(row - 1, column - 1)] = normalise_formula(getattr(raw, "text", raw))
+        for (row, column), cell in values._cells.items():
+            value = _plain_value(cell.value)
+            if value is not None:
+                entry.cells[(row - 1, column - 1)] = value
         for key in entry.formulas:
             entry.cells.setdefault(key, None)
         for merged in sheet.merged_cells.ranges:
@@ -207,7 +204,7 @@ def _read_xls(path):
     import xlrd
 
     sheets, formula_positions, counts = _biff_scan(path)
-    book = xlrd.open_workbook(path, formatting_info=True, on_demand=False, logfile=open("/dev/null", "w"))
+    book = xlrd.open_workbook(path, formatting_info=True, ragged_rows=True, logfile=open("/dev/null", "w"))
     snapshot = Snapshot()
     worksheets = {s.name: s for s in book.sheets()}
     for offset, name, kind in sheets:
@@ -217,7 +214,7 @@ def _read_xls(path):
         if kind != "worksheet" or sheet is None:
             continue
         for r in range(sheet.nrows):
-            for c in range(sheet.ncols):
+            for c in range(sheet.row_len(r)):
                 cell = sheet.cell(r, c)
                 if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                     continue

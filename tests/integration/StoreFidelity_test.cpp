@@ -5,17 +5,20 @@
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/FormulaTruthValue.h"
+#include "automation/libreoffice/SpecialSheets.h"
 #include "core/Error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace zarododi::test {
 namespace {
@@ -181,7 +184,7 @@ book.save(sys.argv[1])
             ADD_FAILURE() << "saved as " << target;
         } catch (const Error& e) {
             EXPECT_THAT(e.what(), HasSubstr("'" + source + "'"));
-            EXPECT_THAT(e.what(), HasSubstr("chart sheet 'Sales chart' would become a worksheet"));
+            EXPECT_THAT(e.what(), HasSubstr("its chart sheet 'Sales chart' would become a worksheet"));
         }
         EXPECT_FALSE(fs::exists(target)) << target;
     }
@@ -195,6 +198,56 @@ TEST(FormulaTruthValues, FormulasThatMayGiveATruthValueAreRecognised)
         {"=A1*2", false},      {"=MYANDFUNC(1)", false}, {"=COUNTIF(A1:A3,\">1\")", false}};
     for (const auto& [formula, expected] : cases)
         EXPECT_EQ(lo::MayGiveTruthValue(formula), expected) << formula;
+}
+
+// One BIFF record: id, size, data.
+std::string Record(std::uint16_t id, const std::string& data)
+{
+    std::string record;
+    for (const unsigned value : {unsigned(id), unsigned(data.size())}) {
+        record += static_cast<char>(value & 0xFF);
+        record += static_cast<char>(value >> 8);
+    }
+    return record + data;
+}
+
+// A BOUNDSHEET record of a sheet of that kind (0 worksheet, 1 macro sheet, 2 chart sheet), its name in 8-bit or
+// 16-bit characters.
+std::string BoundSheet(unsigned char kind, const std::string& name, bool wide = false)
+{
+    std::string data("\0\0\0\0\0", 5);
+    data += static_cast<char>(kind);
+    data += static_cast<char>(name.size());
+    data += static_cast<char>(wide ? 1 : 0);
+    for (const char c : name) {
+        data += c;
+        if (wide)
+            data += '\0';
+    }
+    return Record(0x0085, data);
+}
+
+TEST(BiffSheetKinds, ChartAndMacroSheetsOfTheGlobalsAreFoundByNameAndKind)
+{
+    const std::string bof = Record(0x0809, std::string(16, '\0'));
+    const std::string eof = Record(0x000A, "");
+    const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>> cases = {
+        {"worksheets only", bof + BoundSheet(0, "Data") + BoundSheet(0, "More") + eof, {}},
+        {"a chart sheet between worksheets",
+         bof + BoundSheet(0, "Data") + BoundSheet(2, "Chart 1") + eof,
+         {"chart sheet 'Chart 1'"}},
+        {"a macro sheet, 16-bit name",
+         bof + BoundSheet(1, "Macro1", true) + BoundSheet(2, "Ch") + eof,
+         {"Excel 4 macro sheet 'Macro1'", "chart sheet 'Ch'"}},
+        {"records after the globals are not read", bof + BoundSheet(0, "Data") + eof + BoundSheet(2, "Later"), {}},
+        {"a cut record ends the scan", bof + BoundSheet(2, "Chart").substr(0, 9), {}},
+        {"no stream", "", {}}};
+    for (const auto& [label, stream, expected] : cases) {
+        std::vector<std::string> found;
+        for (const auto& sheet : lo::SpecialSheetsOfBiffGlobals(stream))
+            found.push_back(sheet.kind + " '" + sheet.name + "'");
+        EXPECT_EQ(found, expected) << label;
+    }
 }
 
 } // namespace

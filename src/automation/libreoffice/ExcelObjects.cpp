@@ -1,8 +1,8 @@
 // Application, Workbooks and Workbook of the Excel object model on a LibreOffice instance.
 #include "automation/libreoffice/ExcelObjects.h"
 
-#include "automation/libreoffice/ChartSheets.h"
 #include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/SheetKindCheck.h"
 #include "automation/libreoffice/StoreFidelity.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookStore.h"
@@ -98,7 +98,7 @@ private:
         instance_->guard([&] {
             const auto document = instance_->document(workbook_);
             const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
-            RefuseChartSheetLoss(instance_->process().context(), document, instance_->pathOf(workbook_));
+            RefuseSheetKindLoss(instance_->process().context(), document, instance_->pathOf(workbook_));
             PrepareForExcelStore(document, filter);
             try {
                 StoreDocument(document, target, filter);
