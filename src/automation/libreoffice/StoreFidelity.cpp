@@ -86,9 +86,9 @@ void refreshFormulaResultTypes(const Reference<css::lang::XComponent>& document)
 
 void PrepareForExcelStore(const Reference<css::lang::XComponent>& document, const std::string& filter)
 {
-    showView(document);
     if (filter == Excel97Filter)
         refreshFormulaResultTypes(document);
+    showView(document); // last: a shown view would repaint for every formula entered
 }
 
 } // namespace zarododi::lo
