@@ -48,6 +48,11 @@ End Sub
 Sub Touch()
     ActiveWorkbook.Worksheets(1).Range("D1").Value = "touched"
 End Sub
+
+Sub DropChart()
+    Application.DisplayAlerts = False
+    ActiveWorkbook.Worksheets("Sales chart").Delete
+End Sub
 )bas";
 
 // Runs a Python script of the test with the arguments; its standard output.
@@ -188,6 +193,10 @@ book.save(sys.argv[1])
         }
         EXPECT_FALSE(fs::exists(target)) << target;
     }
+    // Once the macro removed the chart sheet, nothing would change kind.
+    const std::string target = folder.path("without chart.xlsx");
+    RunMacroOnWorkbook(source, target, library, "DropChart", "");
+    EXPECT_EQ(Office().sheetNames(target), std::vector<std::string>{"Data"});
 }
 
 TEST(FormulaTruthValues, FormulasThatMayGiveATruthValueAreRecognised)
