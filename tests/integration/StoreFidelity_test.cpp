@@ -45,6 +45,14 @@ Sub MakeFormulas()
     ws.Range("B8").Value = True
 End Sub
 
+Sub MakeArray()
+    Dim ws As Object
+    Set ws = ActiveWorkbook.Worksheets(1)
+    ws.Range("A1").Value = "text"
+    ws.Range("A2").Value = "more"
+    ws.Range("C1:C2").FormulaArray = "=UPPER(A1:A2)"
+End Sub
+
 Sub Touch()
     ActiveWorkbook.Worksheets(1).Range("D1").Value = "touched"
 End Sub
@@ -131,6 +139,38 @@ for row in range(8):
         {"B6", "number:6.0"}, {"B7", "text:'xy'"}, {"B7-format", "0.00"}, {"B8", "bool:1"}, {"B1-format", "General"}};
     for (const auto& [cell, value] : expected)
         EXPECT_EQ(cells.count(cell) ? cells.at(cell) : "(missing)", value) << cell;
+}
+
+// An array formula cannot be given the type of its result: one giving text would be stored as 0 in the Excel 97
+// format, so that result is refused; the Excel 2007 format stores the text.
+TEST_F(StoreFidelity, AnArrayFormulaGivingTextIsRefusedForAnXlsResultOnly)
+{
+    const std::string source = folder.path("source.xlsx");
+    const std::string made = folder.path("made.xlsx");
+    Office().createWorkbook(source, {{"Sheet1", "B1", Variant("x")}});
+    RunMacroOnWorkbook(source, made, library, "MakeArray", "");
+
+    const std::string xlsTarget = folder.path("result.xls");
+    try {
+        RunMacroOnWorkbook(made, xlsTarget, library, "Touch", "");
+        ADD_FAILURE() << "saved";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("'" + made + "'"));
+        EXPECT_THAT(e.what(), HasSubstr("the array formula at Sheet1.C1 gives text"));
+    }
+    EXPECT_FALSE(fs::exists(xlsTarget));
+
+    const std::string xlsxTarget = folder.path("result.xlsx");
+    RunMacroOnWorkbook(made, xlsxTarget, library, "Touch", "");
+    const auto cells = Lines(RunPython(folder, R"py(
+import sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets[0]
+print("C1 %s" % sheet["C1"].value)
+print("C2 %s" % sheet["C2"].value)
+)py",
+                                       {xlsxTarget}));
+    EXPECT_EQ(cells.count("C1") ? cells.at("C1") : "(missing)", "TEXT");
+    EXPECT_EQ(cells.count("C2") ? cells.at("C2") : "(missing)", "MORE");
 }
 
 TEST_F(StoreFidelity, XlsxResultsKeepFrozenPanes)

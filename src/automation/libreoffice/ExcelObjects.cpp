@@ -98,8 +98,9 @@ private:
         instance_->guard([&] {
             const auto document = instance_->document(workbook_);
             const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
-            RefuseSheetKindLoss(instance_->process().context(), document, instance_->pathOf(workbook_));
-            PrepareForExcelStore(document, filter);
+            const std::string source = instance_->pathOf(workbook_);
+            RefuseSheetKindLoss(instance_->process().context(), document, source);
+            PrepareForExcelStore(document, filter, source.empty() ? target : source);
             try {
                 StoreDocument(document, target, filter);
             } catch (const css::io::IOException& e) {

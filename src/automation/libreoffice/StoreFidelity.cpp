@@ -2,6 +2,7 @@
 
 #include "automation/libreoffice/FormulaTruthValue.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "core/Error.h"
 
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -12,12 +13,19 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/FormulaResult.hpp>
-#include <com/sun/star/sheet/XArrayFormulaRange.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRange.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace zarododi::lo {
 
@@ -39,15 +47,21 @@ void showView(const Reference<css::lang::XComponent>& document)
         window->setVisible(true);
 }
 
-bool isPartOfArray(const Reference<css::table::XCell>& cell)
+// The cell's address as the office writes it, without "$": Sheet1.C1.
+std::string cellName(const Reference<css::table::XCell>& cell)
 {
-    Reference<css::sheet::XArrayFormulaRange> array(cell, UNO_QUERY);
-    return array.is() && !array->getArrayFormula().isEmpty();
+    rtl::OUString name;
+    Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW)->getPropertyValue("AbsoluteName") >>= name;
+    std::string text = ToUtf8(name);
+    std::erase(text, '$');
+    return text;
 }
 
 // Enters the formula of each cell of the ranges again, keeping the cell's number format. A cell of general
 // format is the one whose formula takes the type of its result, so the format is general while it is entered.
-void enterAgain(const Reference<css::sheet::XSheetCellRanges>& ranges, bool onlyTruthValues)
+// An array formula entered again keeps "number" as its result type: one giving text cannot be written right.
+void enterAgain(const Reference<css::sheet::XSheetCellRanges>& ranges, bool onlyTruthValues,
+                const std::string& workbookName)
 {
     const Reference<css::container::XEnumeration> cells = ranges->getCells()->createEnumeration();
     while (cells->hasMoreElements()) {
@@ -57,8 +71,13 @@ void enterAgain(const Reference<css::sheet::XSheetCellRanges>& ranges, bool only
         const rtl::OUString formula = cell->getFormula();
         if (onlyTruthValues && !MayGiveTruthValue(ToUtf8(formula)))
             continue;
-        if (isPartOfArray(cell))
-            continue; // an array's cells cannot be entered one by one; the export writes their type right
+        if (formula.startsWith("{")) { // a cell of an array formula shows it in braces
+            if (onlyTruthValues)
+                continue; // written as 1 or 0: the value stays, its type does not
+            throw Error("'" + workbookName +
+                        "' cannot be saved in the Excel 97 format without loss: the array formula " + "at " +
+                        cellName(cell) + " gives text, which LibreOffice would store as the number 0");
+        }
         Reference<css::beans::XPropertySet> properties(cell, UNO_QUERY_THROW);
         const css::uno::Any format = properties->getPropertyValue("NumberFormat");
         properties->setPropertyValue("NumberFormat", css::uno::Any(sal_Int32(0)));
@@ -67,7 +86,7 @@ void enterAgain(const Reference<css::sheet::XSheetCellRanges>& ranges, bool only
     }
 }
 
-void refreshFormulaResultTypes(const Reference<css::lang::XComponent>& document)
+void refreshFormulaResultTypes(const Reference<css::lang::XComponent>& document, const std::string& workbookName)
 {
     Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
     if (!spreadsheet.is())
@@ -77,17 +96,18 @@ void refreshFormulaResultTypes(const Reference<css::lang::XComponent>& document)
         Reference<css::sheet::XCellRangesQuery> query(sheets->getByIndex(i), UNO_QUERY);
         if (!query.is())
             continue;
-        enterAgain(query->queryFormulaCells(css::sheet::FormulaResult::STRING), false);
-        enterAgain(query->queryFormulaCells(css::sheet::FormulaResult::VALUE), true);
+        enterAgain(query->queryFormulaCells(css::sheet::FormulaResult::STRING), false, workbookName);
+        enterAgain(query->queryFormulaCells(css::sheet::FormulaResult::VALUE), true, workbookName);
     }
 }
 
 } // namespace
 
-void PrepareForExcelStore(const Reference<css::lang::XComponent>& document, const std::string& filter)
+void PrepareForExcelStore(const Reference<css::lang::XComponent>& document, const std::string& filter,
+                          const std::string& workbookName)
 {
     if (filter == Excel97Filter)
-        refreshFormulaResultTypes(document);
+        refreshFormulaResultTypes(document, workbookName);
     showView(document); // last: a shown view would repaint for every formula entered
 }
 
