@@ -5,6 +5,8 @@
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/FormatLimits.h"
 #include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/SheetKindCheck.h"
+#include "automation/libreoffice/StoreFidelity.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
@@ -169,7 +171,10 @@ private:
         instance_->guard([&] {
             const auto document = instance_->document(workbook_);
             const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
-            RefuseCellsTheFormatCannotHold(document, filter, instance_->pathOf(workbook_), target);
+            const std::string source = instance_->pathOf(workbook_);
+            RefuseSheetKindLoss(instance_->process().context(), document, source);
+            RefuseCellsTheFormatCannotHold(document, filter, source, target);
+            PrepareForExcelStore(document, filter, source.empty() ? target : source);
             try {
                 StoreDocument(document, target, filter);
             } catch (const css::io::IOException& e) {
