@@ -33,6 +33,24 @@ bool ended(State state)
     return state == State::Succeeded || state == State::Failed || state == State::Interrupted;
 }
 
+// The time the file was last written; nothing when there is no such file.
+std::optional<fs::file_time_type> lastWriteTime(const std::string& path)
+{
+    std::error_code ec;
+    const auto time = fs::last_write_time(PathFromUtf8(path), ec);
+    return ec ? std::nullopt : std::optional<fs::file_time_type>(time);
+}
+
+// Removes the file when it was written since `before` (or made, when there was none then).
+void removeResultWrittenSince(const std::string& path, const std::optional<fs::file_time_type>& before)
+{
+    const auto now = lastWriteTime(path);
+    if (now && now != before) {
+        std::error_code ec;
+        fs::remove(PathFromUtf8(path), ec);
+    }
+}
+
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
@@ -86,6 +104,7 @@ public:
             changed_.notify_all();
             const WorkItem& item = plan_.items[i];
             std::optional<std::string> failure;
+            const std::optional<std::filesystem::file_time_type> targetBefore = lastWriteTime(item.target);
             try {
                 MakeTargetFolder(plan_, item);
                 run_(item.source, item.target, plan_.libraryPath, plan_.macro, plan_.parameters);
@@ -98,7 +117,10 @@ public:
                 std::lock_guard lock(mutex_);
                 WorkbookOutcome outcome;
                 outcome.seconds = secondsBetween(startedAt_[i], Clock::now());
-                // A workbook that was aborted never counts as done, even if it got to its end meanwhile.
+                // A workbook that was aborted never counts as done, even if it got to its end meanwhile: a result
+                // it stored before it was stopped goes, so that no target stands as if it were a result.
+                if (abandoned_[i] || timedOut_[i])
+                    removeResultWrittenSince(item.target, targetBefore);
                 if (abandoned_[i]) {
                     state_[i] = State::Interrupted;
                     outcome.status = WorkbookStatus::Interrupted;
