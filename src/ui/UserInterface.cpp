@@ -14,9 +14,9 @@ namespace zarododi::ui {
 
 namespace {
 
-void showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text)
+void showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text, const char* caption = ApplicationTitle)
 {
-    QMessageBox box(icon, ApplicationTitle, QString::fromStdString(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon, caption, QString::fromStdString(text), QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -25,6 +25,11 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text)
 void QtUserInterface::showError(QWidget* parent, const std::string& text)
 {
     showBox(parent, QMessageBox::Critical, text);
+}
+
+void QtUserInterface::showRunError(QWidget* parent, const std::string& text)
+{
+    showBox(parent, QMessageBox::Critical, text, "Error");
 }
 
 void QtUserInterface::showMessage(QWidget* parent, const std::string& text)

@@ -18,6 +18,8 @@ public:
 
     // Error box: error icon, OK button, caption "Zarododi".
     virtual void showError(QWidget* parent, const std::string& text) = 0;
+    // Error box of a run that failed: error icon, OK button, caption "Error".
+    virtual void showRunError(QWidget* parent, const std::string& text) = 0;
     // Plain box: no icon, OK button, caption "Zarododi".
     virtual void showMessage(QWidget* parent, const std::string& text) = 0;
 
@@ -42,6 +44,7 @@ class QtUserInterface : public UserInterface
 {
 public:
     void showError(QWidget* parent, const std::string& text) override;
+    void showRunError(QWidget* parent, const std::string& text) override;
     void showMessage(QWidget* parent, const std::string& text) override;
     std::optional<std::string> openFile(QWidget* parent, const std::string& filter) override;
     std::optional<std::string> saveFile(QWidget* parent, const std::string& filter,
