@@ -60,10 +60,22 @@ namespace zarododi::ui {
 
 namespace {
 
-constexpr const char* LibraryHint =
-    "If you get the message \"Programmatic access to Visual Basic Project is not trusted\" adjust the security "
-    "settings in Excel's Tools | Macro dialog | Security. On the \"Trusted Sources\" tab check the \"Trust Access to "
-    "Visual Basic Project\" property. Then restart the Zarododi.";
+// The hint of a start that found no library. Excel lists none when it does not trust programmatic access to the
+// libraries' code; the office on Linux needs no such setting, so there the folder is really empty.
+#ifdef _WIN32
+std::string LibraryHint(const std::string&)
+{
+    return "If you get the message \"Programmatic access to Visual Basic Project is not trusted\" adjust the security "
+           "settings in Excel's Tools | Macro dialog | Security. On the \"Trusted Sources\" tab check the \"Trust "
+           "Access to Visual Basic Project\" property. Then restart the Zarododi.";
+}
+#else
+std::string LibraryHint(const std::string& libraryFolder)
+{
+    return "No macro library was found in the library folder " + libraryFolder +
+           ". Copy a library (an Excel workbook with macros, or an .izi file) into it, or choose one with Load...";
+}
+#endif
 constexpr const char* WorkbookFilter = "Excel files (*.xls*)";
 constexpr const char* ParameterFilter = "Parameters (*.zez)";
 // Exit statuses of an unattended run, as the command line gives them.
@@ -508,7 +520,7 @@ void MainWindow::firstShown()
     setFixedHeight(height());
     automaticStart();
     if (libraryBox->count() == 0 && !closeRequested_ && !unattended() && isVisible())
-        ui_.showError(this, LibraryHint);
+        ui_.showError(this, LibraryHint(libraryFolder_));
 }
 
 // A loaded file's automatic start happens once.

@@ -32,11 +32,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr const char* Hint = "error: If you get the message \"Programmatic access to Visual Basic Project is not "
-                             "trusted\" adjust the security settings in Excel's Tools | Macro dialog | Security. On "
-                             "the \"Trusted Sources\" tab check the \"Trust Access to Visual Basic Project\" property. "
-                             "Then restart the Zarododi.";
-
 TEST_F(WindowTest, StartsWithoutLibrariesShowingTheFailureThenTheHintOnce)
 {
     writeFile(dataFolder() + "sfolist.dat", "C:/kept\r\n");
@@ -55,7 +50,11 @@ TEST_F(WindowTest, StartsWithoutLibrariesShowingTheFailureThenTheHintOnce)
     window.hide();
     window.show();
     ProcessEvents();
-    EXPECT_THAT(ui.shown, ElementsAre(ui.shown[0], Hint));
+    // The hint is true of this office: the library folder holds no library.
+    EXPECT_THAT(ui.shown,
+                ElementsAre(ui.shown[0], "error: No macro library was found in the library folder " + libraryFolder() +
+                                             ". Copy a library (an Excel workbook with macros, or an .izi "
+                                             "file) into it, or choose one with Load..."));
     EXPECT_EQ(window.minimumHeight(), window.maximumHeight());
 }
 
@@ -72,8 +71,8 @@ TEST_F(WindowTest, StartsWithTheLibraryFolderListedAndTheHistoryLoaded)
 
     EXPECT_THAT(ui.shown, IsEmpty());
     EXPECT_EQ(window.libraryBox->currentText(), "RozirUzez.izi");
-    // Only names holding ".xls" are offered: the default library's own name is not among them.
-    EXPECT_THAT(Entries(window.libraryListBox), ElementsAre("Other.xls"));
+    // Workbooks and .izi files are offered, nothing else.
+    EXPECT_THAT(Entries(window.libraryListBox), ElementsAre("Other.xls", "RozirUzez.izi"));
     EXPECT_EQ(Entries(window.libraryBox), Entries(window.libraryListBox));
     EXPECT_EQ(window.libraryListBox->currentIndex(), 0);
     ASSERT_GT(window.macroBox->count(), 1);
@@ -388,7 +387,7 @@ TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
     ui::MainWindow& window = start();
     window.show();
     ProcessEvents();
-    ui.shown.clear(); // the library hint: no library name holds ".xls"
+    EXPECT_THAT(ui.shown, IsEmpty()); // a library is there: no hint
     window.macroBox->setCurrentIndex(window.macroBox->findText("Stamp"));
     window.parametersBox->addItem("X");
     window.parametersBox->setEditText("x");
