@@ -1096,7 +1096,7 @@ void MainWindow::showHelpTopic(const std::string& page)
                               QString::fromStdString(page);
     const QString source = QString(ZARODODI_SOURCE_HELP) + "/html/" + QString::fromStdString(page);
     const QString path = QFileInfo::exists(installed) ? installed : source;
-    ui_.openWithShell(QFileInfo(path).absoluteFilePath().toStdString());
+    ui_.showHelpPage(this, QFileInfo(path).absoluteFilePath().toStdString());
 }
 
 void MainWindow::showHelp()

@@ -1,6 +1,7 @@
 #include "ui/UserInterface.h"
 
 #include "ui/AppInfo.h"
+#include "ui/HelpWindow.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 namespace zarododi::ui {
@@ -79,6 +81,19 @@ void QtUserInterface::openWithShell(const std::string& pathOrUrl)
         return;
     const QUrl url = text.contains("://") ? QUrl(text) : QUrl::fromLocalFile(text);
     QDesktopServices::openUrl(url);
+}
+
+void QtUserInterface::showHelpPage(QWidget* parent, const std::string& path)
+{
+    if (DesktopOpensHtml()) {
+        openWithShell(path);
+        return;
+    }
+    // One help window for the program, kept once opened.
+    static QPointer<HelpWindow> window;
+    if (!window)
+        window = new HelpWindow(parent);
+    window->showPage(QString::fromStdString(path));
 }
 
 std::string DefaultErrorText(const std::string& message)

@@ -37,6 +37,8 @@ public:
 
     // Opens a file, a folder or an address with the desktop's associated program; the outcome is not examined.
     virtual void openWithShell(const std::string& pathOrUrl) = 0;
+    // Shows a help page (a local HTML file): with the desktop's program for HTML, else in a help window of ours.
+    virtual void showHelpPage(QWidget* parent, const std::string& path) = 0;
 };
 
 // The Qt implementation.
@@ -52,6 +54,7 @@ public:
     std::optional<std::string> browseFolder(QWidget* parent, const std::string& start) override;
     int execDialog(QDialog& dialog) override;
     void openWithShell(const std::string& pathOrUrl) override;
+    void showHelpPage(QWidget* parent, const std::string& path) override;
 
 private:
     // One open dialog's folder, kept between uses as the one shared dialog object keeps it.

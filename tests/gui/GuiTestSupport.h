@@ -57,6 +57,7 @@ public:
         return answer(dialog);
     }
     void openWithShell(const std::string& path) override { opened.push_back(path); }
+    void showHelpPage(QWidget*, const std::string& path) override { opened.push_back(path); }
 
 private:
     std::optional<std::string> next(std::deque<std::optional<std::string>>& answers)

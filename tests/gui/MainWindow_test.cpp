@@ -5,6 +5,7 @@
 
 #include "batch/RunJob.h"
 #include "libraries/VBEPlus.h"
+#include "ui/HelpWindow.h"
 #include "ui/LibraryPropertiesDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
 
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -310,6 +312,15 @@ TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
     EXPECT_THAT(ui.opened[2], HasSubstr("instruction.htm"));
     EXPECT_TRUE(fs::exists(ui.opened[1]));
     EXPECT_TRUE(fs::exists(ui.opened[2]));
+    // Without a desktop program for HTML the pages show in the help window.
+    ui::HelpWindow help;
+    const std::pair<std::size_t, const char*> pages[] = {{1, "Zarododi - the main window"},
+                                                         {2, "Zarododi - writing macros and libraries"}};
+    for (const auto& [page, title] : pages) {
+        help.showPage(QString::fromStdString(ui.opened[page]));
+        EXPECT_EQ(help.pageView->documentTitle().toStdString(), title);
+        EXPECT_TRUE(help.isVisible());
+    }
 }
 
 TEST_F(WindowTest, InformationWritesOnOkOnly)
