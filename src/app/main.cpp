@@ -41,7 +41,8 @@ int main(int argc, char* argv[])
         window = std::make_unique<zarododi::ui::MainWindow>(ui, arguments);
         splash.finish(window.get());
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && !window->positionRemembered())
         window->move(screen->availableGeometry().center() - window->rect().center());
     window->show();
     QApplication::exec();

@@ -9,6 +9,7 @@
 #include "settings/HistoryLists.h"
 #include "settings/Options.h"
 #include "settings/ParameterFile.h"
+#include "settings/WindowGeometry.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppInfo.h"
 #include "ui/BackgroundRun.h"
@@ -28,6 +29,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -39,6 +41,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -221,6 +224,12 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
         loadOptions();
         if (!arguments.isEmpty())
             loadParametersFrom(arguments.first().toStdString());
+    } catch (const std::exception& e) {
+        startupErrors_.push_back(DefaultErrorText(e.what()));
+    }
+    // The window's place does not depend on the stages above.
+    try {
+        restoreGeometry();
     } catch (const std::exception& e) {
         startupErrors_.push_back(DefaultErrorText(e.what()));
     }
@@ -860,6 +869,24 @@ void MainWindow::saveOptions()
     options.enableXlsx = processXlsxAction->isChecked();
     options.workers = workers_;
     zarododi::SaveOptions(GetDataFolder(), options);
+    // The place and width of a window the user has seen.
+    if (activated_) {
+        const QRect shown = isMinimized() || isMaximized() ? normalGeometry() : geometry();
+        SaveWindowGeometry(GetDataFolder(), {pos().x(), pos().y(), shown.width()});
+    }
+}
+
+void MainWindow::restoreGeometry()
+{
+    const auto geometry = LoadWindowGeometry(GetDataFolder());
+    if (!geometry)
+        return;
+    resize(std::max(geometry->width, minimumSizeHint().width()), height());
+    // A place on a screen that is no longer there is not used.
+    if (QGuiApplication::screenAt(QPoint(geometry->left, geometry->top) + QPoint(width() / 2, 0))) {
+        move(geometry->left, geometry->top);
+        positionRemembered_ = true;
+    }
 }
 
 // ---- Parameter files ----

@@ -115,6 +115,8 @@ public:
     int workers() const { return workers_; }
     // The program's exit status: 0, or after an unattended run that failed 2 (validation) or 3 (the run).
     int exitStatus() const { return exitStatus_; }
+    // True when the window stands where it stood when it last closed.
+    bool positionRemembered() const { return positionRemembered_; }
 
 signals:
     // A run has ended (finished, failed or cancelled) and its outcome is shown.
@@ -174,6 +176,7 @@ private:
     void loadOptions();
     void saveOptions();
     void saveHistoryAndOptions();
+    void restoreGeometry();
     void browse(QComboBox* box, void (MainWindow::*changeHandler)());
     std::string libraryPageChoice() const;
     void showHelpTopic(const std::string& page);
@@ -199,6 +202,7 @@ private:
     bool closeRequested_ = false;
     bool autoStartPending_ = false; // a loaded file asked for a start that has not happened yet
     bool saved_ = false;
+    bool positionRemembered_ = false;
 };
 
 } // namespace zarododi::ui

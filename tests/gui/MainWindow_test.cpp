@@ -447,5 +447,23 @@ TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
     EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), source + "\r\n");
 }
 
+TEST_F(WindowTest, TheWindowComesBackAsWideAsItWasLeft)
+{
+    ui::MainWindow& window = start();
+    EXPECT_FALSE(window.positionRemembered());
+    window.show();
+    ProcessEvents();
+    window.resize(730, window.height());
+    ProcessEvents();
+    finish();
+
+    ui::MainWindow& again = start();
+    EXPECT_EQ(again.width(), 730);
+    // A window that was never shown leaves the kept geometry alone.
+    again.resize(500, again.height());
+    finish();
+    EXPECT_THAT(readFile(dataFolder() + "options.dat"), HasSubstr("Width=730\r\n"));
+}
+
 } // namespace
 } // namespace zarododi::test
