@@ -429,8 +429,8 @@ void MainWindow::createMenus()
 
     QMenu* options = menu->addMenu("&Options");
     options->setObjectName("optionsMenu");
-    processXlsAction = add(options, "processXlsAction", "Process .&xls files (Excel 97-2003)");
-    processXlsxAction = add(options, "processXlsxAction", "Process .xls&x files (Excel 2007)");
+    processXlsAction = add(options, "processXlsAction", "Process .xls files (Excel &97-2003)");
+    processXlsxAction = add(options, "processXlsxAction", "Process .xlsx files (Excel &2007)");
     for (QAction* item : {processXlsAction, processXlsxAction}) {
         item->setCheckable(true);
         item->setChecked(true);
