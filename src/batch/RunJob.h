@@ -75,7 +75,8 @@ void FilterWorkbookExtensions(std::vector<std::string>& files, bool enableXls, b
 // each to its target path. Raises ValidationError; touches no file.
 RunPlan PrepareRun(const RunChoices& choices, const std::string& libraryFolder);
 
-// What a front end shows while a run goes on.
+// What a front end shows while a run goes on. An exception an observer raises ends the run: no workbook starts
+// after it, those in progress are finished first, and the exception reaches the caller of ExecuteRun.
 class RunObserver
 {
 public:

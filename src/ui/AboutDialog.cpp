@@ -76,8 +76,6 @@ AboutDialog::AboutDialog(UserInterface& ui, QWidget* parent) : QDialog(parent), 
     layout->addWidget(line(this));
     layout->addLayout(web);
     layout->addWidget(line(this));
-    layout->addStretch();
-    layout->addWidget(line(this));
     okButton = AddOkCancelButtons(*this, *layout, false).ok;
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
