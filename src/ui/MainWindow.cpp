@@ -13,6 +13,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/AppInfo.h"
 #include "ui/BackgroundRun.h"
+#include "ui/BackgroundTask.h"
 #include "ui/LibraryPropertiesDialog.h"
 #include "ui/MacroSourceDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
@@ -177,7 +178,7 @@ QString fileName(const QString& path)
 } // namespace
 
 MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), ui_(ui), run_(new BackgroundRun(this))
+    : QMainWindow(parent), ui_(ui), run_(new BackgroundRun(this)), tasks_(new BackgroundTasks(this))
 {
     setObjectName("mainWindow");
     setWindowTitle(ApplicationTitle);
@@ -235,6 +236,11 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
     }
     for (const auto& error : startupErrors_)
         reportError(error);
+}
+
+bool MainWindow::busy() const
+{
+    return tasks_->busy();
 }
 
 MainWindow::~MainWindow()
@@ -588,7 +594,7 @@ void MainWindow::dropPath(QObject* target, const QString& path)
         setText(libraryBox, FileNamePart(chosen));
     else
         setText(libraryBox, chosen);
-    refillMacroBox(chosen);
+    listMacrosInBackground(chosen);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -612,26 +618,50 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::refillMacroBox(const std::string& libraryPath, bool selectFirst)
 {
-    ClearMacroItems(macroItems_);
-    macroBox->clear();
-    auto showEntries = [this] {
-        for (const auto& entry : macroItems_)
-            macroBox->addItem(QString::fromStdString(entry.text));
-        macroBox->setCurrentIndex(-1);
-    };
+    MacroEntryList entries;
+    std::string error;
     try {
-        ListLibraryMacros(libraryPath, macroItems_);
+        ListLibraryMacros(libraryPath, entries);
     } catch (const Error& e) {
-        showEntries();
-        if (std::string(e.what()) == ExcelNotFoundMessage) {
-            ui_.showError(this, ExcelNotFoundMessage);
-            return;
-        }
-        throw;
+        error = e.what();
     }
-    showEntries();
+    showMacros(std::move(entries), error, selectFirst);
+}
+
+// The entries listed so far; a failure to start the office gets its own box, any other the default error dialog.
+void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bool selectFirst)
+{
+    ClearMacroItems(macroItems_);
+    macroItems_ = std::move(entries);
+    macroBox->clear();
+    for (const auto& entry : macroItems_)
+        macroBox->addItem(QString::fromStdString(entry.text));
+    macroBox->setCurrentIndex(-1);
+    if (error == ExcelNotFoundMessage) {
+        ui_.showError(this, ExcelNotFoundMessage);
+        return;
+    }
+    if (!error.empty())
+        throw Error(error);
     if (selectFirst && macroBox->count() > 0)
         macroBox->setCurrentIndex(0);
+}
+
+// A library the user picked: listed on a worker thread; only the last pick is shown.
+void MainWindow::listMacrosInBackground(const std::string& libraryPath)
+{
+    const int pick = ++libraryPicks_;
+    auto entries = std::make_shared<MacroEntryList>();
+    macroBox->setEnabled(false);
+    startButton->setEnabled(false);
+    tasks_->start([entries, libraryPath] { ListLibraryMacros(libraryPath, *entries); },
+                  [this, entries, pick](const std::string& error) {
+                      if (pick != libraryPicks_)
+                          return;
+                      macroBox->setEnabled(true);
+                      startButton->setEnabled(!running_);
+                      guarded([&] { showMacros(std::move(*entries), error, true); });
+                  });
 }
 
 void MainWindow::fillLibraryLists()
@@ -651,7 +681,7 @@ void MainWindow::fillLibraryLists()
 
 void MainWindow::libraryChosen()
 {
-    refillMacroBox(ResolveLibraryReference(text(libraryBox), libraryFolder_));
+    listMacrosInBackground(ResolveLibraryReference(text(libraryBox), libraryFolder_));
 }
 
 void MainWindow::loadLibrary()
@@ -663,7 +693,7 @@ void MainWindow::loadLibrary()
         setText(libraryBox, FileNamePart(*chosen));
     else
         setText(libraryBox, *chosen);
-    refillMacroBox(*chosen);
+    listMacrosInBackground(*chosen);
 }
 
 void MainWindow::showMacroSource()
@@ -696,17 +726,32 @@ void MainWindow::editLibraryProperties()
         libraryFileEdit->setFocus();
         return;
     }
-    TDocPropItem item;
-    ReadLibraryProperties(item, path);
-    libraryPropertiesDialog->titleEdit->setText(QString::fromStdString(item.Title));
-    libraryPropertiesDialog->authorEdit->setText(QString::fromStdString(item.Author));
-    libraryPropertiesDialog->descriptionEdit->setPlainText(QString::fromStdString(item.Comments));
-    if (ui_.execDialog(*libraryPropertiesDialog) != QDialog::Accepted)
-        return;
-    item.Title = libraryPropertiesDialog->titleEdit->text().toStdString();
-    item.Author = libraryPropertiesDialog->authorEdit->text().toStdString();
-    item.Comments = libraryPropertiesDialog->descriptionEdit->toPlainText().toStdString();
-    WriteLibraryProperties(item, path);
+    // Read and written on a worker thread; the dialog comes between.
+    auto item = std::make_shared<TDocPropItem>();
+    libraryActionsGroup->setEnabled(false);
+    tasks_->start([item, path] { ReadLibraryProperties(*item, path); },
+                  [this, item, path](const std::string& error) {
+                      libraryActionsGroup->setEnabled(true);
+                      if (!error.empty()) {
+                          reportError(DefaultErrorText(error));
+                          return;
+                      }
+                      libraryPropertiesDialog->titleEdit->setText(QString::fromStdString(item->Title));
+                      libraryPropertiesDialog->authorEdit->setText(QString::fromStdString(item->Author));
+                      libraryPropertiesDialog->descriptionEdit->setPlainText(QString::fromStdString(item->Comments));
+                      if (ui_.execDialog(*libraryPropertiesDialog) != QDialog::Accepted)
+                          return;
+                      item->Title = libraryPropertiesDialog->titleEdit->text().toStdString();
+                      item->Author = libraryPropertiesDialog->authorEdit->text().toStdString();
+                      item->Comments = libraryPropertiesDialog->descriptionEdit->toPlainText().toStdString();
+                      libraryActionsGroup->setEnabled(false);
+                      tasks_->start([item, path] { WriteLibraryProperties(*item, path); },
+                                    [this](const std::string& writeError) {
+                                        libraryActionsGroup->setEnabled(true);
+                                        if (!writeError.empty())
+                                            reportError(DefaultErrorText(writeError));
+                                    });
+                  });
 }
 
 void MainWindow::openLibrary()
@@ -917,7 +962,8 @@ void MainWindow::loadParametersFrom(const std::string& fileName)
             const QSignalBlocker block(libraryBox);
             libraryBox->setCurrentIndex(library);
         }
-        libraryChosen();
+        // The file's macro is looked up in the library's list at once.
+        refillMacroBox(ResolveLibraryReference(text(libraryBox), libraryFolder_));
     }
     const int macro = findIgnoringCase(macroBox, settings.macro);
     if (macro >= 0)
@@ -963,8 +1009,9 @@ void MainWindow::openParameters()
 
 void MainWindow::startRun()
 {
-    // A Start while a run is in progress (a second click, the automatic start) is ignored.
-    if (running_)
+    // A Start while a run is in progress (a second click, the automatic start) is ignored, as is one while a
+    // picked library is still being listed.
+    if (running_ || tasks_->busy())
         return;
     RunChoices choices;
     choices.library = text(libraryBox);

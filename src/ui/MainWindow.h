@@ -29,6 +29,7 @@ namespace zarododi::ui {
 
 class AboutDialog;
 class BackgroundRun;
+class BackgroundTasks;
 class LibraryPropertiesDialog;
 class MacroSourceDialog;
 class ParameterFileActionsDialog;
@@ -112,6 +113,8 @@ public:
     const std::string& libraryFolder() const { return libraryFolder_; }
     const MacroEntryList& macroItems() const { return macroItems_; }
     bool running() const { return running_; }
+    // True while a library's macros or properties are read or written on a worker thread.
+    bool busy() const;
     int workers() const { return workers_; }
     // The program's exit status: 0, or after an unattended run that failed 2 (validation) or 3 (the run).
     int exitStatus() const { return exitStatus_; }
@@ -168,6 +171,8 @@ private:
     void firstShown();
 
     void refillMacroBox(const std::string& libraryPath, bool selectFirst = true);
+    void showMacros(MacroEntryList entries, const std::string& error, bool selectFirst);
+    void listMacrosInBackground(const std::string& libraryPath);
     void fillLibraryLists();
     void loadHistory();
     void saveHistory();
@@ -188,6 +193,8 @@ private:
 
     UserInterface& ui_;
     BackgroundRun* run_;
+    BackgroundTasks* tasks_;
+    int libraryPicks_ = 0;
     std::string libraryFolder_;
     MacroEntryList macroItems_; // the records behind the macro box's entries, in the same order
     std::vector<std::string> startupErrors_;

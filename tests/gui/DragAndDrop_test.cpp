@@ -65,6 +65,7 @@ TEST_F(WindowTest, DroppedWorkbooksFoldersAndLibrariesFillTheirBoxes)
         SCOPED_TRACE(c.path);
         window.macroBox->clear();
         EXPECT_EQ(Drop(c.box, c.path), c.taken);
+        WaitWhileBusy(window);
         EXPECT_EQ(c.box->currentText().toStdString(), c.text);
         EXPECT_EQ(window.fileModeButton->isChecked(), c.fileMode);
         if (c.box == window.libraryBox)

@@ -87,6 +87,15 @@ void WaitForRun(ui::MainWindow& window)
     ASSERT_FALSE(window.running()) << "the run did not end";
 }
 
+void WaitWhileBusy(ui::MainWindow& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (window.busy() && timer.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_FALSE(window.busy()) << "the window's work did not end";
+}
+
 void RunAndWait(ui::MainWindow& window)
 {
     window.startButton->click();

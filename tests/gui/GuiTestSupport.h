@@ -110,6 +110,9 @@ void RunAndWait(ui::MainWindow& window);
 // Lets the window's events run until the run in progress has ended (at most two minutes).
 void WaitForRun(ui::MainWindow& window);
 
+// Lets the window's events run until its work on a worker thread (macro listing, library properties) has ended.
+void WaitWhileBusy(ui::MainWindow& window);
+
 // The entries of a combo box's list.
 std::vector<std::string> Entries(const class QComboBox* box);
 

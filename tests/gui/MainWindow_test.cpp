@@ -271,16 +271,23 @@ TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
     fs::copy_file(SharedTestLibrary(), upper + "Second.xls");
     ui.fileAnswers.push_back(upper + "Second.xls");
     window.loadLibraryButton->click();
+    // The office reads the library on a worker thread; meanwhile no run can start with the old list.
+    EXPECT_TRUE(window.busy());
+    EXPECT_FALSE(window.startButton->isEnabled());
+    WaitWhileBusy(window);
+    EXPECT_TRUE(window.startButton->isEnabled());
     EXPECT_EQ(window.libraryBox->currentText(), "Second.xls");
     EXPECT_EQ(window.macroBox->currentText(), "Stamp");
     // ...and any other by its full path; the library box's list stays as it was.
     const auto libraries = Entries(window.libraryBox);
     ui.fileAnswers.push_back(elsewhere);
     window.loadLibraryButton->click();
+    WaitWhileBusy(window);
     EXPECT_EQ(window.libraryBox->currentText().toStdString(), elsewhere);
     EXPECT_EQ(Entries(window.libraryBox), libraries);
     ui.fileAnswers.push_back(std::nullopt);
     window.loadLibraryButton->click();
+    WaitWhileBusy(window);
     EXPECT_EQ(window.libraryBox->currentText().toStdString(), elsewhere);
 
     // "Info..." shows the selected macro's code.
@@ -333,6 +340,7 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
     window.libraryFromFileButton->setChecked(true);
     window.libraryFileEdit->setText(QString::fromStdString(folder->path("none.xls")));
     window.libraryInformationButton->click();
+    WaitWhileBusy(window);
     EXPECT_THAT(ui.shown, ElementsAre("error: Library not found"));
 
     window.libraryFileEdit->setText(QString::fromStdString(library));
@@ -342,6 +350,7 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
         return int(QDialog::Rejected);
     });
     window.libraryInformationButton->click();
+    WaitWhileBusy(window);
     EXPECT_EQ(fs::last_write_time(library), written);
 
     ui.dialogAnswers.push_back([](QDialog& dialog) {
@@ -352,6 +361,7 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
         return int(QDialog::Accepted);
     });
     window.libraryInformationButton->click();
+    WaitWhileBusy(window);
     TDocPropItem item;
     ReadLibraryProperties(item, library);
     EXPECT_EQ(item.Title, "Title");
