@@ -475,5 +475,36 @@ TEST_F(WindowTest, TheWindowComesBackAsWideAsItWasLeft)
     EXPECT_THAT(readFile(dataFolder() + "options.dat"), HasSubstr("Width=730\r\n"));
 }
 
+TEST_F(WindowTest, AFailureAfterProcessedWorkbooksIsCountedAndListedFirst)
+{
+    installLibrary();
+    const std::string source = folder->path("in");
+    const std::string target = folder->path("out");
+    fs::create_directories(source);
+    Office().createWorkbook(source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
+    writeFile(source + "/b.xlsx", "not a workbook");
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    ui.shown.clear();
+    window.macroBox->setCurrentIndex(window.macroBox->findText("Stamp"));
+    window.sourceBox->setEditText(QString::fromStdString(source));
+    window.targetBox->setEditText(QString::fromStdString(target));
+    RunAndWait(window);
+
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_THAT(ui.shown[0], HasSubstr("run error: "));
+    EXPECT_THAT(ui.shown[0], HasSubstr("Workbook: " + source + "/b.xlsx"));
+    EXPECT_THAT(ui.shown[0], HasSubstr("Macro: Stamp"));
+    EXPECT_THAT(ui.shown[0], HasSubstr("1 of 2 workbooks were processed before the failure."));
+    EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "stamped");
+    ASSERT_EQ(window.resultsList->topLevelItemCount(), 2);
+    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(0).toStdString(), source + "/b.xlsx");
+    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Failed");
+    EXPECT_FALSE(window.resultsList->topLevelItem(0)->text(2).isEmpty());
+    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(0).toStdString(), source + "/a.xlsx");
+    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(1), "Done");
+}
+
 } // namespace
 } // namespace zarododi::test
