@@ -648,19 +648,23 @@ void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bo
 }
 
 // A library the user picked: listed on a worker thread; only the last pick is shown.
-void MainWindow::listMacrosInBackground(const std::string& libraryPath)
+void MainWindow::listMacrosInBackground(const std::string& libraryPath, const std::function<void()>& then)
 {
     const int pick = ++libraryPicks_;
     auto entries = std::make_shared<MacroEntryList>();
     macroBox->setEnabled(false);
     startButton->setEnabled(false);
     tasks_->start([entries, libraryPath] { ListLibraryMacros(libraryPath, *entries); },
-                  [this, entries, pick](const std::string& error) {
+                  [this, entries, pick, then](const std::string& error) {
                       if (pick != libraryPicks_)
                           return;
                       macroBox->setEnabled(true);
                       startButton->setEnabled(!running_);
-                      guarded([&] { showMacros(std::move(*entries), error, true); });
+                      guarded([&] {
+                          showMacros(std::move(*entries), error, true);
+                          if (then)
+                              then();
+                      });
                   });
 }
 
@@ -956,15 +960,26 @@ void MainWindow::saveParametersTo(const std::string& fileName)
 void MainWindow::loadParametersFrom(const std::string& fileName)
 {
     const ParameterSettings settings = zarododi::LoadParametersFromFile(fileName);
-    const int library = findIgnoringCase(libraryBox, settings.library);
-    if (library >= 0) {
-        {
-            const QSignalBlocker block(libraryBox);
-            libraryBox->setCurrentIndex(library);
-        }
-        // The file's macro is looked up in the library's list at once.
+    // The file's macro is looked up in the library's list at once.
+    if (selectParameterLibrary(settings))
         refillMacroBox(ResolveLibraryReference(text(libraryBox), libraryFolder_));
-    }
+    applyParameters(settings);
+}
+
+// Picks the file's library when the library box offers it.
+bool MainWindow::selectParameterLibrary(const ParameterSettings& settings)
+{
+    const int library = findIgnoringCase(libraryBox, settings.library);
+    if (library < 0)
+        return false;
+    const QSignalBlocker block(libraryBox);
+    libraryBox->setCurrentIndex(library);
+    return true;
+}
+
+// Everything of the file after its library, the macro first.
+void MainWindow::applyParameters(const ParameterSettings& settings)
+{
     const int macro = findIgnoringCase(macroBox, settings.macro);
     if (macro >= 0)
         macroBox->setCurrentIndex(macro);
@@ -998,11 +1013,19 @@ void MainWindow::openParameters()
     const auto chosen = ui_.openFile(this, ParameterFilter);
     if (!chosen)
         return;
-    loadParametersFrom(*chosen);
-    if (startAfterLoading) {
-        autoStartPending_ = false;
-        startRun();
-    }
+    const ParameterSettings settings = zarododi::LoadParametersFromFile(*chosen);
+    auto applyAndStart = [this, settings] {
+        applyParameters(settings);
+        if (startAfterLoading) {
+            autoStartPending_ = false;
+            startRun();
+        }
+    };
+    // The library is listed on a worker thread; the rest of the file follows once its macros are there.
+    if (selectParameterLibrary(settings))
+        listMacrosInBackground(ResolveLibraryReference(text(libraryBox), libraryFolder_), applyAndStart);
+    else
+        applyAndStart();
 }
 
 // ---- The run ----

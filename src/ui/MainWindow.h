@@ -22,7 +22,7 @@ class QTabWidget;
 class QTreeWidget;
 
 namespace zarododi {
-struct RunPlan;
+struct ParameterSettings;
 }
 
 namespace zarododi::ui {
@@ -172,7 +172,10 @@ private:
 
     void refillMacroBox(const std::string& libraryPath, bool selectFirst = true);
     void showMacros(MacroEntryList entries, const std::string& error, bool selectFirst);
-    void listMacrosInBackground(const std::string& libraryPath);
+    // then runs once the macros are shown.
+    void listMacrosInBackground(const std::string& libraryPath, const std::function<void()>& then = {});
+    bool selectParameterLibrary(const ParameterSettings& settings);
+    void applyParameters(const ParameterSettings& settings);
     void fillLibraryLists();
     void loadHistory();
     void saveHistory();

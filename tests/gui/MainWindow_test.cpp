@@ -247,6 +247,7 @@ TEST_F(WindowTest, SavedParametersOpenBackWithTheActionsOfTheDialog)
     window.processXlsAction->trigger();
     ui.fileAnswers.push_back(file);
     window.openParametersAction->trigger();
+    WaitWhileBusy(window);
     EXPECT_EQ(window.macroBox->currentText(), macro);
     EXPECT_EQ(window.parametersBox->currentText(), "1,\"a b\"");
     EXPECT_EQ(window.sourceBox->currentText(), "/src/");
