@@ -14,6 +14,7 @@
 #include "ui/AppInfo.h"
 #include "ui/BackgroundRun.h"
 #include "ui/BackgroundTask.h"
+#include "ui/ComboBoxText.h"
 #include "ui/LibraryPropertiesDialog.h"
 #include "ui/MacroSourceDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
@@ -82,98 +83,8 @@ std::string LibraryHint(const std::string& libraryFolder)
 #endif
 constexpr const char* WorkbookFilter = "Excel files (*.xls*)";
 constexpr const char* ParameterFilter = "Parameters (*.zez)";
-// Exit statuses of an unattended run, as the command line gives them.
-constexpr int ExitValidationFailure = 2;
-constexpr int ExitRunFailure = 3;
 // The window's width at the desktop's standard font, before its contents ask for more.
 constexpr int DefaultWidth = 480;
-
-std::string text(const QComboBox* box)
-{
-    return box->currentText().toStdString();
-}
-
-void setText(QComboBox* box, const std::string& value)
-{
-    const QSignalBlocker block(box);
-    box->setEditText(QString::fromStdString(value));
-}
-
-std::vector<std::string> items(const QComboBox* box)
-{
-    std::vector<std::string> list;
-    for (int i = 0; i < box->count(); ++i)
-        list.push_back(box->itemText(i).toStdString());
-    return list;
-}
-
-// Replaces a history box's list; its shown text stays.
-void setItems(QComboBox* box, const std::vector<std::string>& list)
-{
-    const QSignalBlocker block(box);
-    const QString shown = box->currentText();
-    box->clear();
-    for (const auto& entry : list)
-        box->addItem(QString::fromStdString(entry));
-    box->setEditText(shown);
-}
-
-int findIgnoringCase(const QComboBox* box, const std::string& value)
-{
-    for (int i = 0; i < box->count(); ++i)
-        if (SameTextIgnoringCase(box->itemText(i).toStdString(), value))
-            return i;
-    return -1;
-}
-
-// A box that grows with the window but asks for no more width than a short path needs: long paths widen the
-// window only as far as the user drags it.
-template <class Box> Box* stretching(Box* box)
-{
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 12);
-    return box;
-}
-
-QComboBox* historyCombo(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(12);
-    return stretching(box);
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* caption, QWidget* buddy)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
-// The message of a run that stopped at a workbook: the office's text, then the workbook, the macro and how far
-// the run got.
-std::string RunFailureText(const std::string& message, const std::string& workbook, const std::string& macro,
-                           std::size_t done, std::size_t total)
-{
-    return DefaultErrorText(message) + "\n\nWorkbook: " + workbook + "\nMacro: " + macro + "\n" + std::to_string(done) +
-           " of " + std::to_string(total) + " workbooks were processed before the failure.";
-}
-
-QString fileName(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
 
 } // namespace
 
@@ -216,7 +127,7 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
     try {
         CreateDataFolder();
         libraryFolder_ = GetLibraryFolder();
-        setText(libraryBox, DefaultLibraryName);
+        SetBoxText(libraryBox, DefaultLibraryName);
         refillMacroBox(libraryFolder_ + DefaultLibraryName, false);
         fillLibraryLists();
         if (macroBox->count() > 0)
@@ -248,208 +159,6 @@ MainWindow::~MainWindow()
     saveHistoryAndOptions();
     ClearMacroItems(macroItems_);
 }
-
-void MainWindow::createFilePage()
-{
-    filePage = new QWidget;
-    filePage->setObjectName("filePage");
-    pages->addTab(filePage, "File");
-
-    macroGroup = new QGroupBox("Select macro", filePage);
-    macroGroup->setObjectName("macroGroup");
-    libraryBox = historyCombo(macroGroup, "libraryBox");
-    loadLibraryButton = button(macroGroup, "loadLibraryButton", "Lo&ad...");
-    macroBox = stretching(new QComboBox(macroGroup));
-    macroBox->setObjectName("macroBox");
-    macroBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    macroBox->setMinimumContentsLength(12);
-    macroInfoButton = button(macroGroup, "macroInfoButton", "&Info...");
-    parametersBox = historyCombo(macroGroup, "parametersBox");
-    auto* macroGrid = new QGridLayout(macroGroup);
-    macroGrid->addWidget(label(macroGroup, "&Library", libraryBox), 0, 0);
-    macroGrid->addWidget(libraryBox, 0, 1);
-    macroGrid->addWidget(loadLibraryButton, 0, 2);
-    macroGrid->addWidget(label(macroGroup, "&Macro", macroBox), 1, 0);
-    macroGrid->addWidget(macroBox, 1, 1);
-    macroGrid->addWidget(macroInfoButton, 1, 2);
-    macroGrid->addWidget(label(macroGroup, "&Parameters", parametersBox), 2, 0);
-    macroGrid->addWidget(parametersBox, 2, 1);
-    macroGrid->setColumnStretch(1, 1);
-
-    applyToGroup = new QGroupBox("Apply macro to", filePage);
-    applyToGroup->setObjectName("applyToGroup");
-    fileModeButton = new QRadioButton("Fil&e", applyToGroup);
-    fileModeButton->setObjectName("fileModeButton");
-    folderModeButton = new QRadioButton("Fol&der", applyToGroup);
-    folderModeButton->setObjectName("folderModeButton");
-    folderModeButton->setChecked(true);
-    sourceBox = historyCombo(applyToGroup, "sourceBox");
-    browseSourceButton = button(applyToGroup, "browseSourceButton", "&Browse...");
-    targetBox = historyCombo(applyToGroup, "targetBox");
-    browseTargetButton = button(applyToGroup, "browseTargetButton", "Bro&wse...");
-    targetIsSourceBox = new QCheckBox("Target = Sou&rce", applyToGroup);
-    targetIsSourceBox->setObjectName("targetIsSourceBox");
-    includeSubfoldersBox = new QCheckBox("I&nclude subfolders", applyToGroup);
-    includeSubfoldersBox->setObjectName("includeSubfoldersBox");
-    includeSubfoldersBox->setChecked(true);
-    // Hidden in file mode, the box keeps its place: nothing else moves.
-    QSizePolicy kept = includeSubfoldersBox->sizePolicy();
-    kept.setRetainSizeWhenHidden(true);
-    includeSubfoldersBox->setSizePolicy(kept);
-
-    auto* modes = new QHBoxLayout;
-    modes->addWidget(fileModeButton);
-    modes->addWidget(folderModeButton);
-    modes->addStretch();
-    auto* checks = new QHBoxLayout;
-    checks->addWidget(targetIsSourceBox);
-    checks->addWidget(includeSubfoldersBox);
-    checks->addStretch();
-    auto* applyGrid = new QGridLayout(applyToGroup);
-    applyGrid->addLayout(modes, 0, 0, 1, 3);
-    applyGrid->addWidget(label(applyToGroup, "So&urce", sourceBox), 1, 0);
-    applyGrid->addWidget(sourceBox, 1, 1);
-    applyGrid->addWidget(browseSourceButton, 1, 2);
-    applyGrid->addWidget(label(applyToGroup, "&Target", targetBox), 2, 0);
-    applyGrid->addWidget(targetBox, 2, 1);
-    applyGrid->addWidget(browseTargetButton, 2, 2);
-    applyGrid->addLayout(checks, 3, 0, 1, 3);
-    applyGrid->setColumnStretch(1, 1);
-
-    progressBar = new QProgressBar(filePage);
-    progressBar->setObjectName("progressBar");
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->setTextVisible(false);
-    progressBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    startButton = button(filePage, "startButton", "&Start");
-    cancelButton = button(filePage, "cancelButton", "&Cancel");
-    cancelButton->setEnabled(false);
-    auto* runRow = new QHBoxLayout;
-    runRow->addWidget(progressBar, 1);
-    runRow->addWidget(startButton);
-    runRow->addWidget(cancelButton);
-
-    auto* page = new QVBoxLayout(filePage);
-    page->addWidget(macroGroup);
-    page->addWidget(applyToGroup);
-    page->addStretch();
-    page->addLayout(runRow);
-
-    for (QComboBox* box : {libraryBox, sourceBox}) {
-        for (QWidget* dropTarget : {static_cast<QWidget*>(box), static_cast<QWidget*>(box->lineEdit())}) {
-            dropTarget->setAcceptDrops(true);
-            dropTarget->installEventFilter(this);
-        }
-    }
-}
-
-void MainWindow::createLibraryPage()
-{
-    libraryPage = new QWidget;
-    libraryPage->setObjectName("libraryPage");
-    pages->addTab(libraryPage, "Library");
-
-    selectLibraryGroup = new QGroupBox("Select library", libraryPage);
-    selectLibraryGroup->setObjectName("selectLibraryGroup");
-    libraryFromListButton = new QRadioButton(selectLibraryGroup);
-    libraryFromListButton->setObjectName("libraryFromListButton");
-    libraryFromListButton->setChecked(true);
-    libraryFromListButton->setAccessibleName("Library of the library folder");
-    libraryListBox = stretching(new QComboBox(selectLibraryGroup));
-    libraryListBox->setObjectName("libraryListBox");
-    libraryListBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    libraryListBox->setMinimumContentsLength(12);
-    libraryFromFileButton = new QRadioButton(selectLibraryGroup);
-    libraryFromFileButton->setObjectName("libraryFromFileButton");
-    libraryFromFileButton->setAccessibleName("Library file");
-    libraryFileEdit = stretching(new QLineEdit(selectLibraryGroup));
-    libraryFileEdit->setObjectName("libraryFileEdit");
-    browseLibraryButton = button(selectLibraryGroup, "browseLibraryButton", "&Browse...");
-    auto* selectGrid = new QGridLayout(selectLibraryGroup);
-    selectGrid->addWidget(libraryFromListButton, 0, 0);
-    selectGrid->addWidget(libraryListBox, 0, 1, 1, 2);
-    selectGrid->addWidget(libraryFromFileButton, 1, 0);
-    selectGrid->addWidget(libraryFileEdit, 1, 1);
-    selectGrid->addWidget(browseLibraryButton, 1, 2);
-    selectGrid->setColumnStretch(1, 1);
-
-    libraryActionsGroup = new QGroupBox("Working with library", libraryPage);
-    libraryActionsGroup->setObjectName("libraryActionsGroup");
-    libraryInformationButton = button(libraryActionsGroup, "libraryInformationButton", "&Information");
-    openLibraryButton = button(libraryActionsGroup, "openLibraryButton", "Open &library");
-    userManualButton = button(libraryActionsGroup, "userManualButton", "&User manual");
-    auto* actionsGrid = new QGridLayout(libraryActionsGroup);
-    const std::pair<QPushButton*, const char*> actions[] = {
-        {libraryInformationButton, "Information about selected library"},
-        {openLibraryButton, "Open selected library with MS Excel"},
-        {userManualButton, "How to add your own macros/libraries"}};
-    int row = 0;
-    for (const auto& [action, description] : actions) {
-        actionsGrid->addWidget(action, row, 0);
-        actionsGrid->addWidget(new QLabel(description, libraryActionsGroup), row, 1);
-        ++row;
-    }
-    actionsGrid->setColumnStretch(1, 1);
-
-    auto* page = new QVBoxLayout(libraryPage);
-    page->addWidget(selectLibraryGroup);
-    page->addWidget(libraryActionsGroup);
-    page->addStretch();
-}
-
-void MainWindow::createResultsPage()
-{
-    resultsPage = new QWidget;
-    resultsPage->setObjectName("resultsPage");
-    pages->addTab(resultsPage, "Results");
-    resultsList = new QTreeWidget(resultsPage);
-    resultsList->setObjectName("resultsList");
-    resultsList->setHeaderLabels({"Workbook", "Status", "Message"});
-    resultsList->setRootIsDecorated(false);
-    resultsList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    resultsList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto* page = new QVBoxLayout(resultsPage);
-    page->addWidget(resultsList);
-}
-
-void MainWindow::createMenus()
-{
-    auto* menu = menuBar();
-    menu->setObjectName("mainMenu");
-    auto add = [this](QMenu* parent, const char* name, const char* caption, QKeySequence shortcut = {}) {
-        auto* action = parent->addAction(caption);
-        action->setObjectName(name);
-        action->setShortcut(shortcut);
-        return action;
-    };
-    QMenu* file = menu->addMenu("&File");
-    file->setObjectName("fileMenu");
-    openParametersAction = add(file, "openParametersAction", "&Open parameters", QKeySequence("Ctrl+O"));
-    saveParametersAction = add(file, "saveParametersAction", "&Save parameters", QKeySequence("Ctrl+S"));
-    file->addSeparator();
-    openSourceAction = add(file, "openSourceAction", "Open so&urce");
-    openTargetAction = add(file, "openTargetAction", "Open &target");
-    file->addSeparator();
-    exitAction = add(file, "exitAction", "E&xit", QKeySequence("Ctrl+Q"));
-
-    QMenu* options = menu->addMenu("&Options");
-    options->setObjectName("optionsMenu");
-    processXlsAction = add(options, "processXlsAction", "Process .xls files (Excel &97-2003)");
-    processXlsxAction = add(options, "processXlsxAction", "Process .xlsx files (Excel &2007)");
-    for (QAction* item : {processXlsAction, processXlsxAction}) {
-        item->setCheckable(true);
-        item->setChecked(true);
-    }
-    options->addSeparator();
-    workersAction = add(options, "workersAction", "Parallel &workers...");
-
-    QMenu* help = menu->addMenu("&Help");
-    help->setObjectName("helpMenu");
-    helpAction = add(help, "helpAction", "&Help", QKeySequence(Qt::Key_F1));
-    aboutAction = add(help, "aboutAction", "&About");
-}
-
 void MainWindow::connectHandlers()
 {
     auto on = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {
@@ -488,7 +197,7 @@ void MainWindow::connectHandlers()
     connect(run_, &BackgroundRun::workbookStarted, this, [this](int index, int total, const QString& source) {
         if (!runFolderMode_)
             return;
-        const QString name = fileName(source);
+        const QString name = QFileInfo(source).fileName();
         progressBar->setFormat(QString("%1/%2 %3").arg(index + 1).arg(total).arg(name));
         progressBar->setTextVisible(true);
     });
@@ -586,14 +295,14 @@ void MainWindow::dropPath(QObject* target, const QString& path)
         const bool folder = QFileInfo(path).isDir();
         (folder ? folderModeButton : fileModeButton)->setChecked(true);
         modeChosen();
-        setText(sourceBox, folder ? WithTrailingDelimiter(chosen) : chosen);
+        SetBoxText(sourceBox, folder ? WithTrailingDelimiter(chosen) : chosen);
         sourceEdited();
         return;
     }
     if (SameTextIgnoringCase(DirectoryPart(chosen), libraryFolder_))
-        setText(libraryBox, FileNamePart(chosen));
+        SetBoxText(libraryBox, FileNamePart(chosen));
     else
-        setText(libraryBox, chosen);
+        SetBoxText(libraryBox, chosen);
     listMacrosInBackground(chosen);
 }
 
@@ -685,7 +394,7 @@ void MainWindow::fillLibraryLists()
 
 void MainWindow::libraryChosen()
 {
-    listMacrosInBackground(ResolveLibraryReference(text(libraryBox), libraryFolder_));
+    listMacrosInBackground(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_));
 }
 
 void MainWindow::loadLibrary()
@@ -694,9 +403,9 @@ void MainWindow::loadLibrary()
     if (!chosen)
         return;
     if (SameTextIgnoringCase(DirectoryPart(*chosen), libraryFolder_))
-        setText(libraryBox, FileNamePart(*chosen));
+        SetBoxText(libraryBox, FileNamePart(*chosen));
     else
-        setText(libraryBox, *chosen);
+        SetBoxText(libraryBox, *chosen);
     listMacrosInBackground(*chosen);
 }
 
@@ -718,7 +427,7 @@ void MainWindow::browseLibraryFile()
 std::string MainWindow::libraryPageChoice() const
 {
     if (libraryFromListButton->isChecked())
-        return libraryFolder_ + text(libraryListBox);
+        return libraryFolder_ + BoxText(libraryListBox);
     return libraryFileEdit->text().toStdString();
 }
 
@@ -777,18 +486,18 @@ void MainWindow::browse(QComboBox* box, void (MainWindow::*changeHandler)())
         const auto chosen = ui_.openFile(this, WorkbookFilter);
         if (!chosen)
             return;
-        setText(box, *chosen);
+        SetBoxText(box, *chosen);
         (this->*changeHandler)();
         return;
     }
-    std::string folder = text(box);
+    std::string folder = BoxText(box);
     if (!FolderExists(folder))
         folder.clear();
     if (const auto chosen = ui_.browseFolder(this, folder))
         folder = *chosen;
     if (folder.empty())
         return;
-    setText(box, WithTrailingDelimiter(folder));
+    SetBoxText(box, WithTrailingDelimiter(folder));
     (this->*changeHandler)();
 }
 
@@ -805,19 +514,19 @@ void MainWindow::browseTarget()
 void MainWindow::sourceEdited()
 {
     if (targetIsSourceBox->isChecked())
-        setText(targetBox, text(sourceBox));
+        SetBoxText(targetBox, BoxText(sourceBox));
 }
 
 void MainWindow::targetEdited()
 {
-    if (!SameTextIgnoringCase(text(sourceBox), text(targetBox)))
+    if (!SameTextIgnoringCase(BoxText(sourceBox), BoxText(targetBox)))
         targetIsSourceBox->setChecked(false);
 }
 
 void MainWindow::targetIsSourceToggled()
 {
     if (targetIsSourceBox->isChecked())
-        setText(targetBox, text(sourceBox));
+        SetBoxText(targetBox, BoxText(sourceBox));
 }
 
 void MainWindow::modeChosen()
@@ -828,8 +537,8 @@ void MainWindow::modeChosen()
     includeSubfoldersBox->setVisible(folder);
     saveSourceTargetHistory(!folder);
     loadSourceTargetHistory(folder);
-    setText(sourceBox, "");
-    setText(targetBox, "");
+    SetBoxText(sourceBox, "");
+    SetBoxText(targetBox, "");
 }
 
 void MainWindow::xlsToggled()
@@ -858,12 +567,12 @@ void MainWindow::chooseWorkers()
 
 void MainWindow::openSource()
 {
-    ui_.openWithShell(text(sourceBox));
+    ui_.openWithShell(BoxText(sourceBox));
 }
 
 void MainWindow::openTarget()
 {
-    ui_.openWithShell(text(targetBox));
+    ui_.openWithShell(BoxText(targetBox));
 }
 
 // ---- History lists and options ----
@@ -871,8 +580,8 @@ void MainWindow::openTarget()
 void MainWindow::saveSourceTargetHistory(bool folder)
 {
     HistoryLists lists;
-    lists.sources = items(sourceBox);
-    lists.targets = items(targetBox);
+    lists.sources = BoxEntries(sourceBox);
+    lists.targets = BoxEntries(targetBox);
     SaveSourceTargetLists(GetDataFolder(), folder, lists);
 }
 
@@ -880,26 +589,26 @@ void MainWindow::loadSourceTargetHistory(bool folder)
 {
     HistoryLists lists;
     LoadSourceTargetLists(GetDataFolder(), folder, lists);
-    setItems(sourceBox, lists.sources);
-    setItems(targetBox, lists.targets);
+    SetBoxEntries(sourceBox, lists.sources);
+    SetBoxEntries(targetBox, lists.targets);
 }
 
 void MainWindow::loadHistory()
 {
     HistoryLists lists;
     LoadHistoryLists(GetDataFolder(), folderModeButton->isChecked(), lists);
-    setItems(sourceBox, lists.sources);
-    setItems(targetBox, lists.targets);
-    setText(parametersBox, "");
-    setItems(parametersBox, lists.parameters);
+    SetBoxEntries(sourceBox, lists.sources);
+    SetBoxEntries(targetBox, lists.targets);
+    SetBoxText(parametersBox, "");
+    SetBoxEntries(parametersBox, lists.parameters);
 }
 
 void MainWindow::saveHistory()
 {
     HistoryLists lists;
-    lists.parameters = items(parametersBox);
-    lists.sources = items(sourceBox);
-    lists.targets = items(targetBox);
+    lists.parameters = BoxEntries(parametersBox);
+    lists.sources = BoxEntries(sourceBox);
+    lists.targets = BoxEntries(targetBox);
     SaveHistoryLists(GetDataFolder(), folderModeButton->isChecked(), lists);
 }
 
@@ -943,11 +652,11 @@ void MainWindow::restoreGeometry()
 void MainWindow::saveParametersTo(const std::string& fileName)
 {
     ParameterSettings settings;
-    settings.library = text(libraryBox);
-    settings.macro = text(macroBox);
-    settings.parameters = text(parametersBox);
-    settings.source = text(sourceBox);
-    settings.target = text(targetBox);
+    settings.library = BoxText(libraryBox);
+    settings.macro = BoxText(macroBox);
+    settings.parameters = BoxText(parametersBox);
+    settings.source = BoxText(sourceBox);
+    settings.target = BoxText(targetBox);
     settings.includeSubfolders = includeSubfoldersBox->isChecked();
     settings.enableXls = processXlsAction->isChecked();
     settings.enableXlsx = processXlsxAction->isChecked();
@@ -962,14 +671,14 @@ void MainWindow::loadParametersFrom(const std::string& fileName)
     const ParameterSettings settings = zarododi::LoadParametersFromFile(fileName);
     // The file's macro is looked up in the library's list at once.
     if (selectParameterLibrary(settings))
-        refillMacroBox(ResolveLibraryReference(text(libraryBox), libraryFolder_));
+        refillMacroBox(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_));
     applyParameters(settings);
 }
 
 // Picks the file's library when the library box offers it.
 bool MainWindow::selectParameterLibrary(const ParameterSettings& settings)
 {
-    const int library = findIgnoringCase(libraryBox, settings.library);
+    const int library = FindEntryIgnoringCase(libraryBox, settings.library);
     if (library < 0)
         return false;
     const QSignalBlocker block(libraryBox);
@@ -980,14 +689,14 @@ bool MainWindow::selectParameterLibrary(const ParameterSettings& settings)
 // Everything of the file after its library, the macro first.
 void MainWindow::applyParameters(const ParameterSettings& settings)
 {
-    const int macro = findIgnoringCase(macroBox, settings.macro);
+    const int macro = FindEntryIgnoringCase(macroBox, settings.macro);
     if (macro >= 0)
         macroBox->setCurrentIndex(macro);
     for (auto [box, value] : {std::pair{parametersBox, &settings.parameters},
                               {sourceBox, &settings.source},
                               {targetBox, &settings.target}}) {
         if (!value->empty())
-            setText(box, *value);
+            SetBoxText(box, *value);
     }
     includeSubfoldersBox->setChecked(settings.includeSubfolders);
     processXlsAction->setChecked(settings.enableXls);
@@ -1023,149 +732,10 @@ void MainWindow::openParameters()
     };
     // The library is listed on a worker thread; the rest of the file follows once its macros are there.
     if (selectParameterLibrary(settings))
-        listMacrosInBackground(ResolveLibraryReference(text(libraryBox), libraryFolder_), applyAndStart);
+        listMacrosInBackground(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_), applyAndStart);
     else
         applyAndStart();
 }
-
-// ---- The run ----
-
-void MainWindow::startRun()
-{
-    // A Start while a run is in progress (a second click, the automatic start) is ignored, as is one while a
-    // picked library is still being listed.
-    if (running_ || tasks_->busy())
-        return;
-    RunChoices choices;
-    choices.library = text(libraryBox);
-    choices.macro = text(macroBox);
-    choices.parameters = text(parametersBox);
-    choices.folderMode = !fileModeButton->isChecked();
-    choices.source = text(sourceBox);
-    choices.target = text(targetBox);
-    choices.includeSubfolders = includeSubfoldersBox->isChecked();
-    choices.enableXls = processXlsAction->isChecked();
-    choices.enableXlsx = processXlsxAction->isChecked();
-
-    RunPlan plan;
-    try {
-        plan = PrepareRun(choices, libraryFolder_);
-    } catch (const ValidationError& e) {
-        if (unattended()) {
-            showRunFailure(e.what(), ExitValidationFailure);
-            return;
-        }
-        ui_.showError(this, e.what());
-        QWidget* focus[] = {libraryBox, macroBox, sourceBox, targetBox};
-        focus[static_cast<int>(e.field())]->setFocus();
-        return;
-    }
-
-    if (plan.folderMode) {
-        progressBar->setRange(0, std::max<int>(1, static_cast<int>(plan.items.size())));
-        progressBar->setValue(0);
-    }
-    std::vector<std::string> parameters = items(parametersBox), sources = items(sourceBox), targets = items(targetBox);
-    AddItemToComboBoxes({{choices.parameters, parameters}, {choices.source, sources}, {choices.target, targets}});
-    setItems(parametersBox, parameters);
-    setItems(sourceBox, sources);
-    setItems(targetBox, targets);
-    resultsList->clear();
-    statusLine->showMessage(RunMessages::Started);
-    if (minimizeAfterStart)
-        showMinimized();
-
-    running_ = true;
-    runFolderMode_ = plan.folderMode;
-    runMacro_ = plan.macro;
-    runTarget_ = choices.target;
-    runTotal_ = plan.items.size();
-    startButton->setEnabled(false);
-    cancelButton->setEnabled(true);
-    RunSettings settings;
-    settings.jobs = static_cast<std::size_t>(std::max(0, workers_));
-    run_->start(std::move(plan), settings);
-}
-
-void MainWindow::cancelRun()
-{
-    if (!running_)
-        return;
-    run_->cancel();
-    cancelButton->setEnabled(false);
-    statusLine->showMessage("Cancelling: the workbooks in progress are finished first ...");
-}
-
-void MainWindow::runFinished()
-{
-    running_ = false;
-    startButton->setEnabled(true);
-    cancelButton->setEnabled(false);
-    progressBar->setTextVisible(false);
-    const RunOutcome& outcome = run_->outcome();
-    if (outcome.kind == RunOutcome::Kind::Failed) {
-        const std::string message = outcome.failure
-                                        ? RunFailureText(outcome.failure->what(), outcome.failure->item().source,
-                                                         runMacro_, outcome.failure->done(), runTotal_)
-                                        : DefaultErrorText(outcome.error);
-        showRunFailure(message, ExitRunFailure);
-        return;
-    }
-    statusLine->clearMessage();
-    if (runFolderMode_)
-        progressBar->setValue(0);
-    if (outcome.kind == RunOutcome::Kind::Cancelled) {
-        const std::string message = "Cancelled: " + std::to_string(outcome.done) + " of " + std::to_string(runTotal_) +
-                                    " workbooks were processed into " + runTarget_ + ".";
-        if (exitAfterEnd)
-            std::cerr << message << std::endl;
-        else
-            ui_.showMessage(this, message);
-        exitStatus_ = exitAfterEnd ? ExitRunFailure : 0;
-    } else if (!exitAfterEnd) {
-        ui_.showMessage(this, std::string(RunMessages::Finished) + "\n\n" + std::to_string(outcome.done) + " of " +
-                                  std::to_string(runTotal_) + " workbooks were processed into " + runTarget_ + ".");
-    }
-    if (exitAfterEnd)
-        closeRequested_ = true;
-    emit runEnded();
-    if (closeRequested_)
-        close();
-}
-
-// A run that could not start or stopped at a workbook. Unattended, the message goes to the standard error stream
-// and the program ends with the status; otherwise the error box shows it and the window stays.
-void MainWindow::showRunFailure(const std::string& text, int status)
-{
-    if (unattended()) {
-        std::cerr << text << std::endl;
-        exitStatus_ = status;
-        closeRequested_ = true;
-    } else {
-        ui_.showRunError(this, text);
-    }
-    emit runEnded();
-    if (closeRequested_)
-        close();
-}
-
-void MainWindow::addResult(const QString& source, const QString& status, const QString& message, bool failed)
-{
-    auto* row = new QTreeWidgetItem({source, status, message});
-    if (failed) {
-        // Failures stay above the workbooks that went well, in the order they came.
-        int position = 0;
-        while (position < resultsList->topLevelItemCount() &&
-               resultsList->topLevelItem(position)->data(0, Qt::UserRole).toBool())
-            ++position;
-        row->setData(0, Qt::UserRole, true);
-        row->setForeground(1, QColor(Qt::red));
-        resultsList->insertTopLevelItem(position, row);
-    } else {
-        resultsList->addTopLevelItem(row);
-    }
-}
-
 // ---- Help and About ----
 
 void MainWindow::showHelpTopic(const std::string& page)
