@@ -1,62 +1,18 @@
 #include "ui/MainWindow.h"
 
 #include "batch/RunJob.h"
-#include "core/Error.h"
-#include "core/PathRules.h"
-#include "libraries/LibraryFiles.h"
-#include "libraries/VBEPlus.h"
-#include "settings/DataFolder.h"
-#include "settings/HistoryLists.h"
-#include "settings/Options.h"
-#include "settings/ParameterFile.h"
-#include "settings/WindowGeometry.h"
-#include "ui/AboutDialog.h"
-#include "ui/AppInfo.h"
 #include "ui/BackgroundRun.h"
 #include "ui/BackgroundTask.h"
 #include "ui/ComboBoxText.h"
-#include "ui/LibraryPropertiesDialog.h"
-#include "ui/MacroSourceDialog.h"
-#include "ui/ParameterFileActionsDialog.h"
-#include "ui/ProgramIcon.h"
 #include "ui/UserInterface.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QFontDatabase>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QInputDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStatusBar>
-#include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidget>
-#include <QUrl>
-#include <QVBoxLayout>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 #include <algorithm>
 #include <iostream>
