@@ -1,12 +1,12 @@
-// The window program: a splash while the forms are created, then the main window until it closes.
+// The window program: a splash while the main window reads its libraries and lists, then the main window until
+// it closes. The exit status is the window's: not 0 after an unattended run that failed.
 
-#include "app/LoadingU.h"
+#include "app/SplashScreen.h"
 #include "engine/EngineScope.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"
 #include "ui/AppInfo.h"
-#include "ui/ExcelU1.h"
-#include "ui/Forms.h"
+#include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
 #include "ui/UserInterface.h"
 
@@ -31,18 +31,22 @@ int main(int argc, char* argv[])
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 
-    std::unique_ptr<zarododi::ui::Forms> forms;
+    std::unique_ptr<zarododi::ui::MainWindow> window;
     {
-        zarododi::app::TLoadingFrm splash;
+        zarododi::app::SplashScreen splash;
         splash.show();
-        QApplication::processEvents();
-        forms = std::make_unique<zarododi::ui::Forms>(ui, arguments);
+        // The splash is painted now; the window's start-up reads the libraries before the event loop runs.
+        splash.repaint();
+        QApplication::sendPostedEvents();
+        window = std::make_unique<zarododi::ui::MainWindow>(ui, arguments);
+        splash.finish(window.get());
     }
-    zarododi::ui::TForm1& window = forms->Form1();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
-    window.show();
-    const int status = QApplication::exec();
-    forms.reset();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && !window->positionRemembered())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    window->show();
+    QApplication::exec();
+    const int status = window->exitStatus();
+    window.reset();
     return status;
 }

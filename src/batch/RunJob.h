@@ -90,7 +90,8 @@ struct WorkbookOutcome
     double seconds = 0;  // from its start to its end; 0 for a workbook never started
 };
 
-// What a front end shows while a run goes on.
+// What a front end shows while a run goes on. An exception an observer raises ends the run: no workbook starts
+// after it, those in progress are finished first, and the exception reaches the caller of ExecuteRun.
 class RunObserver
 {
 public:

@@ -3,13 +3,37 @@
 #include "batch/CollectFiles.h"
 #include "core/PathRules.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace zarododi {
+
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+bool IsLibraryFileName(const std::string& fileName)
+{
+    const std::string name = lowerCase(fileName);
+    return name.find(".xls") != std::string::npos ||
+           (name.size() > 4 && name.compare(name.size() - 4, 4, LibraryExtension) == 0);
+}
 
 void ListLibraryFiles(const std::string& libraryFolder, std::vector<std::string>& list)
 {
-    CollectFiles(libraryFolder, WorkbookMask, false, list);
-    for (auto& entry : list)
-        entry = FileNamePart(entry);
+    std::vector<std::string> files;
+    CollectFiles(libraryFolder, "*", false, files);
+    list.clear();
+    for (const auto& file : files)
+        if (IsLibraryFileName(FileNamePart(file)))
+            list.push_back(FileNamePart(file));
 }
 
 } // namespace zarododi

@@ -5,11 +5,15 @@
 
 namespace zarododi {
 
-// The name of the library offered at start.
+// The name of the library offered at start, and the extension of libraries kept under that kind of name.
 inline constexpr const char* DefaultLibraryName = "RozirUzez.izi";
+inline constexpr const char* LibraryExtension = ".izi";
 
-// Replaces the list's entries with the file names of the workbooks directly in the library folder
-// (names containing ".xls" in any letter case), in listing order. A missing folder gives an empty list.
+// A library's file name: one containing ".xls", or ending in ".izi", in any letter case.
+bool IsLibraryFileName(const std::string& fileName);
+
+// Replaces the list's entries with the file names of the libraries directly in the library folder, in listing
+// order. A missing folder gives an empty list.
 void ListLibraryFiles(const std::string& libraryFolder, std::vector<std::string>& list);
 
 } // namespace zarododi

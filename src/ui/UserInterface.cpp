@@ -1,6 +1,7 @@
 #include "ui/UserInterface.h"
 
 #include "ui/AppInfo.h"
+#include "ui/HelpWindow.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -8,15 +9,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 namespace zarododi::ui {
 
 namespace {
 
-void showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text)
+void showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text, const char* caption = ApplicationTitle)
 {
-    QMessageBox box(icon, ApplicationTitle, QString::fromStdString(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon, caption, QString::fromStdString(text), QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -25,6 +27,11 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text)
 void QtUserInterface::showError(QWidget* parent, const std::string& text)
 {
     showBox(parent, QMessageBox::Critical, text);
+}
+
+void QtUserInterface::showRunError(QWidget* parent, const std::string& text)
+{
+    showBox(parent, QMessageBox::Critical, text, "Error");
 }
 
 void QtUserInterface::showMessage(QWidget* parent, const std::string& text)
@@ -74,6 +81,19 @@ void QtUserInterface::openWithShell(const std::string& pathOrUrl)
         return;
     const QUrl url = text.contains("://") ? QUrl(text) : QUrl::fromLocalFile(text);
     QDesktopServices::openUrl(url);
+}
+
+void QtUserInterface::showHelpPage(QWidget* parent, const std::string& path)
+{
+    if (DesktopOpensHtml()) {
+        openWithShell(path);
+        return;
+    }
+    // One help window for the program, kept once opened.
+    static QPointer<HelpWindow> window;
+    if (!window)
+        window = new HelpWindow(parent);
+    window->showPage(QString::fromStdString(path));
 }
 
 std::string DefaultErrorText(const std::string& message)

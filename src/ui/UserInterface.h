@@ -18,6 +18,8 @@ public:
 
     // Error box: error icon, OK button, caption "Zarododi".
     virtual void showError(QWidget* parent, const std::string& text) = 0;
+    // Error box of a run that failed: error icon, OK button, caption "Error".
+    virtual void showRunError(QWidget* parent, const std::string& text) = 0;
     // Plain box: no icon, OK button, caption "Zarododi".
     virtual void showMessage(QWidget* parent, const std::string& text) = 0;
 
@@ -35,6 +37,8 @@ public:
 
     // Opens a file, a folder or an address with the desktop's associated program; the outcome is not examined.
     virtual void openWithShell(const std::string& pathOrUrl) = 0;
+    // Shows a help page (a local HTML file): with the desktop's program for HTML, else in a help window of ours.
+    virtual void showHelpPage(QWidget* parent, const std::string& path) = 0;
 };
 
 // The Qt implementation.
@@ -42,6 +46,7 @@ class QtUserInterface : public UserInterface
 {
 public:
     void showError(QWidget* parent, const std::string& text) override;
+    void showRunError(QWidget* parent, const std::string& text) override;
     void showMessage(QWidget* parent, const std::string& text) override;
     std::optional<std::string> openFile(QWidget* parent, const std::string& filter) override;
     std::optional<std::string> saveFile(QWidget* parent, const std::string& filter,
@@ -49,6 +54,7 @@ public:
     std::optional<std::string> browseFolder(QWidget* parent, const std::string& start) override;
     int execDialog(QDialog& dialog) override;
     void openWithShell(const std::string& pathOrUrl) override;
+    void showHelpPage(QWidget* parent, const std::string& path) override;
 
 private:
     // One open dialog's folder, kept between uses as the one shared dialog object keeps it.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,7 @@ void WindowTest::SetUp()
 
 void WindowTest::TearDown()
 {
-    forms_.reset();
+    window_.reset();
     engine_.reset();
     folder.reset();
 }
@@ -53,10 +54,10 @@ std::string WindowTest::readFile(const std::string& path)
     return text.str();
 }
 
-ui::TForm1& WindowTest::start(const QStringList& arguments)
+ui::MainWindow& WindowTest::start(const QStringList& arguments)
 {
-    forms_ = std::make_unique<ui::Forms>(ui, arguments);
-    return forms_->Form1();
+    window_ = std::make_unique<ui::MainWindow>(ui, arguments);
+    return *window_;
 }
 
 const std::string& SharedTestLibrary()
@@ -75,6 +76,30 @@ void ProcessEvents()
     timer.start();
     while (timer.elapsed() < 50)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void WaitForRun(ui::MainWindow& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (window.running() && timer.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_FALSE(window.running()) << "the run did not end";
+}
+
+void WaitWhileBusy(ui::MainWindow& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (window.busy() && timer.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_FALSE(window.busy()) << "the window's work did not end";
+}
+
+void RunAndWait(ui::MainWindow& window)
+{
+    window.startButton->click();
+    WaitForRun(window);
 }
 
 std::vector<std::string> Entries(const QComboBox* box)

@@ -5,8 +5,7 @@
 
 #include "automation/AutomationFactory.h"
 #include "integration/OfficeTestSession.h"
-#include "ui/ExcelU1.h"
-#include "ui/Forms.h"
+#include "ui/MainWindow.h"
 #include "ui/UserInterface.h"
 
 #include <gmock/gmock.h>
@@ -26,7 +25,7 @@ namespace zarododi::test {
 class TestUserInterface : public ui::UserInterface
 {
 public:
-    // Every box shown, in order: "error: <text>" or "message: <text>".
+    // Every box shown, in order: "error: <text>", "run error: <text>" or "message: <text>".
     std::vector<std::string> shown;
     std::deque<std::optional<std::string>> fileAnswers;   // open and save dialogs
     std::deque<std::optional<std::string>> folderAnswers; // folder browser
@@ -35,6 +34,7 @@ public:
     std::vector<std::string> browserStarts;
 
     void showError(QWidget*, const std::string& text) override { shown.push_back("error: " + text); }
+    void showRunError(QWidget*, const std::string& text) override { shown.push_back("run error: " + text); }
     void showMessage(QWidget*, const std::string& text) override { shown.push_back("message: " + text); }
     std::optional<std::string> openFile(QWidget*, const std::string&) override { return next(fileAnswers); }
     std::optional<std::string> saveFile(QWidget*, const std::string&, const std::string&) override
@@ -57,6 +57,7 @@ public:
         return answer(dialog);
     }
     void openWithShell(const std::string& path) override { opened.push_back(path); }
+    void showHelpPage(QWidget*, const std::string& path) override { opened.push_back(path); }
 
 private:
     std::optional<std::string> next(std::deque<std::optional<std::string>>& answers)
@@ -85,17 +86,17 @@ protected:
     void writeFile(const std::string& path, const std::string& contents);
     std::string readFile(const std::string& path);
 
-    // Creates the program's forms as the program does, arguments as on its command line.
-    ui::TForm1& start(const QStringList& arguments = {});
-    // Destroys the forms (the history lists and options are saved then).
-    void finish() { forms_.reset(); }
+    // Creates the main window as the program does, arguments as on its command line.
+    ui::MainWindow& start(const QStringList& arguments = {});
+    // Destroys the window (the history lists and options are saved then).
+    void finish() { window_.reset(); }
 
     TestUserInterface ui;
     std::unique_ptr<TestFolder> folder;
 
 private:
     std::unique_ptr<ScopedAutomationFactory> engine_;
-    std::unique_ptr<ui::Forms> forms_;
+    std::unique_ptr<ui::MainWindow> window_;
 };
 
 // A library made once per test binary: Module1 and Module2 of the engine tests.
@@ -103,6 +104,14 @@ const std::string& SharedTestLibrary();
 
 // Lets queued events run (deferred handlers, repaints).
 void ProcessEvents();
+
+// Clicks Start and lets the window's events run until the run it started has ended (at most two minutes).
+void RunAndWait(ui::MainWindow& window);
+// Lets the window's events run until the run in progress has ended (at most two minutes).
+void WaitForRun(ui::MainWindow& window);
+
+// Lets the window's events run until its work on a worker thread (macro listing, library properties) has ended.
+void WaitWhileBusy(ui::MainWindow& window);
 
 // The entries of a combo box's list.
 std::vector<std::string> Entries(const class QComboBox* box);

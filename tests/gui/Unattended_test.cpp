@@ -1,4 +1,5 @@
-// The program started with a parameter file whose actions are Start, Minimize and Exit runs the job and ends.
+// The program started with a parameter file whose actions are Start, Minimize and Exit runs the job and ends
+// without waiting for anyone: its exit status and its standard error tell a scheduler how the job went.
 
 #include "gui/GuiTestSupport.h"
 
@@ -11,31 +12,66 @@ namespace zarododi::test {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
-TEST_F(WindowTest, AnUnattendedRunProcessesTheJobAndExitsWithSuccess)
+TEST_F(WindowTest, AnUnattendedRunEndsWithTheStatusOfItsOutcome)
 {
     installLibrary();
     const std::string source = folder->path("in");
-    const std::string target = folder->path("out");
     fs::create_directories(source);
-    Office().createWorkbook(source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
-    const std::string job = folder->path("job.zez");
-    writeFile(job, "[General]\r\nLibrary=RozirUzez.izi\r\nMacro=Stamp\r\nSource=" + source + "\r\nTarget=" + target +
-                       "\r\nIncludeSubfolders=1\r\nStart=1\r\nMinimize=1\r\nExit=1\r\n");
+    for (const char* name : {"a.xlsx", "b.xlsx"})
+        Office().createWorkbook(source + "/" + name, {{"", "A1", Variant(std::string(name))}});
 
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_DATA_HOME", QString::fromStdString(folder->path("data")));
-    environment.insert("TMPDIR", QString::fromStdString(folder->path("")));
-    program.setProcessEnvironment(environment);
-    program.start(ZARODODI_APP_PATH, {QString::fromStdString(job)});
-    ASSERT_TRUE(program.waitForFinished(300000)) << "the program did not end";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "stamped");
-    // The run's history reached the lists at the end.
-    EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), source + "\r\n");
+    struct Case
+    {
+        std::string macro;
+        std::string source;
+        int status;
+        std::vector<std::string> errorTexts; // each in the standard error stream
+        bool stamped;                        // the workbooks were processed
+        bool history;                        // the source reached the history list
+    };
+    const Case cases[] = {
+        {"Stamp", source, 0, {}, true, true},
+        {"Stamp", source + "/missing", 2, {"Source folder not found"}, false, false},
+        {"Fail",
+         source,
+         3,
+         {"Deliberate failure", "Workbook: " + source + "/a.xlsx", "Macro: Fail",
+          "0 of 2 workbooks were processed before the failure."},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macro + " on " + c.source);
+        const std::string target = folder->path("out-" + std::to_string(c.status));
+        fs::remove(dataFolder() + "sfolist.dat");
+        const std::string job = folder->path("job.zez");
+        writeFile(job, "[General]\r\nLibrary=RozirUzez.izi\r\nMacro=" + c.macro + "\r\nSource=" + c.source +
+                           "\r\nTarget=" + target + "\r\nIncludeSubfolders=1\r\nStart=1\r\nMinimize=1\r\nExit=1\r\n");
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(folder->path("data")));
+        environment.insert("TMPDIR", QString::fromStdString(folder->path("")));
+        program.setProcessEnvironment(environment);
+        program.start(ZARODODI_APP_PATH, {QString::fromStdString(job)});
+        ASSERT_TRUE(program.waitForFinished(300000)) << "the program did not end";
+        const std::string errors = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.status) << errors;
+        for (const auto& expected : c.errorTexts)
+            EXPECT_THAT(errors, HasSubstr(expected));
+        if (c.stamped)
+            EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "stamped");
+        else
+            EXPECT_FALSE(fs::exists(target + "/b.xlsx"));
+        // The run's history reached the lists at the end, as after a run from the window.
+        EXPECT_EQ(fs::exists(dataFolder() + "sfolist.dat") ? readFile(dataFolder() + "sfolist.dat") : "",
+                  c.history ? c.source + "\r\n" : "");
+    }
 }
 
 } // namespace

@@ -15,17 +15,18 @@ namespace {
 
 } // namespace
 
-TEST(LibraryFiles, OffersTheFolderWorkbooksByFileName)
+TEST(LibraryFiles, OffersTheFolderLibrariesByFileName)
 {
     auto folder = fs::temp_directory_path() / ("zarododi-library-files-" + std::to_string(test::CurrentProcessId()));
     fs::remove_all(folder);
     fs::create_directories(folder / "sub");
-    for (const char* name : {"Tools.xlsm", "RozirUzez.izi", "Old.XLS", "readme.txt", "sub/Nested.xls"})
+    for (const char* name : {"Tools.xlsm", "RozirUzez.izi", "Old.XLS", "Spare.IZI", "readme.txt", "notes.izi.txt",
+                             "sub/Nested.xls", "sub/Nested.izi"})
         std::ofstream(folder / name) << "x";
 
     std::vector<std::string> list{"stale entry"};
     ListLibraryFiles(folder.string() + "/", list);
-    EXPECT_EQ(list, (std::vector<std::string>{"Old.XLS", "Tools.xlsm"}));
+    EXPECT_EQ(list, (std::vector<std::string>{"Old.XLS", "RozirUzez.izi", "Spare.IZI", "Tools.xlsm"}));
 
     ListLibraryFiles((folder / "missing").string() + "/", list);
     EXPECT_TRUE(list.empty());

@@ -487,5 +487,34 @@ TEST(ParallelRun, AfterAFailureThatStopsTheRunTheWorkbooksNotStartedAreReportedA
                 EXPECT_EQ(ending, std::string("interrupted ") + InterruptedMessages::AfterFailure) << i;
         }
         EXPECT_TRUE(runs.count(0) && runs.count(1));
+TEST(ParallelRun, AnObserverThatRaisesStopsTheRunWithoutCuttingAWorkbookShort)
+{
+    // A window's Cancel: the observer raises once the first workbook is reported finished.
+    struct Cancelling : RunObserver
+    {
+        void workbookFinished(std::size_t, const WorkItem&) override { throw std::runtime_error("cancelled"); }
+    };
+    const std::size_t jobsCases[] = {0, 1, 3};
+    for (const std::size_t jobs : jobsCases) {
+        SCOPED_TRACE(jobs);
+        Cancelling observer;
+        std::atomic<int> running{0}, started{0}, completed{0};
+        EXPECT_THROW(ExecuteRun(
+                         planOf(12), observer,
+                         [&](auto&&...) {
+                             ++running;
+                             ++started;
+                             std::this_thread::sleep_for(5ms);
+                             ++completed;
+                             --running;
+                         },
+                         settings(jobs)),
+                     std::runtime_error);
+        // Every workbook that started got to its end, and the run did not go on to the rest.
+        EXPECT_EQ(running.load(), 0);
+        EXPECT_EQ(started.load(), completed.load());
+        // With one worker at most the workbook after the first had begun when the report came.
+        if (jobs <= 1)
+            EXPECT_LE(started.load(), static_cast<int>(jobs) + 1);
     }
 }

@@ -10,18 +10,18 @@ namespace zarododi::ui {
 class UserInterface;
 
 // The About box: icon, name, version and two links opened in the browser.
-class TAboutBox : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TAboutBox(UserInterface& ui, QWidget* parent = nullptr);
+    AboutDialog(UserInterface& ui, QWidget* parent = nullptr);
 
-    QLabel* Label6; // the project's web page
-    QLabel* Label8; // "You can support this project"
-    QPushButton* Button1;
+    QLabel* webSiteLink;
+    QLabel* supportLink; // "You can support this project"
+    QPushButton* okButton;
 
-    void Label6Click();
-    void Label8Click();
+    void openWebSite();
+    void openSupportPage();
 
 private:
     UserInterface& ui_;

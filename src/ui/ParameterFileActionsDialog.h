@@ -9,17 +9,17 @@ namespace zarododi::ui {
 
 // The actions dialog of "Save parameters": what a loaded parameter file makes the window do. Its check boxes
 // keep what the user last left in them.
-class TActForm : public QDialog
+class ParameterFileActionsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TActForm(QWidget* parent = nullptr);
+    explicit ParameterFileActionsDialog(QWidget* parent = nullptr);
 
-    QCheckBox* CheckBox1; // "Start after loading"
-    QCheckBox* CheckBox2; // "Minimize after start"
-    QCheckBox* CheckBox3; // "Exit after end"
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QCheckBox* startAfterLoadingBox;
+    QCheckBox* minimizeAfterStartBox;
+    QCheckBox* exitAfterEndBox;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 };
 
 } // namespace zarododi::ui

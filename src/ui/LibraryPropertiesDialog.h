@@ -9,17 +9,17 @@ class QPushButton;
 namespace zarododi::ui {
 
 // The library properties dialog: title, author and description of a library.
-class TLibPropFrm : public QDialog
+class LibraryPropertiesDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TLibPropFrm(QWidget* parent = nullptr);
+    explicit LibraryPropertiesDialog(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1;      // Title
-    QLineEdit* Edit2;      // Author
-    QPlainTextEdit* Memo1; // Description: the user types at most MaxTypedDescription characters
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QLineEdit* titleEdit;
+    QLineEdit* authorEdit;
+    QPlainTextEdit* descriptionEdit; // the user types at most MaxTypedDescription characters
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
     static constexpr int MaxTypedDescription = 250;
 

@@ -1,0 +1,777 @@
+#include "ui/MainWindow.h"
+
+#include "batch/RunJob.h"
+#include "core/Error.h"
+#include "core/PathRules.h"
+#include "libraries/LibraryFiles.h"
+#include "libraries/VBEPlus.h"
+#include "settings/DataFolder.h"
+#include "settings/HistoryLists.h"
+#include "settings/Options.h"
+#include "settings/ParameterFile.h"
+#include "settings/WindowGeometry.h"
+#include "ui/AboutDialog.h"
+#include "ui/AppInfo.h"
+#include "ui/BackgroundRun.h"
+#include "ui/BackgroundTask.h"
+#include "ui/ComboBoxText.h"
+#include "ui/LibraryPropertiesDialog.h"
+#include "ui/MacroSourceDialog.h"
+#include "ui/ParameterFileActionsDialog.h"
+#include "ui/ProgramIcon.h"
+#include "ui/UserInterface.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+#include <algorithm>
+#include <iostream>
+
+namespace zarododi::ui {
+
+namespace {
+
+// The hint of a start that found no library. Excel lists none when it does not trust programmatic access to the
+// libraries' code; the office on Linux needs no such setting, so there the folder is really empty.
+#ifdef _WIN32
+std::string LibraryHint(const std::string&)
+{
+    return "If you get the message \"Programmatic access to Visual Basic Project is not trusted\" adjust the security "
+           "settings in Excel's Tools | Macro dialog | Security. On the \"Trusted Sources\" tab check the \"Trust "
+           "Access to Visual Basic Project\" property. Then restart the Zarododi.";
+}
+#else
+std::string LibraryHint(const std::string& libraryFolder)
+{
+    return "No macro library was found in the library folder " + libraryFolder +
+           ". Copy a library (an Excel workbook with macros, or an .izi file) into it, or choose one with Load...";
+}
+#endif
+constexpr const char* WorkbookFilter = "Excel files (*.xls*)";
+constexpr const char* ParameterFilter = "Parameters (*.zez)";
+// The window's width at the desktop's standard font, before its contents ask for more.
+constexpr int DefaultWidth = 480;
+
+} // namespace
+
+MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), ui_(ui), run_(new BackgroundRun(this)), tasks_(new BackgroundTasks(this))
+{
+    setObjectName("mainWindow");
+    setWindowTitle(ApplicationTitle);
+    setWindowIcon(ProgramIcon());
+
+    pages = new QTabWidget(this);
+    pages->setObjectName("pages");
+    setCentralWidget(pages);
+    createFilePage();
+    createLibraryPage();
+    createResultsPage();
+    statusLine = new QStatusBar(this);
+    statusLine->setObjectName("statusLine");
+    statusLine->setSizeGripEnabled(false);
+    setStatusBar(statusLine);
+    createMenus();
+    connectHandlers();
+
+    libraryPropertiesDialog = new LibraryPropertiesDialog(this);
+    macroSourceDialog = new MacroSourceDialog(this);
+    aboutDialog = new AboutDialog(ui, this);
+    parameterFileActionsDialog = new ParameterFileActionsDialog(this);
+    // The description reads better in Calibri, two points larger, where that font is installed.
+    if (QFontDatabase::families().contains("Calibri", Qt::CaseInsensitive)) {
+        QFont font = libraryPropertiesDialog->descriptionEdit->font();
+        font.setPointSizeF(font.pointSizeF() + 2);
+        font.setFamily("Calibri");
+        libraryPropertiesDialog->descriptionEdit->setFont(font);
+    }
+
+    resize(std::max(DefaultWidth, minimumSizeHint().width()), sizeHint().height());
+
+    // The start-up stages stop at the first error; it is shown once the parameter file has said whether a
+    // person is there to see it.
+    try {
+        CreateDataFolder();
+        libraryFolder_ = GetLibraryFolder();
+        SetBoxText(libraryBox, DefaultLibraryName);
+        refillMacroBox(libraryFolder_ + DefaultLibraryName, false);
+        fillLibraryLists();
+        if (macroBox->count() > 0)
+            macroBox->setCurrentIndex(0);
+        loadHistory();
+        loadOptions();
+        if (!arguments.isEmpty())
+            loadParametersFrom(arguments.first().toStdString());
+    } catch (const std::exception& e) {
+        startupErrors_.push_back(DefaultErrorText(e.what()));
+    }
+    // The window's place does not depend on the stages above.
+    try {
+        restoreGeometry();
+    } catch (const std::exception& e) {
+        startupErrors_.push_back(DefaultErrorText(e.what()));
+    }
+    for (const auto& error : startupErrors_)
+        reportError(error);
+}
+
+bool MainWindow::busy() const
+{
+    return tasks_->busy();
+}
+
+MainWindow::~MainWindow()
+{
+    saveHistoryAndOptions();
+    ClearMacroItems(macroItems_);
+}
+void MainWindow::connectHandlers()
+{
+    auto on = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    on(startButton, &QPushButton::clicked, &MainWindow::startRun);
+    on(cancelButton, &QPushButton::clicked, &MainWindow::cancelRun);
+    on(browseSourceButton, &QPushButton::clicked, &MainWindow::browseSource);
+    on(browseTargetButton, &QPushButton::clicked, &MainWindow::browseTarget);
+    on(loadLibraryButton, &QPushButton::clicked, &MainWindow::loadLibrary);
+    on(macroInfoButton, &QPushButton::clicked, &MainWindow::showMacroSource);
+    on(browseLibraryButton, &QPushButton::clicked, &MainWindow::browseLibraryFile);
+    on(libraryInformationButton, &QPushButton::clicked, &MainWindow::editLibraryProperties);
+    on(openLibraryButton, &QPushButton::clicked, &MainWindow::openLibrary);
+    on(userManualButton, &QPushButton::clicked, &MainWindow::showUserManual);
+    on(libraryBox, &QComboBox::activated, &MainWindow::libraryChosen);
+    // Change events come from the user only: typing or picking an entry.
+    on(sourceBox->lineEdit(), &QLineEdit::textEdited, &MainWindow::sourceEdited);
+    on(sourceBox, &QComboBox::activated, &MainWindow::sourceEdited);
+    on(targetBox->lineEdit(), &QLineEdit::textEdited, &MainWindow::targetEdited);
+    on(targetBox, &QComboBox::activated, &MainWindow::targetEdited);
+    on(fileModeButton, &QRadioButton::clicked, &MainWindow::modeChosen);
+    on(folderModeButton, &QRadioButton::clicked, &MainWindow::modeChosen);
+    on(targetIsSourceBox, &QCheckBox::toggled, &MainWindow::targetIsSourceToggled);
+    on(openParametersAction, &QAction::triggered, &MainWindow::openParameters);
+    on(saveParametersAction, &QAction::triggered, &MainWindow::saveParameters);
+    on(openSourceAction, &QAction::triggered, &MainWindow::openSource);
+    on(openTargetAction, &QAction::triggered, &MainWindow::openTarget);
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    on(processXlsAction, &QAction::triggered, &MainWindow::xlsToggled);
+    on(processXlsxAction, &QAction::triggered, &MainWindow::xlsxToggled);
+    on(workersAction, &QAction::triggered, &MainWindow::chooseWorkers);
+    on(helpAction, &QAction::triggered, &MainWindow::showHelp);
+    on(aboutAction, &QAction::triggered, &MainWindow::showAbout);
+
+    connect(run_, &BackgroundRun::workbookStarted, this, [this](int index, int total, const QString& source) {
+        if (!runFolderMode_)
+            return;
+        const QString name = QFileInfo(source).fileName();
+        progressBar->setFormat(QString("%1/%2 %3").arg(index + 1).arg(total).arg(name));
+        progressBar->setTextVisible(true);
+    });
+    connect(run_, &BackgroundRun::workbookFinished, this, [this](int index, const QString& source) {
+        if (runFolderMode_)
+            progressBar->setValue(std::max(progressBar->value(), index + 1));
+        addResult(source, "Done", QString(), false);
+    });
+    connect(run_, &BackgroundRun::workbookFailed, this,
+            [this](int, const QString& source, const QString& message) { addResult(source, "Failed", message, true); });
+    connect(run_, &BackgroundRun::ended, this, [this] { guarded([this] { runFinished(); }); });
+}
+
+void MainWindow::guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        reportError(DefaultErrorText(e.what()));
+    }
+}
+
+void MainWindow::reportError(const std::string& text)
+{
+    if (unattended())
+        std::cerr << text << std::endl;
+    else
+        ui_.showError(this, text);
+}
+
+// ---- Start-up and window behaviour ----
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        QTimer::singleShot(0, this, [this] { guarded([this] { firstShown(); }); });
+    }
+}
+
+void MainWindow::firstShown()
+{
+    setFixedHeight(height());
+    automaticStart();
+    if (libraryBox->count() == 0 && !closeRequested_ && !unattended() && isVisible())
+        ui_.showError(this, LibraryHint(libraryFolder_));
+}
+
+// A loaded file's automatic start happens once.
+void MainWindow::automaticStart()
+{
+    if (startAfterLoading && autoStartPending_ && !running_) {
+        autoStartPending_ = false;
+        startRun();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The window closes once the run has finished; Cancel shortens the wait.
+    if (running_) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::saveHistoryAndOptions()
+{
+    if (saved_)
+        return;
+    saved_ = true;
+    guarded([this] {
+        saveHistory();
+        saveOptions();
+    });
+}
+
+// ---- Drag and drop ----
+
+bool MainWindow::acceptsDrop(QObject* target, const QString& path) const
+{
+    const QFileInfo file(path);
+    if (target == sourceBox || target == sourceBox->lineEdit())
+        return file.isDir() || (file.isFile() && file.fileName().contains(".xls", Qt::CaseInsensitive));
+    return file.isFile();
+}
+
+void MainWindow::dropPath(QObject* target, const QString& path)
+{
+    const std::string chosen = QDir::toNativeSeparators(path).toStdString();
+    if (target == sourceBox || target == sourceBox->lineEdit()) {
+        const bool folder = QFileInfo(path).isDir();
+        (folder ? folderModeButton : fileModeButton)->setChecked(true);
+        modeChosen();
+        SetBoxText(sourceBox, folder ? WithTrailingDelimiter(chosen) : chosen);
+        sourceEdited();
+        return;
+    }
+    if (SameTextIgnoringCase(DirectoryPart(chosen), libraryFolder_))
+        SetBoxText(libraryBox, FileNamePart(chosen));
+    else
+        SetBoxText(libraryBox, chosen);
+    listMacrosInBackground(chosen);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
+        return QMainWindow::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    const QString path = urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+    if (running_ || path.isEmpty() || !acceptsDrop(watched, path)) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        guarded([&] { dropPath(watched, path); });
+    return true;
+}
+
+// ---- Libraries and macros ----
+
+void MainWindow::refillMacroBox(const std::string& libraryPath, bool selectFirst)
+{
+    MacroEntryList entries;
+    std::string error;
+    try {
+        ListLibraryMacros(libraryPath, entries);
+    } catch (const Error& e) {
+        error = e.what();
+    }
+    showMacros(std::move(entries), error, selectFirst);
+}
+
+// The entries listed so far; a failure to start the office gets its own box, any other the default error dialog.
+void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bool selectFirst)
+{
+    ClearMacroItems(macroItems_);
+    macroItems_ = std::move(entries);
+    macroBox->clear();
+    for (const auto& entry : macroItems_)
+        macroBox->addItem(QString::fromStdString(entry.text));
+    macroBox->setCurrentIndex(-1);
+    if (error == ExcelNotFoundMessage) {
+        ui_.showError(this, ExcelNotFoundMessage);
+        return;
+    }
+    if (!error.empty())
+        throw Error(error);
+    if (selectFirst && macroBox->count() > 0)
+        macroBox->setCurrentIndex(0);
+}
+
+// A library the user picked: listed on a worker thread; only the last pick is shown.
+void MainWindow::listMacrosInBackground(const std::string& libraryPath, const std::function<void()>& then)
+{
+    const int pick = ++libraryPicks_;
+    auto entries = std::make_shared<MacroEntryList>();
+    macroBox->setEnabled(false);
+    startButton->setEnabled(false);
+    tasks_->start([entries, libraryPath] { ListLibraryMacros(libraryPath, *entries); },
+                  [this, entries, pick, then](const std::string& error) {
+                      if (pick != libraryPicks_)
+                          return;
+                      macroBox->setEnabled(true);
+                      startButton->setEnabled(!running_);
+                      guarded([&] {
+                          showMacros(std::move(*entries), error, true);
+                          if (then)
+                              then();
+                      });
+                  });
+}
+
+void MainWindow::fillLibraryLists()
+{
+    std::vector<std::string> names;
+    ListLibraryFiles(libraryFolder_, names);
+    libraryListBox->clear();
+    for (const auto& name : names)
+        libraryListBox->addItem(QString::fromStdString(name));
+    libraryListBox->setCurrentIndex(names.empty() ? -1 : 0);
+    const QSignalBlocker block(libraryBox);
+    const QString shown = libraryBox->currentText();
+    for (const auto& name : names)
+        libraryBox->addItem(QString::fromStdString(name));
+    libraryBox->setEditText(shown);
+}
+
+void MainWindow::libraryChosen()
+{
+    listMacrosInBackground(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_));
+}
+
+void MainWindow::loadLibrary()
+{
+    const auto chosen = ui_.openFile(this, WorkbookFilter);
+    if (!chosen)
+        return;
+    if (SameTextIgnoringCase(DirectoryPart(*chosen), libraryFolder_))
+        SetBoxText(libraryBox, FileNamePart(*chosen));
+    else
+        SetBoxText(libraryBox, *chosen);
+    listMacrosInBackground(*chosen);
+}
+
+void MainWindow::showMacroSource()
+{
+    const int index = macroBox->currentIndex();
+    if (index < 0 || index >= static_cast<int>(macroItems_.size()))
+        return;
+    macroSourceDialog->codeView->setPlainText(QString::fromStdString(macroItems_[index].item->MacroCode));
+    ui_.execDialog(*macroSourceDialog);
+}
+
+void MainWindow::browseLibraryFile()
+{
+    if (const auto chosen = ui_.openFile(this, WorkbookFilter))
+        libraryFileEdit->setText(QString::fromStdString(*chosen));
+}
+
+std::string MainWindow::libraryPageChoice() const
+{
+    if (libraryFromListButton->isChecked())
+        return libraryFolder_ + BoxText(libraryListBox);
+    return libraryFileEdit->text().toStdString();
+}
+
+void MainWindow::editLibraryProperties()
+{
+    const std::string path = libraryPageChoice();
+    if (!FileExists(path)) {
+        ui_.showError(this, RunMessages::LibraryNotFound);
+        libraryFileEdit->setFocus();
+        return;
+    }
+    // Read and written on a worker thread; the dialog comes between.
+    auto item = std::make_shared<TDocPropItem>();
+    libraryActionsGroup->setEnabled(false);
+    tasks_->start([item, path] { ReadLibraryProperties(*item, path); },
+                  [this, item, path](const std::string& error) {
+                      libraryActionsGroup->setEnabled(true);
+                      if (!error.empty()) {
+                          reportError(DefaultErrorText(error));
+                          return;
+                      }
+                      libraryPropertiesDialog->titleEdit->setText(QString::fromStdString(item->Title));
+                      libraryPropertiesDialog->authorEdit->setText(QString::fromStdString(item->Author));
+                      libraryPropertiesDialog->descriptionEdit->setPlainText(QString::fromStdString(item->Comments));
+                      if (ui_.execDialog(*libraryPropertiesDialog) != QDialog::Accepted)
+                          return;
+                      item->Title = libraryPropertiesDialog->titleEdit->text().toStdString();
+                      item->Author = libraryPropertiesDialog->authorEdit->text().toStdString();
+                      item->Comments = libraryPropertiesDialog->descriptionEdit->toPlainText().toStdString();
+                      libraryActionsGroup->setEnabled(false);
+                      tasks_->start([item, path] { WriteLibraryProperties(*item, path); },
+                                    [this](const std::string& writeError) {
+                                        libraryActionsGroup->setEnabled(true);
+                                        if (!writeError.empty())
+                                            reportError(DefaultErrorText(writeError));
+                                    });
+                  });
+}
+
+void MainWindow::openLibrary()
+{
+    const std::string path = libraryPageChoice();
+    if (!FileExists(path)) {
+        ui_.showError(this, RunMessages::LibraryNotFound);
+        libraryFileEdit->setFocus();
+        return;
+    }
+    ui_.openWithShell(path);
+}
+
+// ---- Source, target, mode and formats ----
+
+void MainWindow::browse(QComboBox* box, void (MainWindow::*changeHandler)())
+{
+    if (fileModeButton->isChecked()) {
+        const auto chosen = ui_.openFile(this, WorkbookFilter);
+        if (!chosen)
+            return;
+        SetBoxText(box, *chosen);
+        (this->*changeHandler)();
+        return;
+    }
+    std::string folder = BoxText(box);
+    if (!FolderExists(folder))
+        folder.clear();
+    if (const auto chosen = ui_.browseFolder(this, folder))
+        folder = *chosen;
+    if (folder.empty())
+        return;
+    SetBoxText(box, WithTrailingDelimiter(folder));
+    (this->*changeHandler)();
+}
+
+void MainWindow::browseSource()
+{
+    browse(sourceBox, &MainWindow::sourceEdited);
+}
+
+void MainWindow::browseTarget()
+{
+    browse(targetBox, &MainWindow::targetEdited);
+}
+
+void MainWindow::sourceEdited()
+{
+    if (targetIsSourceBox->isChecked())
+        SetBoxText(targetBox, BoxText(sourceBox));
+}
+
+void MainWindow::targetEdited()
+{
+    if (!SameTextIgnoringCase(BoxText(sourceBox), BoxText(targetBox)))
+        targetIsSourceBox->setChecked(false);
+}
+
+void MainWindow::targetIsSourceToggled()
+{
+    if (targetIsSourceBox->isChecked())
+        SetBoxText(targetBox, BoxText(sourceBox));
+}
+
+void MainWindow::modeChosen()
+{
+    const bool folder = folderModeButton->isChecked();
+    if (folder == !includeSubfoldersBox->isHidden())
+        return;
+    includeSubfoldersBox->setVisible(folder);
+    saveSourceTargetHistory(!folder);
+    loadSourceTargetHistory(folder);
+    SetBoxText(sourceBox, "");
+    SetBoxText(targetBox, "");
+}
+
+void MainWindow::xlsToggled()
+{
+    // The menu has already inverted the item's check.
+    if (!processXlsAction->isChecked() && !processXlsxAction->isChecked())
+        processXlsxAction->setChecked(true);
+}
+
+void MainWindow::xlsxToggled()
+{
+    if (!processXlsAction->isChecked() && !processXlsxAction->isChecked())
+        processXlsAction->setChecked(true);
+}
+
+void MainWindow::chooseWorkers()
+{
+    bool ok = false;
+    const int value = QInputDialog::getInt(this, ApplicationTitle,
+                                           "Office processes that work on a folder at once\n"
+                                           "(0: a new office for every workbook; takes effect at the next start):",
+                                           workers_, 0, 64, 1, &ok);
+    if (ok)
+        workers_ = value;
+}
+
+void MainWindow::openSource()
+{
+    ui_.openWithShell(BoxText(sourceBox));
+}
+
+void MainWindow::openTarget()
+{
+    ui_.openWithShell(BoxText(targetBox));
+}
+
+// ---- History lists and options ----
+
+void MainWindow::saveSourceTargetHistory(bool folder)
+{
+    HistoryLists lists;
+    lists.sources = BoxEntries(sourceBox);
+    lists.targets = BoxEntries(targetBox);
+    SaveSourceTargetLists(GetDataFolder(), folder, lists);
+}
+
+void MainWindow::loadSourceTargetHistory(bool folder)
+{
+    HistoryLists lists;
+    LoadSourceTargetLists(GetDataFolder(), folder, lists);
+    SetBoxEntries(sourceBox, lists.sources);
+    SetBoxEntries(targetBox, lists.targets);
+}
+
+void MainWindow::loadHistory()
+{
+    HistoryLists lists;
+    LoadHistoryLists(GetDataFolder(), folderModeButton->isChecked(), lists);
+    SetBoxEntries(sourceBox, lists.sources);
+    SetBoxEntries(targetBox, lists.targets);
+    SetBoxText(parametersBox, "");
+    SetBoxEntries(parametersBox, lists.parameters);
+}
+
+void MainWindow::saveHistory()
+{
+    HistoryLists lists;
+    lists.parameters = BoxEntries(parametersBox);
+    lists.sources = BoxEntries(sourceBox);
+    lists.targets = BoxEntries(targetBox);
+    SaveHistoryLists(GetDataFolder(), folderModeButton->isChecked(), lists);
+}
+
+void MainWindow::loadOptions()
+{
+    const Options options = zarododi::LoadOptions(GetDataFolder());
+    processXlsAction->setChecked(options.enableXls);
+    processXlsxAction->setChecked(options.enableXlsx);
+    workers_ = options.workers;
+}
+
+void MainWindow::saveOptions()
+{
+    Options options;
+    options.enableXls = processXlsAction->isChecked();
+    options.enableXlsx = processXlsxAction->isChecked();
+    options.workers = workers_;
+    zarododi::SaveOptions(GetDataFolder(), options);
+    // The place and width of a window the user has seen.
+    if (activated_) {
+        const QRect shown = isMinimized() || isMaximized() ? normalGeometry() : geometry();
+        SaveWindowGeometry(GetDataFolder(), {pos().x(), pos().y(), shown.width()});
+    }
+}
+
+void MainWindow::restoreGeometry()
+{
+    const auto geometry = LoadWindowGeometry(GetDataFolder());
+    if (!geometry)
+        return;
+    resize(std::max(geometry->width, minimumSizeHint().width()), height());
+    // A place on a screen that is no longer there is not used.
+    if (QGuiApplication::screenAt(QPoint(geometry->left, geometry->top) + QPoint(width() / 2, 0))) {
+        move(geometry->left, geometry->top);
+        positionRemembered_ = true;
+    }
+}
+
+// ---- Parameter files ----
+
+void MainWindow::saveParametersTo(const std::string& fileName)
+{
+    ParameterSettings settings;
+    settings.library = BoxText(libraryBox);
+    settings.macro = BoxText(macroBox);
+    settings.parameters = BoxText(parametersBox);
+    settings.source = BoxText(sourceBox);
+    settings.target = BoxText(targetBox);
+    settings.includeSubfolders = includeSubfoldersBox->isChecked();
+    settings.enableXls = processXlsAction->isChecked();
+    settings.enableXlsx = processXlsxAction->isChecked();
+    settings.start = parameterFileActionsDialog->startAfterLoadingBox->isChecked();
+    settings.minimize = parameterFileActionsDialog->minimizeAfterStartBox->isChecked();
+    settings.exit = parameterFileActionsDialog->exitAfterEndBox->isChecked();
+    zarododi::SaveParametersToFile(fileName, settings);
+}
+
+void MainWindow::loadParametersFrom(const std::string& fileName)
+{
+    const ParameterSettings settings = zarododi::LoadParametersFromFile(fileName);
+    // The file's macro is looked up in the library's list at once.
+    if (selectParameterLibrary(settings))
+        refillMacroBox(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_));
+    applyParameters(settings);
+}
+
+// Picks the file's library when the library box offers it.
+bool MainWindow::selectParameterLibrary(const ParameterSettings& settings)
+{
+    const int library = FindEntryIgnoringCase(libraryBox, settings.library);
+    if (library < 0)
+        return false;
+    const QSignalBlocker block(libraryBox);
+    libraryBox->setCurrentIndex(library);
+    return true;
+}
+
+// Everything of the file after its library, the macro first.
+void MainWindow::applyParameters(const ParameterSettings& settings)
+{
+    const int macro = FindEntryIgnoringCase(macroBox, settings.macro);
+    if (macro >= 0)
+        macroBox->setCurrentIndex(macro);
+    for (auto [box, value] : {std::pair{parametersBox, &settings.parameters},
+                              {sourceBox, &settings.source},
+                              {targetBox, &settings.target}}) {
+        if (!value->empty())
+            SetBoxText(box, *value);
+    }
+    includeSubfoldersBox->setChecked(settings.includeSubfolders);
+    processXlsAction->setChecked(settings.enableXls);
+    processXlsxAction->setChecked(settings.enableXlsx);
+    startAfterLoading = settings.start;
+    minimizeAfterStart = settings.minimize;
+    exitAfterEnd = settings.exit;
+    autoStartPending_ = startAfterLoading;
+}
+
+void MainWindow::saveParameters()
+{
+    if (ui_.execDialog(*parameterFileActionsDialog) != QDialog::Accepted)
+        return;
+    const auto chosen = ui_.saveFile(this, ParameterFilter, ParameterFileExtension);
+    if (!chosen)
+        return;
+    saveParametersTo(*chosen);
+}
+
+void MainWindow::openParameters()
+{
+    const auto chosen = ui_.openFile(this, ParameterFilter);
+    if (!chosen)
+        return;
+    const ParameterSettings settings = zarododi::LoadParametersFromFile(*chosen);
+    auto applyAndStart = [this, settings] {
+        applyParameters(settings);
+        if (startAfterLoading) {
+            autoStartPending_ = false;
+            startRun();
+        }
+    };
+    // The library is listed on a worker thread; the rest of the file follows once its macros are there.
+    if (selectParameterLibrary(settings))
+        listMacrosInBackground(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_), applyAndStart);
+    else
+        applyAndStart();
+}
+// ---- Help and About ----
+
+void MainWindow::showHelpTopic(const std::string& page)
+{
+#ifdef _WIN32
+    // The compiled help file beside the program, opened at the page by the HTML Help viewer (loaded when first
+    // needed, so the program needs no import library of it). Without the file, the HTML pages below.
+    const QString compiled = QDir(QCoreApplication::applicationDirPath()).filePath("darezer.chm");
+    if (QFileInfo::exists(compiled)) {
+        using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+        static const auto htmlHelp = [] {
+            HMODULE viewer = LoadLibraryW(L"hhctrl.ocx");
+            return viewer ? reinterpret_cast<HtmlHelpFunction>(GetProcAddress(viewer, "HtmlHelpW")) : nullptr;
+        }();
+        if (htmlHelp) {
+            const std::wstring topic = QDir::toNativeSeparators(compiled).toStdWString() + L"::/html/" +
+                                       QString::fromStdString(page).toStdWString();
+            htmlHelp(reinterpret_cast<HWND>(winId()), topic.c_str(), 0 /* HH_DISPLAY_TOPIC */, 0);
+            return;
+        }
+    }
+#endif
+    // Installed beside the program (bin/../share/zarododi/help/html), else the source tree's copy.
+    const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zarododi/help/html/") +
+                              QString::fromStdString(page);
+    const QString source = QString(ZARODODI_SOURCE_HELP) + "/html/" + QString::fromStdString(page);
+    const QString path = QFileInfo::exists(installed) ? installed : source;
+    ui_.showHelpPage(this, QFileInfo(path).absoluteFilePath().toStdString());
+}
+
+void MainWindow::showHelp()
+{
+    showHelpTopic("filepage.htm");
+}
+
+void MainWindow::showUserManual()
+{
+    showHelpTopic("instruction.htm");
+}
+
+void MainWindow::showAbout()
+{
+    if (aboutDialog)
+        ui_.execDialog(*aboutDialog);
+}
+
+} // namespace zarododi::ui

@@ -1,0 +1,267 @@
+#include "ui/MainWindow.h"
+
+#include "ui/BackgroundRun.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// The main window's pages and menus, laid out with Qt layouts: every control gets the room its caption needs at
+// the desktop's font and scale, and the boxes take the width that is left.
+
+namespace zarododi::ui {
+
+namespace {
+
+template <class Box> Box* stretching(Box* box)
+{
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 12);
+    return box;
+}
+
+QComboBox* historyCombo(QWidget* parent, const char* name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(12);
+    return stretching(box);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* caption, QWidget* buddy)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+// The message of a run that stopped at a workbook: the office's text, then the workbook, the macro and how far
+// the run got.
+} // namespace
+
+void MainWindow::createFilePage()
+{
+    filePage = new QWidget;
+    filePage->setObjectName("filePage");
+    pages->addTab(filePage, "File");
+
+    macroGroup = new QGroupBox("Select macro", filePage);
+    macroGroup->setObjectName("macroGroup");
+    libraryBox = historyCombo(macroGroup, "libraryBox");
+    loadLibraryButton = button(macroGroup, "loadLibraryButton", "Lo&ad...");
+    macroBox = stretching(new QComboBox(macroGroup));
+    macroBox->setObjectName("macroBox");
+    macroBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    macroBox->setMinimumContentsLength(12);
+    macroInfoButton = button(macroGroup, "macroInfoButton", "&Info...");
+    parametersBox = historyCombo(macroGroup, "parametersBox");
+    auto* macroGrid = new QGridLayout(macroGroup);
+    macroGrid->addWidget(label(macroGroup, "&Library", libraryBox), 0, 0);
+    macroGrid->addWidget(libraryBox, 0, 1);
+    macroGrid->addWidget(loadLibraryButton, 0, 2);
+    macroGrid->addWidget(label(macroGroup, "&Macro", macroBox), 1, 0);
+    macroGrid->addWidget(macroBox, 1, 1);
+    macroGrid->addWidget(macroInfoButton, 1, 2);
+    macroGrid->addWidget(label(macroGroup, "&Parameters", parametersBox), 2, 0);
+    macroGrid->addWidget(parametersBox, 2, 1);
+    macroGrid->setColumnStretch(1, 1);
+
+    applyToGroup = new QGroupBox("Apply macro to", filePage);
+    applyToGroup->setObjectName("applyToGroup");
+    fileModeButton = new QRadioButton("Fil&e", applyToGroup);
+    fileModeButton->setObjectName("fileModeButton");
+    folderModeButton = new QRadioButton("Fol&der", applyToGroup);
+    folderModeButton->setObjectName("folderModeButton");
+    folderModeButton->setChecked(true);
+    sourceBox = historyCombo(applyToGroup, "sourceBox");
+    browseSourceButton = button(applyToGroup, "browseSourceButton", "&Browse...");
+    targetBox = historyCombo(applyToGroup, "targetBox");
+    browseTargetButton = button(applyToGroup, "browseTargetButton", "Bro&wse...");
+    targetIsSourceBox = new QCheckBox("Target = Sou&rce", applyToGroup);
+    targetIsSourceBox->setObjectName("targetIsSourceBox");
+    includeSubfoldersBox = new QCheckBox("I&nclude subfolders", applyToGroup);
+    includeSubfoldersBox->setObjectName("includeSubfoldersBox");
+    includeSubfoldersBox->setChecked(true);
+    // Hidden in file mode, the box keeps its place: nothing else moves.
+    QSizePolicy kept = includeSubfoldersBox->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    includeSubfoldersBox->setSizePolicy(kept);
+
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(fileModeButton);
+    modes->addWidget(folderModeButton);
+    modes->addStretch();
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(targetIsSourceBox);
+    checks->addWidget(includeSubfoldersBox);
+    checks->addStretch();
+    auto* applyGrid = new QGridLayout(applyToGroup);
+    applyGrid->addLayout(modes, 0, 0, 1, 3);
+    applyGrid->addWidget(label(applyToGroup, "So&urce", sourceBox), 1, 0);
+    applyGrid->addWidget(sourceBox, 1, 1);
+    applyGrid->addWidget(browseSourceButton, 1, 2);
+    applyGrid->addWidget(label(applyToGroup, "&Target", targetBox), 2, 0);
+    applyGrid->addWidget(targetBox, 2, 1);
+    applyGrid->addWidget(browseTargetButton, 2, 2);
+    applyGrid->addLayout(checks, 3, 0, 1, 3);
+    applyGrid->setColumnStretch(1, 1);
+
+    progressBar = new QProgressBar(filePage);
+    progressBar->setObjectName("progressBar");
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
+    progressBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    startButton = button(filePage, "startButton", "&Start");
+    cancelButton = button(filePage, "cancelButton", "&Cancel");
+    cancelButton->setEnabled(false);
+    auto* runRow = new QHBoxLayout;
+    runRow->addWidget(progressBar, 1);
+    runRow->addWidget(startButton);
+    runRow->addWidget(cancelButton);
+
+    auto* page = new QVBoxLayout(filePage);
+    page->addWidget(macroGroup);
+    page->addWidget(applyToGroup);
+    page->addStretch();
+    page->addLayout(runRow);
+
+    for (QComboBox* box : {libraryBox, sourceBox}) {
+        for (QWidget* dropTarget : {static_cast<QWidget*>(box), static_cast<QWidget*>(box->lineEdit())}) {
+            dropTarget->setAcceptDrops(true);
+            dropTarget->installEventFilter(this);
+        }
+    }
+}
+
+void MainWindow::createLibraryPage()
+{
+    libraryPage = new QWidget;
+    libraryPage->setObjectName("libraryPage");
+    pages->addTab(libraryPage, "Library");
+
+    selectLibraryGroup = new QGroupBox("Select library", libraryPage);
+    selectLibraryGroup->setObjectName("selectLibraryGroup");
+    libraryFromListButton = new QRadioButton(selectLibraryGroup);
+    libraryFromListButton->setObjectName("libraryFromListButton");
+    libraryFromListButton->setChecked(true);
+    libraryFromListButton->setAccessibleName("Library of the library folder");
+    libraryListBox = stretching(new QComboBox(selectLibraryGroup));
+    libraryListBox->setObjectName("libraryListBox");
+    libraryListBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    libraryListBox->setMinimumContentsLength(12);
+    libraryFromFileButton = new QRadioButton(selectLibraryGroup);
+    libraryFromFileButton->setObjectName("libraryFromFileButton");
+    libraryFromFileButton->setAccessibleName("Library file");
+    libraryFileEdit = stretching(new QLineEdit(selectLibraryGroup));
+    libraryFileEdit->setObjectName("libraryFileEdit");
+    browseLibraryButton = button(selectLibraryGroup, "browseLibraryButton", "&Browse...");
+    auto* selectGrid = new QGridLayout(selectLibraryGroup);
+    selectGrid->addWidget(libraryFromListButton, 0, 0);
+    selectGrid->addWidget(libraryListBox, 0, 1, 1, 2);
+    selectGrid->addWidget(libraryFromFileButton, 1, 0);
+    selectGrid->addWidget(libraryFileEdit, 1, 1);
+    selectGrid->addWidget(browseLibraryButton, 1, 2);
+    selectGrid->setColumnStretch(1, 1);
+
+    libraryActionsGroup = new QGroupBox("Working with library", libraryPage);
+    libraryActionsGroup->setObjectName("libraryActionsGroup");
+    libraryInformationButton = button(libraryActionsGroup, "libraryInformationButton", "&Information");
+    openLibraryButton = button(libraryActionsGroup, "openLibraryButton", "Open &library");
+    userManualButton = button(libraryActionsGroup, "userManualButton", "&User manual");
+    auto* actionsGrid = new QGridLayout(libraryActionsGroup);
+    const std::pair<QPushButton*, const char*> actions[] = {
+        {libraryInformationButton, "Information about selected library"},
+        {openLibraryButton, "Open selected library with MS Excel"},
+        {userManualButton, "How to add your own macros/libraries"}};
+    int row = 0;
+    for (const auto& [action, description] : actions) {
+        actionsGrid->addWidget(action, row, 0);
+        actionsGrid->addWidget(new QLabel(description, libraryActionsGroup), row, 1);
+        ++row;
+    }
+    actionsGrid->setColumnStretch(1, 1);
+
+    auto* page = new QVBoxLayout(libraryPage);
+    page->addWidget(selectLibraryGroup);
+    page->addWidget(libraryActionsGroup);
+    page->addStretch();
+}
+
+void MainWindow::createResultsPage()
+{
+    resultsPage = new QWidget;
+    resultsPage->setObjectName("resultsPage");
+    pages->addTab(resultsPage, "Results");
+    resultsList = new QTreeWidget(resultsPage);
+    resultsList->setObjectName("resultsList");
+    resultsList->setHeaderLabels({"Workbook", "Status", "Message"});
+    resultsList->setRootIsDecorated(false);
+    resultsList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    resultsList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* page = new QVBoxLayout(resultsPage);
+    page->addWidget(resultsList);
+}
+
+void MainWindow::createMenus()
+{
+    auto* menu = menuBar();
+    menu->setObjectName("mainMenu");
+    auto add = [this](QMenu* parent, const char* name, const char* caption, QKeySequence shortcut = {}) {
+        auto* action = parent->addAction(caption);
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        return action;
+    };
+    QMenu* file = menu->addMenu("&File");
+    file->setObjectName("fileMenu");
+    openParametersAction = add(file, "openParametersAction", "&Open parameters", QKeySequence("Ctrl+O"));
+    saveParametersAction = add(file, "saveParametersAction", "&Save parameters", QKeySequence("Ctrl+S"));
+    file->addSeparator();
+    openSourceAction = add(file, "openSourceAction", "Open so&urce");
+    openTargetAction = add(file, "openTargetAction", "Open &target");
+    file->addSeparator();
+    exitAction = add(file, "exitAction", "E&xit", QKeySequence("Ctrl+Q"));
+
+    QMenu* options = menu->addMenu("&Options");
+    options->setObjectName("optionsMenu");
+    processXlsAction = add(options, "processXlsAction", "Process .xls files (Excel &97-2003)");
+    processXlsxAction = add(options, "processXlsxAction", "Process .xlsx files (Excel &2007)");
+    for (QAction* item : {processXlsAction, processXlsxAction}) {
+        item->setCheckable(true);
+        item->setChecked(true);
+    }
+    options->addSeparator();
+    workersAction = add(options, "workersAction", "Parallel &workers...");
+
+    QMenu* help = menu->addMenu("&Help");
+    help->setObjectName("helpMenu");
+    helpAction = add(help, "helpAction", "&Help", QKeySequence(Qt::Key_F1));
+    aboutAction = add(help, "aboutAction", "&About");
+}
+
+} // namespace zarododi::ui

@@ -1,0 +1,511 @@
+// The main window against the real engine: start-up, the File page's commands, parameter files, the library
+// page and a run.
+
+#include "gui/GuiTestSupport.h"
+
+#include "batch/RunJob.h"
+#include "libraries/VBEPlus.h"
+#include "ui/HelpWindow.h"
+#include "ui/LibraryPropertiesDialog.h"
+#include "ui/ParameterFileActionsDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace zarododi::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+TEST_F(WindowTest, StartsWithoutLibrariesShowingTheFailureThenTheHintOnce)
+{
+    writeFile(dataFolder() + "sfolist.dat", "C:/kept\r\n");
+    ui::MainWindow& window = start();
+    // The default library is missing: the office's error, and the later stages (lists, options) did not run.
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_THAT(ui.shown[0], HasSubstr("error: "));
+    EXPECT_EQ(window.libraryBox->currentText(), "RozirUzez.izi");
+    EXPECT_EQ(window.libraryBox->count(), 0);
+    EXPECT_EQ(window.macroBox->count(), 0);
+    EXPECT_EQ(window.sourceBox->count(), 0);
+    EXPECT_EQ(window.width(), 480);
+
+    window.show();
+    ProcessEvents();
+    window.hide();
+    window.show();
+    ProcessEvents();
+    // The hint is true of this office: the library folder holds no library.
+    EXPECT_THAT(ui.shown,
+                ElementsAre(ui.shown[0], "error: No macro library was found in the library folder " + libraryFolder() +
+                                             ". Copy a library (an Excel workbook with macros, or an .izi "
+                                             "file) into it, or choose one with Load..."));
+    EXPECT_EQ(window.minimumHeight(), window.maximumHeight());
+}
+
+TEST_F(WindowTest, StartsWithTheLibraryFolderListedAndTheHistoryLoaded)
+{
+    installLibrary();
+    installLibrary("Other.xls");
+    writeFile(libraryFolder() + "notes.txt", "not a workbook");
+    writeFile(libraryFolder() + "sub/Inner.xls", "");
+    writeFile(dataFolder() + "sfolist.dat", "/in/a\r\n/in/b\n");
+    writeFile(dataFolder() + "plist.dat", "1,2\r\n");
+    writeFile(dataFolder() + "options.dat", "[General]\r\nEnableXLS=0\r\nEnableXLSX=0\r\n");
+    ui::MainWindow& window = start();
+
+    EXPECT_THAT(ui.shown, IsEmpty());
+    EXPECT_EQ(window.libraryBox->currentText(), "RozirUzez.izi");
+    // Workbooks and .izi files are offered, nothing else.
+    EXPECT_THAT(Entries(window.libraryListBox), ElementsAre("Other.xls", "RozirUzez.izi"));
+    EXPECT_EQ(Entries(window.libraryBox), Entries(window.libraryListBox));
+    EXPECT_EQ(window.libraryListBox->currentIndex(), 0);
+    ASSERT_GT(window.macroBox->count(), 1);
+    EXPECT_EQ(window.macroBox->currentIndex(), 0);
+    EXPECT_EQ(window.macroBox->currentText(), "Stamp");
+    EXPECT_THAT(Entries(window.sourceBox), ElementsAre("/in/a", "/in/b"));
+    EXPECT_THAT(Entries(window.parametersBox), ElementsAre("1,2"));
+    EXPECT_EQ(window.parametersBox->currentText(), "");
+    EXPECT_FALSE(window.processXlsAction->isChecked());
+    EXPECT_FALSE(window.processXlsxAction->isChecked());
+
+    window.show();
+    ProcessEvents();
+    EXPECT_THAT(ui.shown, IsEmpty()); // libraries are offered: no hint
+}
+
+TEST_F(WindowTest, StartValidatesInOrderAndMovesTheFocus)
+{
+    installLibrary();
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    const std::string existing = folder->path("in");
+    fs::create_directories(existing);
+    writeFile(folder->path("in/a.xlsx"), "");
+    const int macro = window.macroBox->currentIndex();
+
+    struct Case
+    {
+        bool fileMode;
+        std::string library;
+        bool macroChosen;
+        std::string source, target, message;
+        QComboBox* focus;
+    };
+    const Case cases[] = {
+        {false, "Missing.xls", false, "", "", RunMessages::LibraryNotFound, window.libraryBox},
+        {false, libraryFolder(), true, existing, "out", RunMessages::LibraryNotFound, window.libraryBox},
+        {false, "RozirUzez.izi", false, "", "", RunMessages::MacrosNotFound, window.macroBox},
+        {false, "RozirUzez.izi", true, existing + "/a.xlsx", "", RunMessages::SourceFolderNotFound, window.sourceBox},
+        {false, "RozirUzez.izi", true, existing, "", RunMessages::TargetFolderMissing, window.targetBox},
+        {true, "RozirUzez.izi", true, existing, "out.xlsx", RunMessages::SourceFileNotFound, window.sourceBox},
+        {true, "RozirUzez.izi", true, existing + "/a.xlsx", "", RunMessages::TargetFileMissing, window.targetBox},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message + " for " + c.library + " / " + c.source);
+        (c.fileMode ? window.fileModeButton : window.folderModeButton)->click();
+        window.libraryBox->setEditText(QString::fromStdString(c.library));
+        window.macroBox->setCurrentIndex(c.macroChosen ? macro : -1);
+        window.sourceBox->setEditText(QString::fromStdString(c.source));
+        window.targetBox->setEditText(QString::fromStdString(c.target));
+        window.startButton->setFocus();
+        ui.shown.clear();
+        window.startButton->click();
+        EXPECT_THAT(ui.shown, ElementsAre("error: " + c.message));
+        const QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused && (focused == c.focus || focused->parentWidget() == c.focus));
+        EXPECT_EQ(window.sourceBox->count(), 0); // nothing reached the history
+    }
+}
+
+TEST_F(WindowTest, ModeSwitchKeepsTheHistoryOfEachModeAndEmptiesTheTexts)
+{
+    installLibrary();
+    writeFile(dataFolder() + "sfolist.dat", "/f1\r\n/f2\r\n/f3\r\n");
+    writeFile(dataFolder() + "sfilist.dat", "/w.xls\r\n");
+    ui::MainWindow& window = start();
+    window.sourceBox->setEditText("/typed");
+    window.sourceBox->addItem("/f4");
+
+    window.folderModeButton->click(); // already folder mode: nothing changes
+    EXPECT_EQ(window.sourceBox->currentText(), "/typed");
+    EXPECT_FALSE(window.includeSubfoldersBox->isHidden());
+
+    window.fileModeButton->click();
+    EXPECT_TRUE(window.includeSubfoldersBox->isHidden());
+    EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), "/f1\r\n/f2\r\n/f3\r\n/f4\r\n");
+    EXPECT_THAT(Entries(window.sourceBox), ElementsAre("/w.xls"));
+    EXPECT_EQ(window.sourceBox->currentText(), "");
+    EXPECT_EQ(window.targetBox->currentText(), "");
+
+    window.folderModeButton->click();
+    EXPECT_FALSE(window.includeSubfoldersBox->isHidden());
+    EXPECT_THAT(Entries(window.sourceBox), ElementsAre("/f1", "/f2", "/f3", "/f4"));
+    EXPECT_EQ(readFile(dataFolder() + "sfilist.dat"), "/w.xls\r\n");
+}
+
+TEST_F(WindowTest, TargetFollowsTheSourceUntilItDiffersAndBrowseEndsFoldersWithADelimiter)
+{
+    ui::MainWindow& window = start();
+    ui.shown.clear();
+    const std::string existing = folder->path("in");
+    fs::create_directories(existing);
+
+    window.sourceBox->setEditText(QString::fromStdString(existing));
+    window.targetIsSourceBox->click();
+    EXPECT_EQ(window.targetBox->currentText().toStdString(), existing);
+
+    // Cancelling the browser on an existing folder writes it back with a delimiter, and the target follows.
+    ui.folderAnswers.push_back(std::nullopt);
+    window.browseSourceButton->click();
+    EXPECT_THAT(ui.browserStarts, ElementsAre(existing));
+    EXPECT_EQ(window.sourceBox->currentText().toStdString(), existing + "/");
+    EXPECT_EQ(window.targetBox->currentText().toStdString(), existing + "/");
+
+    // A text naming no folder starts the browser empty; cancelling then changes nothing.
+    window.sourceBox->setEditText("/no/such/folder");
+    ui.folderAnswers.push_back(std::nullopt);
+    window.browseSourceButton->click();
+    EXPECT_EQ(ui.browserStarts.back(), "");
+    EXPECT_EQ(window.sourceBox->currentText(), "/no/such/folder");
+
+    // Typing a target that differs only in letter case keeps the tie; another text breaks it.
+    window.sourceBox->setEditText("/Data/");
+    window.targetBox->lineEdit()->setText("/DATA");
+    window.targetBox->lineEdit()->setFocus();
+    QTest::keyClicks(window.targetBox->lineEdit(), "/");
+    EXPECT_TRUE(window.targetIsSourceBox->isChecked());
+    QTest::keyClicks(window.targetBox->lineEdit(), "x");
+    EXPECT_FALSE(window.targetIsSourceBox->isChecked());
+    EXPECT_EQ(window.targetBox->currentText(), "/DATA/x");
+    EXPECT_THAT(ui.shown, IsEmpty());
+}
+
+TEST_F(WindowTest, FormatTogglesNeverLeaveBothUnchecked)
+{
+    ui::MainWindow& window = start();
+    window.processXlsAction->trigger();
+    EXPECT_FALSE(window.processXlsAction->isChecked());
+    EXPECT_TRUE(window.processXlsxAction->isChecked());
+    window.processXlsxAction->trigger(); // the only checked one: the check moves
+    EXPECT_TRUE(window.processXlsAction->isChecked());
+    EXPECT_FALSE(window.processXlsxAction->isChecked());
+    window.processXlsxAction->trigger();
+    EXPECT_TRUE(window.processXlsAction->isChecked());
+    EXPECT_TRUE(window.processXlsxAction->isChecked());
+}
+
+TEST_F(WindowTest, SavedParametersOpenBackWithTheActionsOfTheDialog)
+{
+    installLibrary();
+    ui::MainWindow& window = start();
+    const std::string file = folder->path("job.zez");
+    window.macroBox->setCurrentIndex(1);
+    const QString macro = window.macroBox->currentText();
+    window.parametersBox->setEditText("1,\"a b\"");
+    window.sourceBox->setEditText("/src/");
+    window.targetBox->setEditText("/dst/");
+    window.includeSubfoldersBox->setChecked(false);
+    window.processXlsAction->trigger();
+
+    // Cancel in the actions dialog writes nothing.
+    ui.dialogAnswers.push_back([](QDialog&) { return int(QDialog::Rejected); });
+    window.saveParametersAction->trigger();
+    EXPECT_FALSE(fs::exists(file));
+
+    ui.dialogAnswers.push_back([](QDialog& dialog) {
+        static_cast<ui::ParameterFileActionsDialog&>(dialog).exitAfterEndBox->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    ui.fileAnswers.push_back(file);
+    window.saveParametersAction->trigger();
+    EXPECT_EQ(readFile(file), "[General]\r\nLibrary=RozirUzez.izi\r\nMacro=" + macro.toStdString() +
+                                  "\r\nParameters=1,\"a b\"\r\nSource=/src/\r\nTarget=/dst/\r\nIncludeSubfolders=0\r\n"
+                                  "EnableXLS=0\r\nEnableXLSX=1\r\nStart=0\r\nMinimize=0\r\nExit=1\r\n");
+
+    window.macroBox->setCurrentIndex(0);
+    window.sourceBox->setEditText("/other/");
+    window.includeSubfoldersBox->setChecked(true);
+    window.processXlsAction->trigger();
+    ui.fileAnswers.push_back(file);
+    window.openParametersAction->trigger();
+    WaitWhileBusy(window);
+    EXPECT_EQ(window.macroBox->currentText(), macro);
+    EXPECT_EQ(window.parametersBox->currentText(), "1,\"a b\"");
+    EXPECT_EQ(window.sourceBox->currentText(), "/src/");
+    EXPECT_FALSE(window.includeSubfoldersBox->isChecked());
+    EXPECT_FALSE(window.processXlsAction->isChecked());
+    EXPECT_TRUE(window.exitAfterEnd);
+    EXPECT_FALSE(window.startAfterLoading);
+    EXPECT_THAT(ui.shown, IsEmpty());
+}
+
+TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
+{
+    installLibrary();
+    installLibrary("Second.xls");
+    ui::MainWindow& window = start();
+    const std::string elsewhere = folder->path("Elsewhere.xlsm");
+    fs::copy_file(SharedTestLibrary(), elsewhere);
+
+    // "Load..." names a library of the library folder by its file name (the folder in other letter case too)...
+    const std::string upper = dataFolder() + "LIB/";
+    fs::create_directories(upper);
+    fs::copy_file(SharedTestLibrary(), upper + "Second.xls");
+    ui.fileAnswers.push_back(upper + "Second.xls");
+    window.loadLibraryButton->click();
+    // The office reads the library on a worker thread; meanwhile no run can start with the old list.
+    EXPECT_TRUE(window.busy());
+    EXPECT_FALSE(window.startButton->isEnabled());
+    WaitWhileBusy(window);
+    EXPECT_TRUE(window.startButton->isEnabled());
+    EXPECT_EQ(window.libraryBox->currentText(), "Second.xls");
+    EXPECT_EQ(window.macroBox->currentText(), "Stamp");
+    // ...and any other by its full path; the library box's list stays as it was.
+    const auto libraries = Entries(window.libraryBox);
+    ui.fileAnswers.push_back(elsewhere);
+    window.loadLibraryButton->click();
+    WaitWhileBusy(window);
+    EXPECT_EQ(window.libraryBox->currentText().toStdString(), elsewhere);
+    EXPECT_EQ(Entries(window.libraryBox), libraries);
+    ui.fileAnswers.push_back(std::nullopt);
+    window.loadLibraryButton->click();
+    WaitWhileBusy(window);
+    EXPECT_EQ(window.libraryBox->currentText().toStdString(), elsewhere);
+
+    // "Info..." shows the selected macro's code.
+    ui.dialogAnswers.push_back([](QDialog& dialog) {
+        EXPECT_THAT(dialog.findChild<QPlainTextEdit*>("codeView")->toPlainText().toStdString(),
+                    HasSubstr("Sub Stamp()"));
+        return int(QDialog::Accepted);
+    });
+    window.macroInfoButton->click();
+
+    // "Open library": the library list's choice while libraryFromListButton is checked, whatever libraryFileEdit holds.
+    ui.fileAnswers.push_back(elsewhere);
+    window.browseLibraryButton->click();
+    EXPECT_EQ(window.libraryFileEdit->text().toStdString(), elsewhere);
+    window.openLibraryButton->click();
+    ASSERT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened[0], libraryFolder() + window.libraryListBox->currentText().toStdString());
+    window.libraryFromFileButton->setChecked(true);
+    window.libraryFileEdit->setText("Second.xls"); // a bare name is not looked up in the library folder
+    window.openLibraryButton->click();
+    EXPECT_THAT(ui.shown, ElementsAre("error: Library not found"));
+    EXPECT_EQ(ui.opened.size(), 1u);
+
+    // The help pages exist where the window looks for them.
+    window.helpAction->trigger();
+    window.userManualButton->click();
+    ASSERT_EQ(ui.opened.size(), 3u);
+    EXPECT_THAT(ui.opened[1], HasSubstr("filepage.htm"));
+    EXPECT_THAT(ui.opened[2], HasSubstr("instruction.htm"));
+    EXPECT_TRUE(fs::exists(ui.opened[1]));
+    EXPECT_TRUE(fs::exists(ui.opened[2]));
+    // Without a desktop program for HTML the pages show in the help window.
+    ui::HelpWindow help;
+    const std::pair<std::size_t, const char*> pages[] = {{1, "Zarododi - the main window"},
+                                                         {2, "Zarododi - writing macros and libraries"}};
+    for (const auto& [page, title] : pages) {
+        help.showPage(QString::fromStdString(ui.opened[page]));
+        EXPECT_EQ(help.pageView->documentTitle().toStdString(), title);
+        EXPECT_TRUE(help.isVisible());
+    }
+}
+
+TEST_F(WindowTest, InformationWritesOnOkOnly)
+{
+    ui::MainWindow& window = start();
+    ui.shown.clear();
+    const std::string library = folder->path("Props.xlsm");
+    fs::copy_file(SharedTestLibrary(), library);
+
+    window.libraryFromFileButton->setChecked(true);
+    window.libraryFileEdit->setText(QString::fromStdString(folder->path("none.xls")));
+    window.libraryInformationButton->click();
+    WaitWhileBusy(window);
+    EXPECT_THAT(ui.shown, ElementsAre("error: Library not found"));
+
+    window.libraryFileEdit->setText(QString::fromStdString(library));
+    const auto written = fs::last_write_time(library);
+    ui.dialogAnswers.push_back([](QDialog& dialog) {
+        static_cast<ui::LibraryPropertiesDialog&>(dialog).titleEdit->setText("Not kept");
+        return int(QDialog::Rejected);
+    });
+    window.libraryInformationButton->click();
+    WaitWhileBusy(window);
+    EXPECT_EQ(fs::last_write_time(library), written);
+
+    ui.dialogAnswers.push_back([](QDialog& dialog) {
+        auto& form = static_cast<ui::LibraryPropertiesDialog&>(dialog);
+        form.titleEdit->setText("Title");
+        form.authorEdit->setText("Author");
+        form.descriptionEdit->setPlainText("Line one\nLine two");
+        return int(QDialog::Accepted);
+    });
+    window.libraryInformationButton->click();
+    WaitWhileBusy(window);
+    TDocPropItem item;
+    ReadLibraryProperties(item, library);
+    EXPECT_EQ(item.Title, "Title");
+    EXPECT_EQ(item.Author, "Author");
+    EXPECT_THAT(item.Comments, HasSubstr("Line two"));
+    EXPECT_THAT(ui.shown, ElementsAre("error: Library not found"));
+}
+
+TEST_F(WindowTest, FolderRunOnParallelWorkersFromTheOptions)
+{
+    installLibrary();
+    writeFile(dataFolder() + "options.dat", "[General]\r\nWorkers=2\r\n");
+    const std::string source = folder->path("in");
+    fs::create_directories(source);
+    for (const char* name : {"a.xlsx", "b.xlsx", "c.xlsx"})
+        Office().createWorkbook(source + "/" + name, {{"", "A1", Variant(std::string(name))}});
+    const std::string target = folder->path("out");
+    ui::MainWindow& window = start();
+    EXPECT_EQ(window.workers(), 2);
+    window.show();
+    ProcessEvents();
+    ui.shown.clear();
+    window.macroBox->setCurrentIndex(window.macroBox->findText("Stamp"));
+    window.sourceBox->setEditText(QString::fromStdString(source));
+    window.targetBox->setEditText(QString::fromStdString(target));
+    RunAndWait(window);
+
+    EXPECT_THAT(ui.shown, ElementsAre("message: OK! Process successfully finished.\n\n3 of 3 workbooks were "
+                                      "processed into " +
+                                      target + "."));
+    for (const char* name : {"a.xlsx", "b.xlsx", "c.xlsx"})
+        EXPECT_EQ(Office().cellText(target + "/" + name, "", "A1"), "stamped") << name;
+}
+
+TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
+{
+    installLibrary();
+    const std::string source = folder->path("in");
+    fs::create_directories(source + "/sub");
+    Office().createWorkbook(source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
+    Office().createWorkbook(source + "/sub/b.xlsx", {{"", "A1", Variant(std::string("b"))}});
+    writeFile(source + "/skipped.xlsm", "");
+    const std::string target = folder->path("out");
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    EXPECT_THAT(ui.shown, IsEmpty()); // a library is there: no hint
+    window.macroBox->setCurrentIndex(window.macroBox->findText("Stamp"));
+    window.parametersBox->addItem("X");
+    window.parametersBox->setEditText("x");
+    window.sourceBox->setEditText(QString::fromStdString(source));
+    window.targetBox->setEditText(QString::fromStdString(target));
+
+    // A Start that arrives between workbooks is ignored: one run, one completion message.
+    bool clickedDuringRun = false;
+    QTimer::singleShot(0, &window, [&] {
+        clickedDuringRun = window.running();
+        window.startButton->click();
+    });
+    RunAndWait(window);
+    EXPECT_TRUE(clickedDuringRun);
+    EXPECT_THAT(ui.shown, ElementsAre("message: OK! Process successfully finished.\n\n2 of 2 workbooks were "
+                                      "processed into " +
+                                      target + "."));
+    EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "stamped");
+    EXPECT_EQ(Office().cellText(target + "/sub/b.xlsx", "", "A1"), "stamped");
+    EXPECT_FALSE(fs::exists(target + "/skipped.xlsm"));
+    EXPECT_EQ(window.progressBar->maximum(), 2);
+    EXPECT_EQ(window.progressBar->value(), 0);
+    EXPECT_EQ(window.statusLine->currentMessage(), "");
+    EXPECT_THAT(Entries(window.parametersBox), ElementsAre("x"));
+    EXPECT_THAT(Entries(window.sourceBox), ElementsAre(source));
+    EXPECT_THAT(Entries(window.targetBox), ElementsAre(target));
+
+    // A failing macro: the office's text with the workbook, the macro and the count in an error box; the status
+    // stays and the window stays open.
+    ui.shown.clear();
+    window.macroBox->setCurrentIndex(window.macroBox->findText("Fail"));
+    RunAndWait(window);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_THAT(ui.shown[0], HasSubstr("run error: "));
+    EXPECT_THAT(ui.shown[0], HasSubstr("Deliberate failure"));
+    EXPECT_THAT(ui.shown[0], HasSubstr("Workbook: " + source + "/a.xlsx"));
+    EXPECT_THAT(ui.shown[0], HasSubstr("Macro: Fail"));
+    EXPECT_THAT(ui.shown[0], HasSubstr("0 of 2 workbooks were processed before the failure."));
+    // The results list shows the failure first.
+    ASSERT_GE(window.resultsList->topLevelItemCount(), 1);
+    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Failed");
+    EXPECT_EQ(window.statusLine->currentMessage(), RunMessages::Started);
+    EXPECT_TRUE(window.isVisible());
+
+    finish();
+    EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), source + "\r\n");
+}
+
+TEST_F(WindowTest, TheWindowComesBackAsWideAsItWasLeft)
+{
+    ui::MainWindow& window = start();
+    EXPECT_FALSE(window.positionRemembered());
+    window.show();
+    ProcessEvents();
+    window.resize(730, window.height());
+    ProcessEvents();
+    finish();
+
+    ui::MainWindow& again = start();
+    EXPECT_EQ(again.width(), 730);
+    // A window that was never shown leaves the kept geometry alone.
+    again.resize(500, again.height());
+    finish();
+    EXPECT_THAT(readFile(dataFolder() + "options.dat"), HasSubstr("Width=730\r\n"));
+}
+
+TEST_F(WindowTest, AFailureAfterProcessedWorkbooksIsCountedAndListedFirst)
+{
+    installLibrary();
+    const std::string source = folder->path("in");
+    const std::string target = folder->path("out");
+    fs::create_directories(source);
+    Office().createWorkbook(source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
+    writeFile(source + "/b.xlsx", "not a workbook");
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    ui.shown.clear();
+    window.macroBox->setCurrentIndex(window.macroBox->findText("Stamp"));
+    window.sourceBox->setEditText(QString::fromStdString(source));
+    window.targetBox->setEditText(QString::fromStdString(target));
+    RunAndWait(window);
+
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_THAT(ui.shown[0], HasSubstr("run error: "));
+    EXPECT_THAT(ui.shown[0], HasSubstr("Workbook: " + source + "/b.xlsx"));
+    EXPECT_THAT(ui.shown[0], HasSubstr("Macro: Stamp"));
+    EXPECT_THAT(ui.shown[0], HasSubstr("1 of 2 workbooks were processed before the failure."));
+    EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "stamped");
+    ASSERT_EQ(window.resultsList->topLevelItemCount(), 2);
+    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(0).toStdString(), source + "/b.xlsx");
+    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Failed");
+    EXPECT_FALSE(window.resultsList->topLevelItem(0)->text(2).isEmpty());
+    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(0).toStdString(), source + "/a.xlsx");
+    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(1), "Done");
+}
+
+} // namespace
+} // namespace zarododi::test
