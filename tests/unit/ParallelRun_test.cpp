@@ -487,6 +487,9 @@ TEST(ParallelRun, AfterAFailureThatStopsTheRunTheWorkbooksNotStartedAreReportedA
                 EXPECT_EQ(ending, std::string("interrupted ") + InterruptedMessages::AfterFailure) << i;
         }
         EXPECT_TRUE(runs.count(0) && runs.count(1));
+    }
+}
+
 TEST(ParallelRun, AnObserverThatRaisesStopsTheRunWithoutCuttingAWorkbookShort)
 {
     // A window's Cancel: the observer raises once the first workbook is reported finished.
