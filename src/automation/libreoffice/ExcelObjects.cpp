@@ -3,9 +3,12 @@
 
 #include "automation/CompileResults.h"
 #include "automation/libreoffice/CompileCheck.h"
+#include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/FormatLimits.h"
 #include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/VbaProjectOrder.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 
@@ -152,11 +155,16 @@ private:
             const auto document = instance_->document(workbook_);
             const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
             RefuseCellsTheFormatCannotHold(document, filter, instance_->pathOf(workbook_), target);
+            // The office writes the modules in an order of its own; the saved project keeps the workbook's.
+            std::vector<std::string> order;
+            for (const ProjectModule& module : ProjectModulesOf(VbaLibraryOf(document), instance_->pathOf(workbook_)))
+                order.push_back(module.name);
             try {
                 StoreDocument(document, target, filter);
             } catch (const css::io::IOException& e) {
                 throw Error("'" + target + "' could not be saved: " + ExceptionText(e));
             }
+            PutModulesInOrder(target, order);
         });
     }
 

@@ -100,6 +100,8 @@ std::string WithModuleOrder(const std::string& bytes, const std::vector<std::str
 
 void PutModulesInOrder(const std::string& path, const std::vector<std::string>& names)
 {
+    if (names.empty())
+        return;
     const std::string bytes = readBytes(path);
     std::string reordered;
     try {
