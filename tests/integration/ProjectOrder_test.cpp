@@ -4,6 +4,7 @@
 
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
+#include "automation/libreoffice/VbaProjectFile.h"
 #include "core/Error.h"
 #include "libraries/VBEPlus.h"
 
@@ -91,6 +92,61 @@ INSTANTIATE_TEST_SUITE_P(Libraries, TwoModulesDeclaringStamp,
                              return formatName(std::get<0>(info.param)) + "_" + std::get<1>(info.param) + "_" +
                                     std::get<2>(info.param);
                          });
+
+// The standard modules of a workbook file's own project, in its order.
+std::vector<std::string> standardModulesOf(const std::string& path)
+{
+    const auto project = lo::ReadVbaProject(path);
+    std::vector<std::string> names;
+    if (project)
+        for (const lo::VbaProjectModule& module : project->modules)
+            if (module.kind == lo::VbaModuleKind::Standard)
+                names.push_back(module.name);
+    return names;
+}
+
+class AuthoredOrder : public ::testing::TestWithParam<LibraryFormat>
+{
+protected:
+    TestFolder folder;
+    ScopedAutomationFactory engine{Office().factory()};
+};
+
+// Names the office orders differently from the order given (newer offices write modules by their names' hashes).
+TEST_P(AuthoredOrder, ModulesComeBackInTheOrderGivenAlsoAfterASave)
+{
+    const std::vector<std::string> given = {"Zeta", "Alpha", "Module1"};
+    const std::string library = folder.path(libraryName(GetParam()));
+    std::vector<VbaModuleSource> modules;
+    for (const std::string& name : given)
+        modules.push_back(stampModule(name));
+    Office().createLibrary(library, modules, GetParam());
+    EXPECT_EQ(standardModulesOf(library), given);
+
+    // The office loads every module of the rewritten file: each runs by its qualified name.
+    const std::string source = folder.path("source.xlsx");
+    Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+    const std::string target = folder.path("target.xlsx");
+    RunMacroOnWorkbook(source, target, library, "Stamp", "");
+    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped by Zeta");
+    for (const std::string& name : given) {
+        RunMacroOnWorkbook(source, target, library, name + ".Stamp", "");
+        EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped by " + name);
+    }
+
+    // Saved again through the engine, the library keeps its order.
+    const std::string copy = folder.path("Copy " + libraryName(GetParam()));
+    auto app = NewApplication();
+    OpenWorkbook(*app, library);
+    std::vector<Variant> args(11, Variant::omitted());
+    args[0] = Variant(copy);
+    Object(*app, "Workbooks", {Variant(1)})->call("SaveAs", args);
+    app->call("Quit");
+    EXPECT_EQ(standardModulesOf(copy), given);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, AuthoredOrder, ::testing::Values(LibraryFormat::Xlsm, LibraryFormat::Xls),
+                         [](const auto& info) { return formatName(info.param); });
 
 class ProjectText : public ::testing::TestWithParam<LibraryFormat>
 {

@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::uint32_t EndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
+constexpr std::uint32_t FreeSector = 0xFFFFFFFF;
+constexpr std::uint32_t FatSector = 0xFFFFFFFD;
+constexpr std::uint32_t DifatSector = 0xFFFFFFFC;
+constexpr std::size_t EntrySize = 128;
 constexpr std::size_t HeaderDifatEntries = 109;
 constexpr std::uint8_t StorageEntry = 1;
 constexpr std::uint8_t StreamEntry = 2;
@@ -26,6 +30,36 @@ std::vector<std::string> splitPath(const std::string& path)
             return parts;
         start = slash + 1;
     }
+}
+
+// Sectors of one size laid out one after the other, with the allocation table that chains them.
+struct SectorLayout
+{
+    std::size_t sectorSize;
+    std::string data;
+    std::vector<std::uint32_t> table;
+
+    // Appends the bytes in whole sectors, chained; returns the first sector, or EndOfChain for no bytes.
+    std::uint32_t add(const std::string& bytes)
+    {
+        if (bytes.empty())
+            return EndOfChain;
+        const auto first = static_cast<std::uint32_t>(table.size());
+        const std::size_t count = (bytes.size() + sectorSize - 1) / sectorSize;
+        for (std::size_t i = 0; i < count; ++i)
+            table.push_back(i + 1 < count ? first + static_cast<std::uint32_t>(i) + 1 : EndOfChain);
+        data += bytes;
+        data.append(count * sectorSize - bytes.size(), '\0');
+        return first;
+    }
+};
+
+std::string tableBytes(const std::vector<std::uint32_t>& table)
+{
+    std::string bytes;
+    for (std::uint32_t entry : table)
+        AppendLittleEndian(bytes, entry, 4);
+    return bytes;
 }
 
 } // namespace
@@ -74,7 +108,8 @@ CompoundFile::CompoundFile(std::string bytes) : bytes_(std::move(bytes))
             fat_.push_back(ReadU32(bytes_, base + 4 * i));
     }
 
-    const std::string directory = readChain(firstDirectory, std::nullopt);
+    directory_ = readChain(firstDirectory, std::nullopt);
+    const std::string& directory = directory_;
     for (std::size_t offset = 0; offset + 128 <= directory.size(); offset += 128) {
         Entry entry;
         const std::uint16_t nameBytes = ReadU16(directory, offset + 0x40);
@@ -197,6 +232,103 @@ std::optional<std::string> CompoundFile::stream(const std::string& path) const
     if (entry.size < miniCutoff_)
         return readMiniChain(entry.start, entry.size);
     return readChain(entry.start, entry.size);
+}
+
+std::string CompoundFile::withStreams(const std::map<std::string, std::string>& replacements) const
+{
+    constexpr std::size_t SectorSize = 512;
+    std::vector<std::optional<std::string>> contents(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& entry = entries_[i];
+        if (entry.type == StreamEntry)
+            contents[i] =
+                entry.size < miniCutoff_ ? readMiniChain(entry.start, entry.size) : readChain(entry.start, entry.size);
+    }
+    for (const auto& [path, content] : replacements) {
+        const auto index = find(path);
+        if (!index || entries_[*index].type != StreamEntry)
+            throw VbaFormatError("it has no stream " + path);
+        contents[*index] = content;
+    }
+
+    // Streams below the cutoff go to the small-stream sectors held by the root entry, the others to sectors.
+    std::string directory = directory_;
+    SectorLayout sectors{SectorSize, {}, {}};
+    SectorLayout miniSectors{miniSectorSize_, {}, {}};
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (!contents[i])
+            continue;
+        const std::string& content = *contents[i];
+        const std::uint32_t start = content.size() < miniCutoff_ ? miniSectors.add(content) : sectors.add(content);
+        WriteLittleEndian(directory, i * EntrySize + 0x74, start, 4);
+        WriteLittleEndian(directory, i * EntrySize + 0x78, content.size(), 8);
+    }
+    const std::uint64_t miniStreamSize = miniSectors.table.size() * miniSectorSize_;
+    WriteLittleEndian(directory, 0x74, sectors.add(miniSectors.data), 4);
+    WriteLittleEndian(directory, 0x78, miniStreamSize, 8);
+    const std::size_t beforeMiniFat = sectors.table.size();
+    const std::uint32_t firstMiniFat = sectors.add(tableBytes(miniSectors.table));
+    const std::size_t miniFatCount = sectors.table.size() - beforeMiniFat;
+    std::string emptyEntry(EntrySize, '\0');
+    for (std::size_t link : {0x44, 0x48, 0x4C})
+        WriteLittleEndian(emptyEntry, link, NoEntry, 4);
+    while (directory.size() % SectorSize != 0)
+        directory += emptyEntry;
+    const std::uint32_t firstDirectory = sectors.add(directory);
+
+    // The allocation table's own sectors, and those that list them beyond the header's 109, come last and are
+    // counted in the table themselves.
+    const std::size_t perSector = SectorSize / 4;
+    std::size_t fatCount = 0, difatCount = 0;
+    for (;;) {
+        const std::size_t total = sectors.table.size() + fatCount + difatCount;
+        const std::size_t neededFat = (total + perSector - 1) / perSector;
+        const std::size_t neededDifat =
+            neededFat > HeaderDifatEntries ? (neededFat - HeaderDifatEntries + perSector - 2) / (perSector - 1) : 0;
+        if (neededFat == fatCount && neededDifat == difatCount)
+            break;
+        fatCount = neededFat;
+        difatCount = neededDifat;
+    }
+    const auto firstFat = static_cast<std::uint32_t>(sectors.table.size());
+    sectors.table.insert(sectors.table.end(), fatCount, FatSector);
+    const auto firstDifat = static_cast<std::uint32_t>(sectors.table.size());
+    sectors.table.insert(sectors.table.end(), difatCount, DifatSector);
+    std::vector<std::uint32_t> fat = sectors.table;
+    fat.resize(fatCount * perSector, FreeSector);
+    std::vector<std::uint32_t> fatLocations;
+    for (std::size_t i = 0; i < fatCount; ++i)
+        fatLocations.push_back(firstFat + static_cast<std::uint32_t>(i));
+
+    std::string file(Signature, 8);
+    file.append(16, '\0');               // class
+    AppendLittleEndian(file, 0x003E, 2); // minor version
+    AppendLittleEndian(file, 3, 2);      // major version: 512-byte sectors
+    AppendLittleEndian(file, 0xFFFE, 2); // byte order
+    AppendLittleEndian(file, 9, 2);      // sector shift
+    AppendLittleEndian(file, 6, 2);      // mini sector shift
+    file.append(6, '\0');
+    AppendLittleEndian(file, 0, 4); // directory sectors: always 0 with 512-byte sectors
+    AppendLittleEndian(file, fatCount, 4);
+    AppendLittleEndian(file, firstDirectory, 4);
+    AppendLittleEndian(file, 0, 4); // transaction signature
+    AppendLittleEndian(file, miniCutoff_, 4);
+    AppendLittleEndian(file, firstMiniFat, 4);
+    AppendLittleEndian(file, miniFatCount, 4);
+    AppendLittleEndian(file, difatCount > 0 ? firstDifat : EndOfChain, 4);
+    AppendLittleEndian(file, difatCount, 4);
+    for (std::size_t i = 0; i < HeaderDifatEntries; ++i)
+        AppendLittleEndian(file, i < fatLocations.size() ? fatLocations[i] : FreeSector, 4);
+    file += sectors.data;
+    file += tableBytes(fat);
+    for (std::size_t d = 0; d < difatCount; ++d) {
+        for (std::size_t i = 0; i < perSector - 1; ++i) {
+            const std::size_t at = HeaderDifatEntries + d * (perSector - 1) + i;
+            AppendLittleEndian(file, at < fatLocations.size() ? fatLocations[at] : FreeSector, 4);
+        }
+        AppendLittleEndian(file, d + 1 < difatCount ? firstDifat + d + 1 : EndOfChain, 4);
+    }
+    return file;
 }
 
 } // namespace zarododi::lo

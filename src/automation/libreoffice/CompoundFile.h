@@ -1,9 +1,11 @@
 #pragma once
 
-// Reading streams out of an OLE compound file (the container of .xls workbooks and of vbaProject.bin).
-// Pure C++; every offset and sector chain is checked, damaged data raises VbaFormatError.
+// Reading streams out of an OLE compound file (the container of .xls workbooks and of vbaProject.bin), and
+// writing the file again with some streams replaced. Pure C++; every offset and sector chain is checked, damaged
+// data raises VbaFormatError.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,11 @@ public:
 
     // True when a storage or stream exists at the path.
     bool contains(const std::string& path) const;
+
+    // The file again, its streams laid out anew in 512-byte sectors, with the content of the streams at the
+    // given paths replaced. Every directory entry keeps its name, tree, class, state and times; every other
+    // stream keeps its bytes. Raises VbaFormatError when a path names no stream.
+    std::string withStreams(const std::map<std::string, std::string>& replacements) const;
 
 private:
     struct Entry
@@ -49,6 +56,7 @@ private:
     std::vector<std::uint32_t> fat_;
     std::vector<std::uint32_t> miniFat_;
     std::vector<Entry> entries_;
+    std::string directory_; // the directory's entries as stored, 128 bytes each
     std::string miniStream_;
 };
 

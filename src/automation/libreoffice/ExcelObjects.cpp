@@ -3,11 +3,14 @@
 
 #include "automation/CompileResults.h"
 #include "automation/libreoffice/CompileCheck.h"
+#include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/FormatLimits.h"
 #include "automation/libreoffice/ModuleText.h"
+#include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/SheetKindCheck.h"
 #include "automation/libreoffice/StoreFidelity.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/VbaProjectOrder.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 
@@ -174,12 +177,17 @@ private:
             const std::string source = instance_->pathOf(workbook_);
             RefuseSheetKindLoss(instance_->process().context(), document, source);
             RefuseCellsTheFormatCannotHold(document, filter, source, target);
+            // The office writes the modules in an order of its own; the saved project keeps the workbook's.
+            std::vector<std::string> order;
+            for (const ProjectModule& module : ProjectModulesOf(VbaLibraryOf(document), source))
+                order.push_back(module.name);
             PrepareForExcelStore(document, filter, source.empty() ? target : source);
             try {
                 StoreDocument(document, target, filter);
             } catch (const css::io::IOException& e) {
                 throw Error("'" + target + "' could not be saved: " + ExceptionText(e));
             }
+            PutModulesInOrder(target, order);
         });
     }
 

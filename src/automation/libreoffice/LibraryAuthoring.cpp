@@ -7,6 +7,7 @@
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/OfficePool.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/VbaProjectOrder.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
 
@@ -222,6 +223,11 @@ void LibreOfficeSession::createLibrary(const std::string& path, const std::vecto
                               format == LibraryFormat::Xlsm ? "Calc MS Excel 2007 VBA XML" : "MS Excel 97");
         });
     });
+    // The office writes the modules in an order of its own (newer versions by their names' hashes).
+    std::vector<std::string> names;
+    for (const VbaModuleSource& module : modules)
+        names.push_back(module.name);
+    lo::PutModulesInOrder(path, names);
 }
 
 void LibreOfficeSession::createWorkbook(const std::string& path, const std::vector<CellValue>& cells)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Bounds-checked little-endian reads from a byte string, for the VBA project readers.
+// Bounds-checked little-endian reads from a byte string, and appends to one, for the VBA project files.
 
 #include "automation/libreoffice/VbaFormatError.h"
 
@@ -46,6 +46,22 @@ inline std::string ReadBytes(const std::string& bytes, std::uint64_t offset, std
     if (!InRange(bytes.size(), offset, count))
         throw VbaFormatError("data ends early");
     return bytes.substr(offset, count);
+}
+
+// Appends the low width bytes of value, least significant first.
+inline void AppendLittleEndian(std::string& bytes, std::uint64_t value, unsigned width)
+{
+    for (unsigned i = 0; i < width; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Overwrites width bytes at offset (which must lie inside the text) with value, least significant first.
+inline void WriteLittleEndian(std::string& bytes, std::uint64_t offset, std::uint64_t value, unsigned width)
+{
+    if (!InRange(bytes.size(), offset, width))
+        throw VbaFormatError("data ends early");
+    for (unsigned i = 0; i < width; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 } // namespace zarododi::lo

@@ -4,6 +4,7 @@
 #include "automation/libreoffice/LittleEndian.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/VbaDecompression.h"
+#include "automation/libreoffice/VbaDirStream.h"
 #include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
@@ -15,38 +16,6 @@ namespace zarododi::lo {
 
 namespace {
 
-// Records of the dir stream that this reader uses; every other record is skipped by its size.
-enum DirRecord : std::uint16_t {
-    CodePageRecord = 0x0003,
-    NameRecord = 0x0004,
-    VersionRecord = 0x0009,
-    ConstantsRecord = 0x000C,
-    ModuleNameRecord = 0x0019,
-    ModuleStreamNameRecord = 0x001A,
-    ModuleProceduralRecord = 0x0021,
-    ModuleOtherRecord = 0x0022,
-    ModuleEndRecord = 0x002B,
-    ModuleOffsetRecord = 0x0031,
-    ModuleStreamNameUnicodeRecord = 0x0032,
-    ModuleNameUnicodeRecord = 0x0047,
-};
-
-struct ModuleEntry
-{
-    std::string name;
-    std::string streamName;
-    std::uint32_t offset = 0;
-    bool procedural = false;
-};
-
-struct DirContent
-{
-    std::string name;
-    unsigned codePage = 1252;
-    std::string constants; // in the code page
-    std::vector<ModuleEntry> modules;
-};
-
 // The project's files inside a compound file: below a storage for .xls, at the top for vbaProject.bin.
 struct ProjectStorage
 {
@@ -55,73 +24,6 @@ struct ProjectStorage
 
     std::optional<std::string> stream(const std::string& path) const { return file.stream(prefix + path); }
 };
-
-DirContent parseDir(const std::string& dir)
-{
-    DirContent content;
-    std::string codePageName; // the project name, converted once the code page is known
-    ModuleEntry module;
-    bool inModule = false;
-    std::size_t pos = 0;
-    while (pos < dir.size()) {
-        const std::uint16_t id = ReadU16(dir, pos);
-        std::uint64_t size = ReadU32(dir, pos + 2);
-        // The version record's size field says 4 but six bytes follow.
-        if (id == VersionRecord)
-            size = 6;
-        const std::string data = ReadBytes(dir, pos + 6, size);
-        pos += 6 + size;
-        switch (id) {
-        case CodePageRecord:
-            content.codePage = ReadU16(data, 0);
-            // 0 is "the system's ANSI code page"; the office writes it, with its texts in Windows-1252.
-            if (content.codePage == 0)
-                content.codePage = 1252;
-            break;
-        case NameRecord:
-            codePageName = data;
-            break;
-        case ConstantsRecord:
-            content.constants = data;
-            break;
-        case ModuleNameRecord:
-            module = ModuleEntry{};
-            module.name = Utf8FromCodePage(data, content.codePage);
-            inModule = true;
-            break;
-        case ModuleNameUnicodeRecord:
-            module.name = Utf8FromUtf16Le(data);
-            break;
-        case ModuleStreamNameRecord:
-            module.streamName = Utf8FromCodePage(data, content.codePage);
-            break;
-        case ModuleStreamNameUnicodeRecord:
-            module.streamName = Utf8FromUtf16Le(data);
-            break;
-        case ModuleOffsetRecord:
-            module.offset = ReadU32(data, 0);
-            break;
-        case ModuleProceduralRecord:
-            module.procedural = true;
-            break;
-        case ModuleOtherRecord:
-            module.procedural = false;
-            break;
-        case ModuleEndRecord:
-            if (!inModule)
-                throw VbaFormatError("its module list is damaged");
-            if (module.streamName.empty())
-                module.streamName = module.name;
-            content.modules.push_back(module);
-            inModule = false;
-            break;
-        default:
-            break;
-        }
-    }
-    content.name = Utf8FromCodePage(codePageName, content.codePage);
-    return content;
-}
 
 // The kinds the PROJECT stream gives its modules: "Document=Sheet1/&H00000000", "Class=Counter",
 // "BaseClass=UserForm1" (a form), "Module=Module1".
@@ -173,7 +75,7 @@ VbaProject readProject(const ProjectStorage& storage)
     const auto dir = storage.stream("VBA/dir");
     if (!dir)
         throw VbaFormatError("its module list is missing");
-    const DirContent content = parseDir(DecompressVbaContainer(*dir));
+    const DirContent content = ParseDirStream(DecompressVbaContainer(*dir));
     VbaProject project;
     project.name = content.name;
     project.codePage = content.codePage;

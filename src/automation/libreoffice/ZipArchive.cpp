@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace zarododi::lo {
 
 namespace {
@@ -33,6 +35,24 @@ std::string inflateRaw(const std::string& compressed, std::uint32_t size)
     return out;
 }
 
+std::string deflateRaw(const std::string& data)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw VbaFormatError("its data cannot be compressed");
+    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw VbaFormatError("its data cannot be compressed");
+    return out;
+}
+
 } // namespace
 
 bool ZipArchive::HasSignature(const std::string& bytes)
@@ -55,6 +75,8 @@ ZipArchive::ZipArchive(std::string bytes) : bytes_(std::move(bytes))
     const std::uint16_t count = ReadU16(bytes_, end + 10);
     const std::uint32_t directorySize = ReadU32(bytes_, end + 12);
     std::uint64_t offset = ReadU32(bytes_, end + 16);
+    directoryOffset_ = offset;
+    endOfDirectory_ = end;
     if (!InRange(bytes_.size(), offset, directorySize))
         throw VbaFormatError("its zip directory is damaged");
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -69,8 +91,12 @@ ZipArchive::ZipArchive(std::string bytes) : bytes_(std::move(bytes))
         const std::uint16_t commentLength = ReadU16(bytes_, offset + 32);
         member.localHeader = ReadU32(bytes_, offset + 42);
         member.name = ReadBytes(bytes_, offset + 46, nameLength);
+        member.centralHeader = offset;
+        member.centralHeaderSize = 46ull + nameLength + extraLength + commentLength;
+        offset += member.centralHeaderSize;
+        if (offset > bytes_.size() || member.localHeader > directoryOffset_)
+            throw VbaFormatError("its zip directory is damaged");
         members_.push_back(std::move(member));
-        offset += 46ull + nameLength + extraLength + commentLength;
     }
 }
 
@@ -107,6 +133,66 @@ std::optional<std::string> ZipArchive::member(const std::string& name) const
         throw VbaFormatError("its zip member " + name + " is compressed in an unknown way");
     }
     return std::nullopt;
+}
+
+std::string ZipArchive::withMember(const std::string& name, const std::string& content) const
+{
+    // A member's bytes run from its local header to the next one (or to the directory): data descriptors and
+    // anything else between them stay with it.
+    std::vector<std::size_t> byPosition(members_.size());
+    for (std::size_t i = 0; i < byPosition.size(); ++i)
+        byPosition[i] = i;
+    std::sort(byPosition.begin(), byPosition.end(),
+              [&](std::size_t a, std::size_t b) { return members_[a].localHeader < members_[b].localHeader; });
+    const std::string packed = deflateRaw(content);
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    constexpr std::uint16_t SizesInDescriptor = 0x0008;
+    std::string archive =
+        ReadBytes(bytes_, 0, byPosition.empty() ? directoryOffset_ : members_[byPosition[0]].localHeader);
+    std::vector<std::uint64_t> newOffsets(members_.size());
+    std::optional<std::size_t> replaced;
+    for (std::size_t at = 0; at < byPosition.size(); ++at) {
+        const Member& m = members_[byPosition[at]];
+        const std::uint64_t end =
+            at + 1 < byPosition.size() ? members_[byPosition[at + 1]].localHeader : directoryOffset_;
+        newOffsets[byPosition[at]] = archive.size();
+        if (m.name != name) {
+            archive += ReadBytes(bytes_, m.localHeader, end - m.localHeader);
+            continue;
+        }
+        if (ReadU32(bytes_, m.localHeader) != LocalHeaderSignature)
+            throw VbaFormatError("its zip member " + name + " is damaged");
+        replaced = byPosition[at];
+        std::string header = ReadBytes(
+            bytes_, m.localHeader, 30ull + ReadU16(bytes_, m.localHeader + 26) + ReadU16(bytes_, m.localHeader + 28));
+        WriteLittleEndian(header, 6, ReadU16(header, 6) & ~SizesInDescriptor, 2);
+        WriteLittleEndian(header, 8, Deflated, 2);
+        WriteLittleEndian(header, 14, crc, 4);
+        WriteLittleEndian(header, 18, packed.size(), 4);
+        WriteLittleEndian(header, 22, content.size(), 4);
+        archive += header + packed;
+    }
+    if (!replaced)
+        throw VbaFormatError("it has no zip member " + name);
+
+    const std::uint64_t directoryStart = archive.size();
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        std::string record = ReadBytes(bytes_, members_[i].centralHeader, members_[i].centralHeaderSize);
+        WriteLittleEndian(record, 42, newOffsets[i], 4);
+        if (i == *replaced) {
+            WriteLittleEndian(record, 8, ReadU16(record, 8) & ~SizesInDescriptor, 2);
+            WriteLittleEndian(record, 10, Deflated, 2);
+            WriteLittleEndian(record, 16, crc, 4);
+            WriteLittleEndian(record, 20, packed.size(), 4);
+            WriteLittleEndian(record, 24, content.size(), 4);
+        }
+        archive += record;
+    }
+    std::string end = ReadBytes(bytes_, endOfDirectory_, bytes_.size() - endOfDirectory_);
+    WriteLittleEndian(end, 12, archive.size() - directoryStart, 4);
+    WriteLittleEndian(end, 16, directoryStart, 4);
+    return archive + end;
 }
 
 } // namespace zarododi::lo

@@ -1,8 +1,10 @@
 #pragma once
 
-// Reading members out of a zip archive (the container of .xlsx, .xlsm and .xlsb workbooks). Pure C++ on zlib;
-// offsets and sizes are checked, damaged data raises VbaFormatError.
+// Reading members out of a zip archive (the container of .xlsx, .xlsm and .xlsb workbooks), and writing the
+// archive again with one member replaced. Pure C++ on zlib; offsets and sizes are checked, damaged data raises
+// VbaFormatError.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,10 @@ public:
     // VbaFormatError when the member is damaged or stored in a way this reader does not know.
     std::optional<std::string> member(const std::string& name) const;
 
+    // The archive again with the content of the member with that exact name replaced (deflated); every other
+    // member keeps its bytes, the directory its order. Raises VbaFormatError when there is no such member.
+    std::string withMember(const std::string& name, const std::string& content) const;
+
 private:
     struct Member
     {
@@ -33,10 +39,13 @@ private:
         std::uint32_t compressedSize = 0;
         std::uint32_t size = 0;
         std::uint32_t localHeader = 0;
+        std::uint64_t centralHeader = 0, centralHeaderSize = 0;
     };
 
     std::string bytes_;
     std::vector<Member> members_;
+    std::uint64_t directoryOffset_ = 0;
+    std::uint64_t endOfDirectory_ = 0;
 };
 
 } // namespace zarododi::lo

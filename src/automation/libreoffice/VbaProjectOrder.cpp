@@ -1,0 +1,136 @@
+#include "automation/libreoffice/VbaProjectOrder.h"
+#include "automation/libreoffice/CompoundFile.h"
+#include "automation/libreoffice/VbaDecompression.h"
+#include "automation/libreoffice/VbaDirStream.h"
+#include "automation/libreoffice/VbaFormatError.h"
+#include "automation/libreoffice/ZipArchive.h"
+#include "core/Error.h"
+#include "core/PathRules.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace zarododi::lo {
+
+namespace {
+
+const std::string ZipMember = "xl/vbaProject.bin";
+
+// The decompressed dir stream with the named modules' records in the order given, or nothing when they already
+// stand in that order.
+std::optional<std::string> reorderedDir(const std::string& dir, const std::vector<std::string>& names)
+{
+    const DirContent content = ParseDirStream(dir);
+    const auto& modules = content.modules;
+    // The places of the named modules, and the modules to put there, in the order of the names.
+    std::vector<std::size_t> places, wanted;
+    for (std::size_t i = 0; i < modules.size(); ++i)
+        for (const std::string& name : names)
+            if (SameTextIgnoringCase(modules[i].name, name)) {
+                places.push_back(i);
+                break;
+            }
+    for (const std::string& name : names)
+        for (std::size_t i = 0; i < modules.size(); ++i)
+            if (SameTextIgnoringCase(modules[i].name, name)) {
+                wanted.push_back(i);
+                break;
+            }
+    if (places == wanted || places.size() != wanted.size())
+        return std::nullopt;
+
+    std::vector<std::size_t> order(modules.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    for (std::size_t k = 0; k < places.size(); ++k)
+        order[places[k]] = wanted[k];
+    // Whatever lies between and after the modules' records keeps its place.
+    std::string result = dir.substr(0, modules.front().recordsBegin);
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        const ModuleEntry& module = modules[order[i]];
+        result += dir.substr(module.recordsBegin, module.recordsEnd - module.recordsBegin);
+        const std::size_t gapEnd = i + 1 < modules.size() ? modules[i + 1].recordsBegin : dir.size();
+        result += dir.substr(modules[i].recordsEnd, gapEnd - modules[i].recordsEnd);
+    }
+    return result;
+}
+
+// The compound file with its project (below prefix) in the order given, or nothing when it has no project or
+// its order already is that.
+std::optional<std::string> reorderedCompoundFile(const std::string& bytes, const std::string& prefix,
+                                                 const std::vector<std::string>& names)
+{
+    const CompoundFile file(bytes);
+    const auto dir = file.stream(prefix + "VBA/dir");
+    if (!dir)
+        return std::nullopt;
+    const auto reordered = reorderedDir(DecompressVbaContainer(*dir), names);
+    if (!reordered)
+        return std::nullopt;
+    return file.withStreams({{prefix + "VBA/dir", CompressVbaContainer(*reordered)}});
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || in.bad())
+        throw Error("The workbook '" + path + "' cannot be read");
+    return bytes.str();
+}
+
+} // namespace
+
+std::string WithModuleOrder(const std::string& bytes, const std::vector<std::string>& names)
+{
+    if (CompoundFile::HasSignature(bytes))
+        return reorderedCompoundFile(bytes, "_VBA_PROJECT_CUR/", names).value_or(bytes);
+    if (!ZipArchive::HasSignature(bytes))
+        return bytes;
+    const ZipArchive zip(bytes);
+    const auto project = zip.member(ZipMember);
+    if (!project)
+        return bytes;
+    const auto reordered = reorderedCompoundFile(*project, "", names);
+    return reordered ? zip.withMember(ZipMember, *reordered) : bytes;
+}
+
+void PutModulesInOrder(const std::string& path, const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return;
+    const std::string bytes = readBytes(path);
+    std::string reordered;
+    try {
+        reordered = WithModuleOrder(bytes, names);
+    } catch (const VbaFormatError& e) {
+        throw Error("The modules of '" + path + "' cannot be put in order: " + e.what());
+    }
+    if (reordered == bytes)
+        return;
+    // Written beside the file and moved over it, so that a failed write leaves the file as it was.
+    const std::filesystem::path target = PathFromUtf8(path);
+    std::filesystem::path written = target;
+    written += ".ordering";
+    {
+        std::ofstream out(written, std::ios::binary | std::ios::trunc);
+        out.write(reordered.data(), static_cast<std::streamsize>(reordered.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(written, ignored);
+            throw Error("The workbook '" + path + "' cannot be written");
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(written, target, error);
+    if (error) {
+        std::filesystem::remove(written, error);
+        throw Error("The workbook '" + path + "' cannot be written");
+    }
+}
+
+} // namespace zarododi::lo
