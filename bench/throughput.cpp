@@ -18,6 +18,7 @@
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunJob.h"
+#include "engine/LibreOfficeOptions.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,6 +3,7 @@
 
 #include "app/SplashScreen.h"
 #include "engine/EngineScope.h"
+#include "engine/EngineSettings.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"
 #include "ui/AppInfo.h"

@@ -1,8 +1,8 @@
 #include "batch/RunJob.h"
 
 #include "automation/RunMacroOnWorkbook.h"
-#include "batch/CollectFiles.h"
 #include "batch/ParallelRun.h"
+#include "core/CollectFiles.h"
 #include "core/PathRules.h"
 #include "settings/DataFolder.h"
 #include "settings/HistoryLists.h"

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 
-#include "batch/CollectFiles.h"
 #include "batch/RunJob.h"
+#include "core/CollectFiles.h"
 #include "core/PathRules.h"
 
 namespace zarododi::cli {

@@ -9,6 +9,7 @@
 #include "cli/StopSignals.h"
 #include "core/PathRules.h"
 #include "engine/EngineScope.h"
+#include "engine/EngineSettings.h"
 #include "libraries/LibraryFiles.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"

@@ -1,7 +1,7 @@
 #include "engine/EngineScope.h"
 
 #ifdef ZARODODI_WITH_LIBREOFFICE
-#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "engine/LibreOfficeOptions.h"
 #endif
 #ifdef ZARODODI_WITH_COM
 #include "automation/com/ComEngine.h"

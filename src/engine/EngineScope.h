@@ -1,7 +1,7 @@
 #pragma once
 
 #include "automation/AutomationFactory.h"
-#include "batch/EngineSettings.h"
+#include "engine/EngineSettings.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "libraries/LibraryFiles.h"
 
-#include "batch/CollectFiles.h"
+#include "core/CollectFiles.h"
 #include "core/PathRules.h"
 
 #include <algorithm>

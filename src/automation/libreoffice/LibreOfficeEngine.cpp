@@ -28,16 +28,6 @@ AutomationFactory FactoryOnPool(std::shared_ptr<OfficePool> pool)
 
 } // namespace lo
 
-LibreOfficeEngineOptions LibreOfficeOptionsFor(const EngineSettings& settings)
-{
-    LibreOfficeEngineOptions options;
-    options.reuseProcess = settings.reuseProcesses;
-    options.keptProcesses = settings.keptProcesses;
-    options.instancesPerProcess = settings.instancesPerProcess;
-    options.processMemoryLimitMiB = settings.memoryLimitMiB;
-    return options;
-}
-
 AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options)
 {
     static std::once_flag abortInstalled;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "automation/AutomationFactory.h"
-#include "batch/EngineSettings.h"
 
 #include <cstddef>
 #include <string>
@@ -26,9 +25,6 @@ struct LibreOfficeEngineOptions
     std::size_t instancesPerProcess = 0;
     std::size_t processMemoryLimitMiB = 0;
 };
-
-// The options that carry out a front end's engine settings (the profiles in a fresh temporary folder).
-LibreOfficeEngineOptions LibreOfficeOptionsFor(const EngineSettings& settings);
 
 // A factory for "Excel.Application" backed by LibreOffice. The factory keeps what the options share
 // (profile folder, reused processes) alive for as long as it is kept. Instances may be created and used on

@@ -1,4 +1,4 @@
-#include "batch/CollectFiles.h"
+#include "core/CollectFiles.h"
 
 #include "core/PathRules.h"
 

@@ -1,0 +1,15 @@
+#include "engine/LibreOfficeOptions.h"
+
+namespace zarododi {
+
+LibreOfficeEngineOptions LibreOfficeOptionsFor(const EngineSettings& settings)
+{
+    LibreOfficeEngineOptions options;
+    options.reuseProcess = settings.reuseProcesses;
+    options.keptProcesses = settings.keptProcesses;
+    options.instancesPerProcess = settings.instancesPerProcess;
+    options.processMemoryLimitMiB = settings.memoryLimitMiB;
+    return options;
+}
+
+} // namespace zarododi

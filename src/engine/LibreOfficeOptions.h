@@ -1,0 +1,11 @@
+#pragma once
+
+#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "engine/EngineSettings.h"
+
+namespace zarododi {
+
+// The options that carry out a front end's engine settings (the profiles in a fresh temporary folder).
+LibreOfficeEngineOptions LibreOfficeOptionsFor(const EngineSettings& settings);
+
+} // namespace zarododi
