@@ -97,10 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
             "module Constants, line 3"},
         BrokenLibraryCase{
             "modules that need each other compile; only the bad one is named",
-            {{"Uses", "Option Explicit\nSub Ok()\n    Shared = 2\n    ActiveSheet.Range(\"A1\").Value = Shared\n"
+            {{"Uses", "Option Explicit\nSub Ok()\n    Total = 2\n    ActiveSheet.Range(\"A1\").Value = Total\n"
                       "End Sub\n"},
              {"Bad", "Sub Broken()\n    x = (1 + \nEnd Sub\n"},
-             {"Holds", "Option Explicit\nPublic Shared As Long\n"}},
+             {"Holds", "Option Explicit\nPublic Total As Long\n"}},
             "Ok",
             "module Bad, line 2"}));
 

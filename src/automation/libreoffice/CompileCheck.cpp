@@ -215,19 +215,34 @@ std::vector<ModuleCompileResult> CheckModulesCompile(const Reference<css::lang::
     if (compiler.compiles(all))
         return results;
 
-    // Each module with those before it that compile; one that fails there is tried once more with every module
-    // that compiles, in case it needs one that comes after it.
+    // The modules that compile, grown from none round by round: a round takes in every module that compiles
+    // together with those found before it, until a round takes in none. A module that needs others (a public
+    // variable, a procedure) is found whatever its place among them, so no office's module order decides which
+    // module is named; the ones never taken in fail with every module that compiles.
     std::vector<const ModuleCopy*> compiling;
-    std::vector<std::size_t> failing;
-    for (std::size_t i = 0; i < modules.size(); ++i) {
-        if (compiler.compiles(with(compiling, &modules[i])))
+    std::vector<bool> taken(modules.size(), false);
+    for (bool grew = true; grew;) {
+        grew = false;
+        std::vector<std::size_t> joining;
+        for (std::size_t i = 0; i < modules.size(); ++i)
+            if (!taken[i] && compiler.compiles(with(compiling, &modules[i])))
+                joining.push_back(i);
+        // Modules that each compile with the others found may still clash with one another: each one joins
+        // only when it compiles with those that joined before it in this round too.
+        const std::size_t before = compiling.size();
+        for (std::size_t i : joining) {
+            if (compiling.size() > before && !compiler.compiles(with(compiling, &modules[i])))
+                continue;
             compiling.push_back(&modules[i]);
-        else
-            failing.push_back(i);
+            taken[i] = true;
+            grew = true;
+        }
     }
+    std::vector<std::size_t> failing;
+    for (std::size_t i = 0; i < modules.size(); ++i)
+        if (!taken[i])
+            failing.push_back(i);
     for (std::size_t i : failing) {
-        if (compiler.compiles(with(compiling, &modules[i])))
-            continue;
         results[i].compiles = false;
         if (auto line = locateFailure(compiler, compiling, modules[i])) {
             // The office's source begins with lines of its own that the VBA editor does not show.
