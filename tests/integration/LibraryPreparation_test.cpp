@@ -348,7 +348,12 @@ TEST_F(LibraryPreparation, ConstructsTheOfficeParserRejectsRunAsInExcel)
         SCOPED_TRACE(c.name);
         const std::string library = folder.path("adapted" + std::to_string(++index) + ".xlsm");
         Office().createLibrary(library, {{"Adaptations", c.code}}, LibraryFormat::Xlsm);
-        RunMacroOnWorkbook(source, target, library, "Adapted", "");
+        try {
+            RunMacroOnWorkbook(source, target, library, "Adapted", "");
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
         EXPECT_EQ(Office().cellText(target, "Data", "A1"), c.a1);
         EXPECT_EQ(Office().cellText(target, "Data", "A2"), c.a2);
         EXPECT_EQ(Office().cellText(target, "Data", "A3"), c.a3);

@@ -172,20 +172,25 @@ TEST(SourceAdaptation, BracketedEnumMembersGetNamesWithoutBrackets)
               "Sub A()\n    [_First] = 1\n    [B2].Value = 3\nEnd Sub\n");
 }
 
-TEST(SourceAdaptation, NullStringDefaultsOfParametersBecomeEmptyStrings)
+// A String parameter left out is "" without a default; a Variant one needs the default written as "".
+TEST(SourceAdaptation, NullStringDefaultsOfParametersGiveEmptyStrings)
 {
     EXPECT_EQ(AdaptToOfficeParser("Public Function F(Optional s As String = vbNullString, _\n"
                                   "        Optional t As String = VBNULLSTRING) As String ' vbNullString\n"
                                   "    F = vbNullString & \"vbNullString\"\n"
                                   "End Function\n"
                                   "Private Sub G(Optional u As String = vbNullString): u = vbNullString: End Sub\n"
+                                  "Sub H(Optional v As Variant = vbNullString, Optional w = vbNullString)\n"
+                                  "End Sub\n"
                                   "Const Blank As String = vbNullString\n")
                   .text,
-              "Public Function F(Optional s As String = \"\", _\n"
-              "        Optional t As String = \"\") As String ' vbNullString\n"
+              "Public Function F(Optional s As String, _\n"
+              "        Optional t As String) As String ' vbNullString\n"
               "    F = vbNullString & \"vbNullString\"\n"
               "End Function\n"
-              "Private Sub G(Optional u As String = \"\"): u = \"\": End Sub\n"
+              "Private Sub G(Optional u As String): u = \"\": End Sub\n"
+              "Sub H(Optional v As Variant = \"\", Optional w = \"\")\n"
+              "End Sub\n"
               "Const Blank As String = vbNullString\n");
 }
 

@@ -408,6 +408,33 @@ bool declaresProcedure(const std::string& line)
            (isWord(words[i], "Sub") || isWord(words[i], "Function") || isWord(words[i], "Property"));
 }
 
+// Where the default at `value` follows "As String =", the position of the blank before "=", else npos. A String
+// parameter left out of a call is "" without any default, and that is the only form LibreOffice 25.2 takes: it
+// reads an empty default ("" or vbNullString) as none and fails the call with a type mismatch.
+std::size_t stringParameterDefault(const std::string& line, std::size_t value)
+{
+    std::size_t i = value;
+    auto skipBlanksBack = [&] {
+        while (i > 0 && (line[i - 1] == ' ' || line[i - 1] == '\t'))
+            --i;
+    };
+    skipBlanksBack();
+    if (i == 0 || line[i - 1] != '=')
+        return std::string::npos;
+    --i;
+    skipBlanksBack();
+    const std::size_t end = i;
+    const std::string asString = "as string";
+    if (end < asString.size())
+        return std::string::npos;
+    std::string tail = line.substr(end - asString.size(), asString.size());
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (tail != asString)
+        return std::string::npos;
+    return end;
+}
+
 // "Optional s As String = vbNullString": the office fails such a call with a type mismatch. In a procedure's
 // declaration vbNullString can only be a parameter's default, and as a string value it is "" (only a pointer to
 // it, which the office does not give, would tell them apart), so the same program writes "".
@@ -422,7 +449,11 @@ void adaptNullStringDefaults(std::vector<std::string>& lines, std::vector<Adapta
             bool changed = false;
             for (auto word = words.rbegin(); word != words.rend(); ++word)
                 if (isWord(*word, "vbNullString")) {
-                    line.replace(word->first, word->second.size(), "\"\"");
+                    const std::size_t defaultStart = stringParameterDefault(line, word->first);
+                    if (defaultStart != std::string::npos)
+                        line.erase(defaultStart, word->first + word->second.size() - defaultStart);
+                    else
+                        line.replace(word->first, word->second.size(), "\"\"");
                     changed = true;
                 }
             if (changed)
