@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::AllOf;
+using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -197,7 +198,10 @@ TEST_F(NoSilentLossTest, OfficeErrorsOfAMacroReachTheUserInWords)
 {
     const std::string target = folder.path("out.xlsx");
     const std::string noSheets = run(source, target, "DeleteEverySheet");
-    EXPECT_THAT(noSheets, HasSubstr("a workbook must keep at least one visible sheet"));
+    // LibreOffice 7.4 says why it refused, which is put in words; 25.2 passes the refusal on without any text,
+    // and that is said in words too.
+    EXPECT_THAT(noSheets, AnyOf(HasSubstr("a workbook must keep at least one visible sheet"),
+                                HasSubstr(lo::OfficeExceptionWithoutReasonMessage)));
     const std::string missing = run(source, target, "OpenMissing", "\"" + folder.path("missing.xlsx") + "\"");
     EXPECT_THAT(missing, HasSubstr("could not be opened as a workbook"));
     for (const auto& text : {noSheets, missing})

@@ -125,6 +125,9 @@ std::string macroErrorText(const std::string& report)
     while (!description.empty() && (description.back() == ' ' || description.back() == '.' ||
                                     description.back() == '\n' || description.back() == '\r'))
         description.pop_back();
+    // Basic's error 1 is an exception of the office itself; newer offices pass it on without its text.
+    if (description.empty() && number == "1")
+        return OfficeExceptionWithoutReasonMessage;
     if (description.empty())
         return "Run-time error '" + number + "'";
     return description;

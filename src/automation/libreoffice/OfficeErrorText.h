@@ -9,4 +9,8 @@ namespace zarododi::lo {
 // when nothing is left to say.
 std::string OfficeErrorText(const std::string& text);
 
+// What a macro's failure says when the office refused one of its calls and gave no reason for it.
+inline constexpr const char* OfficeExceptionWithoutReasonMessage =
+    "The office refused an operation of the macro and gave no reason (LibreOffice error 1)";
+
 } // namespace zarododi::lo
