@@ -15,6 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The command line of a process, from its folder under /proc; empty once the process has gone (reading the file
+// of a process that ends meanwhile fails, which the stream buffer raises).
+std::string CommandLineOf(const fs::path& process)
+{
+    try {
+        std::ifstream in(process / "cmdline", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
+}
+
 fs::path makeRoot()
 {
     std::string pattern = (fs::temp_directory_path() / "zarododi-itest-XXXXXX").string();
@@ -61,8 +73,7 @@ public:
         session().reset();
         // Every office this binary started had its profile below the root; none may be left.
         for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-            const std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string command = CommandLineOf(entry.path());
             if (command.find("soffice.bin") != std::string::npos && command.find(root().string()) != std::string::npos)
                 ADD_FAILURE() << "office process left running: " << entry.path().filename().string();
         }
@@ -156,8 +167,7 @@ std::vector<int> OfficesUsing(const std::string& folder)
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string cmdline = CommandLineOf(entry.path());
         if (cmdline.find("soffice.bin") != std::string::npos && cmdline.find(folder) != std::string::npos &&
             ProcessAlive(std::stoi(name)))
             pids.push_back(std::stoi(name));
