@@ -1,4 +1,5 @@
 #include "automation/libreoffice/FormatLimits.h"
+#include "automation/libreoffice/WorkbookStore.h"
 
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/Error.h"
@@ -24,7 +25,6 @@ using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
-constexpr const char* BinaryFilter = "MS Excel 97";
 constexpr std::int32_t BinaryColumns = 256;
 constexpr std::int32_t BinaryRows = 65536;
 
@@ -83,7 +83,7 @@ std::optional<CellPosition> firstCellBeyond(const Reference<css::sheet::XSpreads
 void RefuseCellsTheFormatCannotHold(const Reference<css::lang::XComponent>& document, const std::string& filter,
                                     const std::string& workbookPath, const std::string& targetPath)
 {
-    if (filter != BinaryFilter)
+    if (filter != Excel97Filter)
         return;
     Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
     if (!spreadsheet.is())

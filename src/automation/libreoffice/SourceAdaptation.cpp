@@ -88,6 +88,14 @@ bool dropColonAfterThen(std::string& line)
     return changed;
 }
 
+// The position after the string literal that starts at i (a doubled quote inside reads as two literals, which
+// skips the same text); npos when the line does not close it.
+std::size_t pastStringLiteral(const std::string& line, std::size_t i)
+{
+    const std::size_t close = line.find('"', i + 1);
+    return close == std::string::npos ? close : close + 1;
+}
+
 // The words of a line's code, outside strings and comments, with their positions.
 std::vector<std::pair<std::size_t, std::string>> codeWords(const std::string& line)
 {
@@ -96,10 +104,9 @@ std::vector<std::pair<std::size_t, std::string>> codeWords(const std::string& li
     while (i < line.size()) {
         const char c = line[i];
         if (c == '"') {
-            const std::size_t close = line.find('"', i + 1);
-            if (close == std::string::npos)
+            i = pastStringLiteral(line, i);
+            if (i == std::string::npos)
                 break;
-            i = close + 1;
         } else if (c == '\'') {
             break;
         } else if (IsIdentifierChar(c)) {
@@ -355,10 +362,9 @@ void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<Adap
         while (i < line.size()) {
             const char c = line[i];
             if (c == '"') {
-                const std::size_t close = line.find('"', i + 1);
-                if (close == std::string::npos)
+                i = pastStringLiteral(line, i);
+                if (i == std::string::npos)
                     break;
-                i = close + 1;
             } else if (c == '\'') {
                 break;
             } else if (c == '[') {

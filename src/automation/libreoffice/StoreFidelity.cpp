@@ -1,4 +1,5 @@
 #include "automation/libreoffice/StoreFidelity.h"
+#include "automation/libreoffice/WorkbookStore.h"
 
 #include "automation/libreoffice/FormulaTruthValue.h"
 #include "automation/libreoffice/UnoSupport.h"
@@ -34,8 +35,6 @@ using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
 namespace {
-
-constexpr const char* Excel97Filter = "MS Excel 97";
 
 void showView(const Reference<css::lang::XComponent>& document)
 {

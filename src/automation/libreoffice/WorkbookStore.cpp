@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* Excel97Filter = "MS Excel 97";
 constexpr const char* XlsxFilter = "Calc MS Excel 2007 XML";
 constexpr const char* XlsmFilter = "Calc MS Excel 2007 VBA XML";
 constexpr const char* XlsbMessage = "LibreOffice cannot write the Excel Binary Workbook format (.xlsb)";

@@ -9,6 +9,9 @@
 
 namespace zarododi::lo {
 
+// The export filter of Excel 97-2003 workbooks (.xls).
+inline constexpr const char* Excel97Filter = "MS Excel 97";
+
 // The export filter for Workbook.SaveAs: from Excel's file format number when one is given, else from the
 // target's extension (.xls, .xlsx, .xlsm), else the filter the workbook was loaded with. Raises Error for a
 // format the office cannot write (.xlsb) or a number it does not know.
