@@ -9,7 +9,6 @@ namespace zarododi {
 
 namespace {
 const char* const Section = "General";
-constexpr int MaxWorkers = 256;
 
 // A whole number from 0 to MaxWorkers; anything else gives 0.
 int readWorkers(const IniFile& ini)

@@ -552,7 +552,7 @@ void MainWindow::chooseWorkers()
     const int value = QInputDialog::getInt(this, ApplicationTitle,
                                            "Office processes that work on a folder at once\n"
                                            "(0: a new office for every workbook; takes effect at the next start):",
-                                           workers_, 0, 64, 1, &ok);
+                                           workers_, 0, MaxWorkers, 1, &ok);
     if (ok)
         workers_ = value;
 }

@@ -5,13 +5,16 @@
 
 #include "batch/RunJob.h"
 #include "libraries/VBEPlus.h"
+#include "settings/Options.h"
 #include "ui/HelpWindow.h"
 #include "ui/LibraryPropertiesDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -395,6 +398,28 @@ TEST_F(WindowTest, FolderRunOnParallelWorkersFromTheOptions)
                                       target + "."));
     for (const char* name : {"a.xlsx", "b.xlsx", "c.xlsx"})
         EXPECT_EQ(Office().cellText(target + "/" + name, "", "A1"), "stamped") << name;
+}
+
+TEST_F(WindowTest, TheWorkersDialogOffersEveryNumberTheOptionsFileKeeps)
+{
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    int offeredMaximum = -1;
+    QTimer::singleShot(0, &window, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        offeredMaximum = dialog->intMaximum();
+        dialog->setIntValue(dialog->intMaximum());
+        dialog->accept();
+    });
+    window.workersAction->trigger();
+    EXPECT_EQ(offeredMaximum, MaxWorkers);
+    EXPECT_EQ(window.workers(), MaxWorkers);
+
+    // The number chosen is kept by the options file and read back whole at the next start.
+    finish();
+    EXPECT_EQ(LoadOptions(dataFolder()).workers, MaxWorkers);
 }
 
 TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
