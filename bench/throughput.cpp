@@ -85,9 +85,9 @@ RunPlan planInto(const RunPlan& input, const fs::path& target)
 double timeRun(const RunPlan& plan, std::size_t jobs, const fs::path& profiles)
 {
     // As the front ends set the engine up for this many workers, with the profiles in a folder of the bench's.
-    LibreOfficeEngineOptions options = LibreOfficeOptionsFor(EngineSettingsForWorkers(jobs));
+    lo::LibreOfficeEngineOptions options = LibreOfficeOptionsFor(EngineSettingsForWorkers(jobs));
     options.profileRoot = profiles.string();
-    ScopedAutomationFactory engine(MakeLibreOfficeFactory(options));
+    ScopedAutomationFactory engine(lo::MakeLibreOfficeFactory(options));
     RunSettings settings;
     settings.jobs = jobs;
     RunObserver quiet;
@@ -202,15 +202,15 @@ int main(int argc, char** argv)
         input.parameters = "\"done\"";
         input.folderMode = true;
         {
-            LibreOfficeSession session(LibreOfficeEngineOptions{(root / "setup").string()});
-            session.createLibrary(input.libraryPath, {{"Module1", BenchModule}}, LibraryFormat::Xls);
+            lo::AuthoringOffice office(lo::LibreOfficeEngineOptions{(root / "setup").string()});
+            office.createLibrary(input.libraryPath, {{"Module1", BenchModule}}, lo::LibraryFormat::Xls);
             for (int i = 0; i < count; ++i) {
-                std::vector<CellValue> cells;
+                std::vector<lo::CellValue> cells;
                 for (int r = 1; r <= Rows; ++r)
                     cells.push_back({"", "A" + std::to_string(r), Variant(static_cast<std::int32_t>(i * 1000 + r))});
                 char name[32];
                 std::snprintf(name, sizeof name, "book%03d.xlsx", i);
-                session.createWorkbook((root / "in" / name).string(), cells);
+                office.createWorkbook((root / "in" / name).string(), cells);
                 input.items.push_back({(root / "in" / name).string(), ""});
             }
         }

@@ -3,7 +3,7 @@
 #include "automation/AutomationFactory.h"
 #include "automation/MacroArguments.h"
 #include "automation/MacroNames.h"
-#include "automation/OfficeSession.h"
+#include "automation/OfficeCalls.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
 

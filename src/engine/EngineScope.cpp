@@ -28,13 +28,13 @@ EngineScope::EngineScope(const EngineSettings& settings)
 {
 #if defined(ZARODODI_WITH_COM) && defined(ZARODODI_WITH_LIBREOFFICE)
     installed_ = std::make_unique<ScopedAutomationFactory>(
-        libreOfficeChosen() ? MakeLibreOfficeFactory(LibreOfficeOptionsFor(settings)) : com::MakeComFactory());
+        libreOfficeChosen() ? lo::MakeLibreOfficeFactory(LibreOfficeOptionsFor(settings)) : com::MakeComFactory());
 #elif defined(ZARODODI_WITH_COM)
     // Excel keeps no process across instances of its own accord: every instance is a new Excel.
     (void)settings;
     installed_ = std::make_unique<ScopedAutomationFactory>(com::MakeComFactory());
 #elif defined(ZARODODI_WITH_LIBREOFFICE)
-    installed_ = std::make_unique<ScopedAutomationFactory>(MakeLibreOfficeFactory(LibreOfficeOptionsFor(settings)));
+    installed_ = std::make_unique<ScopedAutomationFactory>(lo::MakeLibreOfficeFactory(LibreOfficeOptionsFor(settings)));
 #else
     (void)settings;
 #endif

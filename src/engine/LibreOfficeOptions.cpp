@@ -2,9 +2,9 @@
 
 namespace zarododi {
 
-LibreOfficeEngineOptions LibreOfficeOptionsFor(const EngineSettings& settings)
+lo::LibreOfficeEngineOptions LibreOfficeOptionsFor(const EngineSettings& settings)
 {
-    LibreOfficeEngineOptions options;
+    lo::LibreOfficeEngineOptions options;
     options.reuseProcess = settings.reuseProcesses;
     options.keptProcesses = settings.keptProcesses;
     options.instancesPerProcess = settings.instancesPerProcess;

@@ -6,6 +6,6 @@
 namespace zarododi {
 
 // The options that carry out a front end's engine settings (the profiles in a fresh temporary folder).
-LibreOfficeEngineOptions LibreOfficeOptionsFor(const EngineSettings& settings);
+lo::LibreOfficeEngineOptions LibreOfficeOptionsFor(const EngineSettings& settings);
 
 } // namespace zarododi

@@ -2,7 +2,7 @@
 
 #include "automation/AutomationFactory.h"
 #include "automation/CompileResults.h"
-#include "automation/OfficeSession.h"
+#include "automation/OfficeCalls.h"
 #include "core/PathRules.h"
 #include "libraries/VBEPlus.h"
 

@@ -1,7 +1,7 @@
 #include "libraries/VBEPlus.h"
 
 #include "automation/AutomationFactory.h"
-#include "automation/OfficeSession.h"
+#include "automation/OfficeCalls.h"
 #include "core/Error.h"
 
 #include <cstdint>

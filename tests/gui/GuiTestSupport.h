@@ -4,7 +4,7 @@
 // that gives each test its own data folder and the shared office.
 
 #include "automation/AutomationFactory.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 #include "ui/MainWindow.h"
 #include "ui/UserInterface.h"
 
@@ -72,7 +72,7 @@ private:
     }
 };
 
-// Each test: a data folder of its own (XDG_DATA_HOME) and the session's office as the engine.
+// Each test: a data folder of its own (XDG_DATA_HOME) and the shared office as the engine.
 class WindowTest : public ::testing::Test
 {
 protected:

@@ -1,7 +1,7 @@
 // zarododi-cli against a real office: the commands that open libraries and workbooks.
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "settings/ListFile.h"
 

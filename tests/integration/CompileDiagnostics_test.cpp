@@ -1,7 +1,7 @@
 // A library that does not compile: the run's error names the module and the line, and the engine tells which
 // modules compile.
 #include "TestSupport.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/CompileResults.h"
 

@@ -1,7 +1,7 @@
 // The demo job that ./run performs: the shipped library sources, parameter file and sample workbooks.
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The commands' call sequences (RunMacroOnWorkbook, the macro catalogue, library properties) on the real engine.
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/AutomationFactory.h"
 #include "automation/MacroNames.h"

@@ -2,7 +2,7 @@
 // parallel runs them), and stopping on SIGINT and SIGTERM.
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "batch/ReportRecords.h"
 

@@ -1,5 +1,5 @@
 // Library authoring and the workbook helpers of the LibreOffice engine.
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "core/Error.h"
 
@@ -37,7 +37,7 @@ TEST(ReadModuleFile, NamesTheModuleByTheFileAndTellsClassesApart)
     EXPECT_THROW(EngineModule("NoSuchModule.bas"), Error);
 }
 
-TEST(LibreOfficeSession, WorkbooksHoldTheGivenCellsInTheFormatOfTheirExtension)
+TEST(AuthoringOffice, WorkbooksHoldTheGivenCellsInTheFormatOfTheirExtension)
 {
     TestFolder folder;
     for (const char* extension : {"xls", "xlsx", "xlsm", "ods"}) {
@@ -66,7 +66,7 @@ TEST(LibreOfficeSession, WorkbooksHoldTheGivenCellsInTheFormatOfTheirExtension)
     EXPECT_EQ(head, "\xD0\xCF\x11\xE0");
 }
 
-TEST(LibreOfficeSession, ALibraryHoldsItsModulesInOrder)
+TEST(AuthoringOffice, ALibraryHoldsItsModulesInOrder)
 {
     TestFolder folder;
     const std::string library = folder.path("order.xlsm");

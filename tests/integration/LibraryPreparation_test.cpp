@@ -1,6 +1,6 @@
 // Libraries whose modules use conditional compilation and constructs the office's parser rejects, run as Excel
 // runs them: the loaded copy of the library is prepared before it compiles, the file stays as it was.
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"

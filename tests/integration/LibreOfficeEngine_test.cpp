@@ -1,6 +1,6 @@
 // The Excel object model of the LibreOffice engine, driven through the dispatch layer against a real office.
 #include "TestSupport.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/MacroNames.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
@@ -192,7 +192,7 @@ TEST_F(EngineTest, AMacroOpensAnotherWorkbookWhichJoinsAfterTheSource)
     const std::string target = folder.path("out.xlsx");
     saveSource(*app, target);
     app->call("Quit");
-    // The session keeps a process only once every document in it is closed.
+    // The shared office keeps a process only once every document in it is closed.
     EXPECT_EQ(LibreOfficeProcessId(NewApplication()), pid);
 
     EXPECT_EQ(Office().cellText(otherCopy, "Other", "C1"), "written by the macro");
@@ -214,7 +214,7 @@ TEST_F(EngineTest, AMacroAddsWorkbooksItCanSaveAndClose)
     const std::string target = folder.path("out.xlsx");
     saveSource(*app, target);
     app->call("Quit");
-    // The session keeps a process only once every document in it is closed.
+    // The shared office keeps a process only once every document in it is closed.
     EXPECT_EQ(LibreOfficeProcessId(NewApplication()), pid);
 
     const auto sheets = Office().sheetNames(added);

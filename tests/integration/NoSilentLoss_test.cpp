@@ -1,7 +1,7 @@
 // Workbooks the office would read or write only in part are refused with a message naming the workbook and
 // what happened, and no target is written; office errors reach the user in words.
 #include "TestSupport.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"

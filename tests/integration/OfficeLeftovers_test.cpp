@@ -1,6 +1,6 @@
 // Offices leave nothing in the temporary folder or beside targets, also after one was killed.
 #include "TestSupport.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/libreoffice/LibreOfficeEngine.h"
 

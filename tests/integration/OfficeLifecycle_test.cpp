@@ -1,6 +1,6 @@
 // The life of office processes behind engine instances: started, reused, ended, and never left behind.
 #include "TestSupport.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "automation/libreoffice/ProcessSpawner.h"

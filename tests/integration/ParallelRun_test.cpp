@@ -1,10 +1,10 @@
 // Parallel runs on real offices: a killed office fails its workbook and the pool carries on, a workbook over its
 // time is stopped, processes are replaced after their number of workbooks, and no office is left behind.
 #include "TestSupport.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/AutomationFactory.h"
-#include "automation/OfficeSession.h"
+#include "automation/OfficeCalls.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunJob.h"

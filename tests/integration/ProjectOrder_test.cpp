@@ -1,6 +1,6 @@
 // The catalogue and Application.Run follow the library's own VBA project: its module order and its text, not
 // the order and the rewritten lines of the office's loaded copy.
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"

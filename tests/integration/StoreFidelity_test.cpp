@@ -1,6 +1,6 @@
 // What a processed workbook's file holds after the engine stored it, read back by readers other than the office:
 // cached formula results of .xls files, frozen panes of .xlsx files, and the refusal of chart sheets.
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"

@@ -1,6 +1,6 @@
 // Reading a workbook file's own VBA project: order, kinds, text and compilation arguments, also on damaged files.
 #include "integration/HandMadeVbaProject.h"
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include "automation/libreoffice/ComponentTypes.h"
 #include "automation/libreoffice/ProjectModules.h"

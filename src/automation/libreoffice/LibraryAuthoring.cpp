@@ -38,22 +38,19 @@
 #include <fstream>
 #include <sstream>
 
-namespace zarododi {
+namespace zarododi::lo {
 
 using css::uno::Any;
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
-using lo::OfficeInstance;
-using lo::ToOUString;
-using lo::ToUtf8;
 
 namespace {
 
 using Document = OfficeInstance::Document;
 
-// Does work on a document-free instance of the session's pool and quits it, also when the work fails.
-template <class F> auto withInstance(const std::shared_ptr<lo::OfficePool>& pool, F&& work)
+// Does work on a document-free instance of the office's pool and quits it, also when the work fails.
+template <class F> auto withInstance(const std::shared_ptr<OfficePool>& pool, F&& work)
 {
     auto instance = std::make_shared<OfficeInstance>(pool);
     try {
@@ -77,7 +74,7 @@ Document newSpreadsheet(OfficeInstance& instance)
         Reference<css::frame::XComponentLoader> loader(instance.process().desktop(), UNO_QUERY_THROW);
         // Hidden also for new documents: a visible one brings the headless office down.
         return Document(loader->loadComponentFromURL("private:factory/scalc", "_blank", 0,
-                                                     lo::Properties({lo::Property("Hidden", Any(true))})));
+                                                     Properties({Property("Hidden", Any(true))})));
     });
 }
 
@@ -152,13 +149,13 @@ std::string readFile(const std::string& path)
 
 std::string ModuleCodeFromExport(const std::string& exported)
 {
-    const std::vector<std::string> lines = lo::SplitLines(exported);
+    const std::vector<std::string> lines = SplitLines(exported);
     std::size_t i = 0;
     // A class module starts with a header block: VERSION 1.0 CLASS / BEGIN / ... / END.
-    if (!lines.empty() && lo::LineStartsWithKeyword(lines[0], "VERSION")) {
+    if (!lines.empty() && LineStartsWithKeyword(lines[0], "VERSION")) {
         i = 1;
-        if (i < lines.size() && lo::LineStartsWithKeyword(lines[i], "BEGIN")) {
-            while (i < lines.size() && !lo::LineStartsWithKeyword(lines[i], "END"))
+        if (i < lines.size() && LineStartsWithKeyword(lines[i], "BEGIN")) {
+            while (i < lines.size() && !LineStartsWithKeyword(lines[i], "END"))
                 ++i;
             if (i < lines.size())
                 ++i;
@@ -166,7 +163,7 @@ std::string ModuleCodeFromExport(const std::string& exported)
     }
     std::string code;
     for (; i < lines.size(); ++i) {
-        if (lo::IsAttributeLine(lines[i]))
+        if (IsAttributeLine(lines[i]))
             continue;
         code += lines[i];
         code += '\n';
@@ -185,26 +182,26 @@ VbaModuleSource ReadModuleFile(const std::string& path)
     return module;
 }
 
-LibreOfficeSession::LibreOfficeSession(LibreOfficeEngineOptions options)
+AuthoringOffice::AuthoringOffice(LibreOfficeEngineOptions options)
 {
     options.reuseProcess = true;
-    pool_ = std::make_shared<lo::OfficePool>(std::move(options));
+    pool_ = std::make_shared<OfficePool>(std::move(options));
 }
 
-LibreOfficeSession::~LibreOfficeSession() = default;
+AuthoringOffice::~AuthoringOffice() = default;
 
-AutomationFactory LibreOfficeSession::factory() const
+AutomationFactory AuthoringOffice::factory() const
 {
-    return lo::FactoryOnPool(pool_);
+    return FactoryOnPool(pool_);
 }
 
-void LibreOfficeSession::createLibrary(const std::string& path, const std::vector<VbaModuleSource>& modules,
-                                       LibraryFormat format)
+void AuthoringOffice::createLibrary(const std::string& path, const std::vector<VbaModuleSource>& modules,
+                                    LibraryFormat format)
 {
     withInstance(pool_, [&](OfficeInstance& instance) {
         const Document document = newSpreadsheet(instance);
         instance.guard([&] {
-            const auto libraries = lo::BasicLibrariesOf(document);
+            const auto libraries = BasicLibrariesOf(document);
             Reference<css::script::vba::XVBACompatibility> vba(libraries, UNO_QUERY_THROW);
             vba->setVBACompatibilityMode(true);
             // Without the project name and the module infos no VBA project is written.
@@ -219,18 +216,17 @@ void LibreOfficeSession::createLibrary(const std::string& path, const std::vecto
                                                                               : css::script::ModuleType::NORMAL;
                 infos->insertModuleInfo(name, info);
             }
-            lo::StoreDocument(document, path,
-                              format == LibraryFormat::Xlsm ? "Calc MS Excel 2007 VBA XML" : "MS Excel 97");
+            StoreDocument(document, path, format == LibraryFormat::Xlsm ? "Calc MS Excel 2007 VBA XML" : "MS Excel 97");
         });
     });
     // The office writes the modules in an order of its own (newer versions by their names' hashes).
     std::vector<std::string> names;
     for (const VbaModuleSource& module : modules)
         names.push_back(module.name);
-    lo::PutModulesInOrder(path, names);
+    PutModulesInOrder(path, names);
 }
 
-void LibreOfficeSession::createWorkbook(const std::string& path, const std::vector<CellValue>& cells)
+void AuthoringOffice::createWorkbook(const std::string& path, const std::vector<CellValue>& cells)
 {
     withInstance(pool_, [&](OfficeInstance& instance) {
         const Document document = newSpreadsheet(instance);
@@ -247,12 +243,12 @@ void LibreOfficeSession::createWorkbook(const std::string& path, const std::vect
             }
             for (const CellValue& value : cells)
                 setCell(document, cellOf(document, value.sheet, value.cell, true), value.value);
-            lo::StoreDocument(document, path, lo::ChooseSaveFilter(path, Variant::omitted(), "calc8"));
+            StoreDocument(document, path, ChooseSaveFilter(path, Variant::omitted(), "calc8"));
         });
     });
 }
 
-std::string LibreOfficeSession::cellText(const std::string& path, const std::string& sheet, const std::string& cell)
+std::string AuthoringOffice::cellText(const std::string& path, const std::string& sheet, const std::string& cell)
 {
     return withInstance(pool_, [&](OfficeInstance& instance) {
         instance.open(path);
@@ -264,7 +260,7 @@ std::string LibreOfficeSession::cellText(const std::string& path, const std::str
     });
 }
 
-Variant LibreOfficeSession::cellValue(const std::string& path, const std::string& sheet, const std::string& cell)
+Variant AuthoringOffice::cellValue(const std::string& path, const std::string& sheet, const std::string& cell)
 {
     return withInstance(pool_, [&](OfficeInstance& instance) {
         instance.open(path);
@@ -293,7 +289,7 @@ Variant LibreOfficeSession::cellValue(const std::string& path, const std::string
     });
 }
 
-std::vector<std::string> LibreOfficeSession::sheetNames(const std::string& path)
+std::vector<std::string> AuthoringOffice::sheetNames(const std::string& path)
 {
     return withInstance(pool_, [&](OfficeInstance& instance) {
         instance.open(path);
@@ -309,4 +305,4 @@ std::vector<std::string> LibreOfficeSession::sheetNames(const std::string& path)
     });
 }
 
-} // namespace zarododi
+} // namespace zarododi::lo

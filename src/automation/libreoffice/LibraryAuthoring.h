@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace zarododi {
+namespace zarododi::lo {
 
-namespace lo {
 class OfficePool;
-}
 
 // A VBA module to put into a library.
 struct VbaModuleSource
@@ -48,17 +46,18 @@ struct CellValue
     Variant value;     // string, integer, double or boolean (an .xls file keeps a boolean as 1 or 0)
 };
 
-// An office process kept for a series of work: instances of the Excel object model made by factory() and the
-// helpers below all use it, one after another (a new process is started only when it has died or is busy).
-class LibreOfficeSession
+// An office kept for authoring and reading workbooks outside of a run: instances of the Excel object model made by
+// factory() and the helpers below all use its process, one after another (a new process is started only when it
+// has died or is busy).
+class AuthoringOffice
 {
 public:
-    explicit LibreOfficeSession(LibreOfficeEngineOptions options = {});
-    ~LibreOfficeSession();
-    LibreOfficeSession(const LibreOfficeSession&) = delete;
-    LibreOfficeSession& operator=(const LibreOfficeSession&) = delete;
+    explicit AuthoringOffice(LibreOfficeEngineOptions options = {});
+    ~AuthoringOffice();
+    AuthoringOffice(const AuthoringOffice&) = delete;
+    AuthoringOffice& operator=(const AuthoringOffice&) = delete;
 
-    // An "Excel.Application" factory on this session's process.
+    // An "Excel.Application" factory on this office's process.
     AutomationFactory factory() const;
 
     // Writes a macro library: a workbook whose VBA project "VBAProject" holds the modules, in this order.
@@ -77,7 +76,7 @@ public:
     std::vector<std::string> sheetNames(const std::string& path);
 
 private:
-    std::shared_ptr<lo::OfficePool> pool_;
+    std::shared_ptr<OfficePool> pool_;
 };
 
-} // namespace zarododi
+} // namespace zarododi::lo

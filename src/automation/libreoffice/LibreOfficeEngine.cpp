@@ -9,9 +9,7 @@
 
 #include <mutex>
 
-namespace zarododi {
-
-namespace lo {
+namespace zarododi::lo {
 
 AutomationFactory FactoryOnPool(std::shared_ptr<OfficePool> pool)
 {
@@ -26,19 +24,17 @@ AutomationFactory FactoryOnPool(std::shared_ptr<OfficePool> pool)
     };
 }
 
-} // namespace lo
-
 AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options)
 {
     static std::once_flag abortInstalled;
-    std::call_once(abortInstalled, [] { SetAutomationAbort(lo::KillProcessesOfThread); });
-    return lo::FactoryOnPool(std::make_shared<lo::OfficePool>(options));
+    std::call_once(abortInstalled, [] { SetAutomationAbort(KillProcessesOfThread); });
+    return FactoryOnPool(std::make_shared<OfficePool>(options));
 }
 
 int LibreOfficeProcessId(const DispatchPtr& application)
 {
-    const auto instance = lo::InstanceOf(application);
+    const auto instance = InstanceOf(application);
     return instance ? static_cast<int>(instance->processId()) : -1;
 }
 
-} // namespace zarododi
+} // namespace zarododi::lo

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace zarododi {
+namespace zarododi::lo {
 
 // Settings of the LibreOffice engine.
 struct LibreOfficeEngineOptions
@@ -36,4 +36,4 @@ AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options
 // Quit. For tests and diagnostics.
 int LibreOfficeProcessId(const DispatchPtr& application);
 
-} // namespace zarododi
+} // namespace zarododi::lo

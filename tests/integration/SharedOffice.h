@@ -11,9 +11,20 @@
 
 namespace zarododi::test {
 
-// The session of the test binary: one office process kept for every test, with its profile in the test
+// The LibreOffice engine's own vocabulary, which these tests use throughout.
+using lo::AuthoringOffice;
+using lo::CellValue;
+using lo::LibraryFormat;
+using lo::LibreOfficeEngineOptions;
+using lo::LibreOfficeProcessId;
+using lo::MakeLibreOfficeFactory;
+using lo::ModuleCodeFromExport;
+using lo::ReadModuleFile;
+using lo::VbaModuleSource;
+
+// The office of the test binary: one office process kept for every test, with its profile in the test
 // binary's temporary folder.
-LibreOfficeSession& Office();
+AuthoringOffice& Office();
 
 // A folder of the test binary's temporary area, removed with the binary's area at the end.
 std::filesystem::path TemporaryRoot();
@@ -39,7 +50,7 @@ VbaModuleSource EngineModule(const std::string& fileName);
 // The test library: Module1, Module2 (standard) and Counter (class), written in the given format.
 void WriteTestLibrary(const std::string& path, LibraryFormat format = LibraryFormat::Xlsm);
 
-// A new instance of the session's engine with alerts off, as the commands make one.
+// A new instance of the shared office's engine with alerts off, as the commands make one.
 DispatchPtr NewApplication();
 
 // Shortcuts over the dispatch layer.

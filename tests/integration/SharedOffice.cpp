@@ -1,4 +1,4 @@
-#include "integration/OfficeTestSession.h"
+#include "integration/SharedOffice.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,9 @@ fs::path& root()
     return path;
 }
 
-std::unique_ptr<LibreOfficeSession>& session()
+std::unique_ptr<AuthoringOffice>& sharedOffice()
 {
-    static std::unique_ptr<LibreOfficeSession> office;
+    static std::unique_ptr<AuthoringOffice> office;
     return office;
 }
 
@@ -65,12 +65,12 @@ public:
         }
         LibreOfficeEngineOptions options;
         options.profileRoot = (root() / "profiles").string();
-        session() = std::make_unique<LibreOfficeSession>(options);
+        sharedOffice() = std::make_unique<AuthoringOffice>(options);
     }
 
     void TearDown() override
     {
-        session().reset();
+        sharedOffice().reset();
         // Every office this binary started had its profile below the root; none may be left.
         for (const auto& entry : fs::directory_iterator("/proc")) {
             const std::string command = CommandLineOf(entry.path());
@@ -90,9 +90,9 @@ private:
 
 } // namespace
 
-LibreOfficeSession& Office()
+AuthoringOffice& Office()
 {
-    return *session();
+    return *sharedOffice();
 }
 
 fs::path TemporaryRoot()

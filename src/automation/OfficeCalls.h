@@ -1,5 +1,8 @@
 #pragma once
 
+// Calls on an office's Excel object model that every command makes the same way: the application's ProgID, work
+// that always ends with Quit, and reaching workbooks.
+
 #include "automation/DispatchObject.h"
 
 #include <cstdint>

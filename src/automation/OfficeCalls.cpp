@@ -1,4 +1,4 @@
-#include "automation/OfficeSession.h"
+#include "automation/OfficeCalls.h"
 
 #include <exception>
 
