@@ -1,10 +1,7 @@
 #include "cli/Commands.h"
 
 #include "core/PathRules.h"
-
-#ifdef ZARODODI_WITH_LIBREOFFICE
-#include "automation/libreoffice/LibraryAuthoring.h"
-#endif
+#include "engine/LibraryMaking.h"
 
 namespace zarododi::cli {
 
@@ -24,18 +21,12 @@ int runMakeLibrary(const CommandLine& line, std::ostream& out, std::ostream& /*e
             throw UsageError("--format takes xls or xlsm, not '" + *format + "'");
         macroEnabled = *format == "xlsm";
     }
-#ifdef ZARODODI_WITH_LIBREOFFICE
-    std::vector<VbaModuleSource> modules;
+    std::vector<std::string> moduleFiles;
     for (std::size_t i = 1; i < line.positionalCount(); ++i)
-        modules.push_back(ReadModuleFile(line.positional(i)));
-    LibreOfficeSession session;
-    session.createLibrary(output, modules, macroEnabled ? LibraryFormat::Xlsm : LibraryFormat::Xls);
-    out << "Wrote " << output << " with " << modules.size() << (modules.size() == 1 ? " module" : " modules") << '\n';
+        moduleFiles.push_back(line.positional(i));
+    const std::size_t count = MakeLibraryFromModuleFiles(output, moduleFiles, macroEnabled);
+    out << "Wrote " << output << " with " << count << (count == 1 ? " module" : " modules") << '\n';
     return ExitSuccess;
-#else
-    (void)out;
-    throw Error("Libraries can only be made with the LibreOffice engine");
-#endif
 }
 
 } // namespace

@@ -1,0 +1,90 @@
+# Runs the layer check on a small source tree written from the table below, and checks that it names every include
+# that breaks the layers and none that keeps them:
+#   cmake -DCHECK_SCRIPT=<repository>/cmake/CheckLayers.cmake -DWORK_DIR=<scratch folder> -P CheckLayers_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# Each case: the including file, the include, and how the check must take it ("keeps" or the words of its fault).
+set(cases
+    "core/PathRules.cpp|core/Error.h|keeps"
+    "automation/Variant.cpp|core/Error.h|keeps"
+    "libraries/MacroCatalogue.cpp|automation/Variant.h|keeps"
+    "batch/RunJob.cpp|settings/Options.h|keeps"
+    "batch/RunJob.cpp|libraries/LibraryCheck.h|keeps"
+    "job/JobPlan.cpp|batch/RunJob.h|keeps"
+    "automation/libreoffice/ExcelObjects.cpp|automation/Variant.h|keeps"
+    "automation/libreoffice/ExcelObjects.cpp|automation/libreoffice/UnoSupport.h|keeps"
+    "engine/EngineScope.cpp|automation/libreoffice/LibreOfficeEngine.h|keeps"
+    "engine/EngineScope.cpp|automation/com/ComEngine.h|keeps"
+    "app/main.cpp|ui/MainWindow.h|keeps"
+    "app/main.cpp|engine/EngineScope.h|keeps"
+    "ui/MainWindow.cpp|MainWindow.h|keeps"
+    "ui/MainWindow.cpp|ui_MainWindow.h|keeps"
+    "cli/main.cpp|gtest/gtest.h|keeps"
+    "core/PathRules.cpp|settings/Options.h|reaches from core up to settings"
+    "automation/Variant.cpp|libraries/MacroCatalogue.h|reaches from automation up to libraries"
+    "settings/Options.cpp|libraries/LibraryFiles.h|reaches from settings up to libraries"
+    "libraries/LibraryCheck.cpp|settings/Options.h|reaches from libraries up to settings"
+    "libraries/LibraryCheck.cpp|batch/RunJob.h|reaches from libraries up to batch"
+    "batch/RunJob.cpp|job/JobPlan.h|reaches from batch up to job"
+    "automation/AutomationFactory.cpp|automation/libreoffice/LibreOfficeEngine.h|reaches from automation up to automation/libreoffice"
+    "automation/libreoffice/LibreOfficeEngine.cpp|engine/EngineSettings.h|reaches from automation/libreoffice up to engine"
+    "automation/libreoffice/LibreOfficeEngine.cpp|automation/com/ComEngine.h|reaches from automation/libreoffice up to automation/com"
+    "cli/MakeLibraryCommand.cpp|automation/libreoffice/LibraryAuthoring.h|reaches the engine automation/libreoffice past engine/"
+    "ui/MainWindow.cpp|automation/com/ComEngine.h|reaches the engine automation/com past engine/"
+    "cli/RunCommand.cpp|ui/MainWindow.h|reaches from cli up to ui"
+    "ui/MainWindow.cpp|cli/Commands.h|reaches from ui up to cli"
+    "engine/EngineScope.cpp|app/SplashScreen.h|reaches from engine up to app")
+
+set(tree "${WORK_DIR}/src")
+file(REMOVE_RECURSE "${tree}")
+foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 source)
+    list(GET fields 1 include)
+    file(APPEND "${tree}/${source}" "#include \"${include}\"\n")
+endforeach()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${tree}" -P "${CHECK_SCRIPT}" RESULT_VARIABLE result
+                OUTPUT_VARIABLE output ERROR_VARIABLE output)
+set(mistakes "")
+foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 source)
+    list(GET fields 1 include)
+    list(GET fields 2 expected)
+    set(named "src/${source}: #include \"${include}\"")
+    string(FIND "${output}" "${named}" at)
+    if(expected STREQUAL "keeps" AND NOT at EQUAL -1)
+        list(APPEND mistakes "refused: ${named}")
+    elseif(NOT expected STREQUAL "keeps")
+        string(FIND "${output}" "${named} ${expected}" at)
+        if(at EQUAL -1)
+            list(APPEND mistakes "not named as '${expected}': ${named}")
+        endif()
+    endif()
+endforeach()
+if(result EQUAL 0)
+    list(APPEND mistakes "the check passed a tree that breaks the layers")
+endif()
+
+# A folder without a layer is named, and a tree that keeps the layers passes.
+file(REMOVE_RECURSE "${tree}")
+file(WRITE "${tree}/plugins/Extra.cpp" "#include \"core/Error.h\"\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${tree}" -P "${CHECK_SCRIPT}" RESULT_VARIABLE result
+                OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(result EQUAL 0 OR NOT output MATCHES "src/plugins/Extra.cpp: the folder 'plugins' has no layer")
+    list(APPEND mistakes "a folder without a layer passed:\n${output}")
+endif()
+file(REMOVE_RECURSE "${tree}")
+file(WRITE "${tree}/ui/MainWindow.cpp" "#include \"engine/EngineScope.h\"\n#include \"batch/RunJob.h\"\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${tree}" -P "${CHECK_SCRIPT}" RESULT_VARIABLE result
+                OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    list(APPEND mistakes "a tree that keeps the layers failed:\n${output}")
+endif()
+file(REMOVE_RECURSE "${tree}")
+
+if(mistakes)
+    list(JOIN mistakes "\n" text)
+    message(FATAL_ERROR "The layer check is wrong:\n${text}")
+endif()
