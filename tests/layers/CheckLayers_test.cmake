@@ -20,20 +20,20 @@ set(cases
     "ui/MainWindow.cpp|MainWindow.h|keeps"
     "ui/MainWindow.cpp|ui_MainWindow.h|keeps"
     "cli/main.cpp|gtest/gtest.h|keeps"
-    "core/PathRules.cpp|settings/Options.h|reaches from core up to settings"
-    "automation/Variant.cpp|libraries/MacroCatalogue.h|reaches from automation up to libraries"
-    "settings/Options.cpp|libraries/LibraryFiles.h|reaches from settings up to libraries"
-    "libraries/LibraryCheck.cpp|settings/Options.h|reaches from libraries up to settings"
-    "libraries/LibraryCheck.cpp|batch/RunJob.h|reaches from libraries up to batch"
-    "batch/RunJob.cpp|job/JobPlan.h|reaches from batch up to job"
-    "automation/AutomationFactory.cpp|automation/libreoffice/LibreOfficeEngine.h|reaches from automation up to automation/libreoffice"
-    "automation/libreoffice/LibreOfficeEngine.cpp|engine/EngineSettings.h|reaches from automation/libreoffice up to engine"
-    "automation/libreoffice/LibreOfficeEngine.cpp|automation/com/ComEngine.h|reaches from automation/libreoffice up to automation/com"
-    "cli/MakeLibraryCommand.cpp|automation/libreoffice/LibraryAuthoring.h|reaches the engine automation/libreoffice past engine/"
+    "core/PathRules.cpp|settings/Options.h|reaches from core to settings"
+    "automation/Variant.cpp|libraries/MacroCatalogue.h|reaches from automation to libraries"
+    "settings/Options.cpp|libraries/LibraryFiles.h|reaches from settings to libraries"
+    "libraries/LibraryCheck.cpp|settings/Options.h|reaches from libraries to settings"
+    "libraries/LibraryCheck.cpp|batch/RunJob.h|reaches from libraries to batch"
+    "batch/RunJob.cpp|job/JobPlan.h|reaches from batch to job"
+    "automation/Variant.cpp|automation/libreoffice/CellName.h|reaches from automation to automation/libreoffice"
+    "automation/libreoffice/CellName.cpp|engine/EngineSettings.h|reaches from automation/libreoffice to engine"
+    "automation/libreoffice/CellName.cpp|automation/com/ComText.h|reaches from automation/libreoffice to automation/com"
+    "cli/main.cpp|automation/libreoffice/CellName.h|reaches the engine automation/libreoffice past engine/"
     "ui/MainWindow.cpp|automation/com/ComEngine.h|reaches the engine automation/com past engine/"
-    "cli/RunCommand.cpp|ui/MainWindow.h|reaches from cli up to ui"
-    "ui/MainWindow.cpp|cli/Commands.h|reaches from ui up to cli"
-    "engine/EngineScope.cpp|app/SplashScreen.h|reaches from engine up to app")
+    "cli/RunCommand.cpp|ui/MainWindow.h|reaches from cli to ui"
+    "ui/MainWindow.cpp|cli/Commands.h|reaches from ui to cli"
+    "engine/EngineScope.cpp|app/SplashScreen.h|reaches from engine to app")
 
 set(tree "${WORK_DIR}/src")
 file(REMOVE_RECURSE "${tree}")
