@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +23,9 @@ struct RunPlan
     bool folderMode = true;
     std::vector<WorkItem> items;
 };
+
+// For each workbook of the list, the other workbook whose source its result replaces (the same file, however its
+// path is written), if any. Such a workbook must be run before that result lands on it.
+std::vector<std::optional<std::size_t>> SourcesReplacedByResults(const std::vector<WorkItem>& items);
 
 } // namespace zarododi

@@ -5,8 +5,6 @@
 #include "core/ValidationError.h"
 #include "job/RunMessages.h"
 
-#include <unordered_map>
-
 namespace zarododi {
 
 namespace {
@@ -24,10 +22,7 @@ bool endsWith(const std::string& text, const std::string& tail)
 // since each step of such a chain goes one folder level further.
 void processOverwrittenSourcesFirst(std::vector<WorkItem>& items)
 {
-    std::unordered_map<std::string, std::size_t> sourceIndex;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        sourceIndex.emplace(PathKey(items[i].source), i);
-
+    const auto replaced = SourcesReplacedByResults(items);
     std::vector<bool> placed(items.size(), false);
     std::vector<WorkItem> ordered;
     ordered.reserve(items.size());
@@ -36,10 +31,9 @@ void processOverwrittenSourcesFirst(std::vector<WorkItem>& items)
         for (std::size_t k = i; !placed[k];) {
             placed[k] = true;
             chain.push_back(k);
-            auto next = sourceIndex.find(PathKey(items[k].target));
-            if (next == sourceIndex.end() || next->second == k)
+            if (!replaced[k])
                 break;
-            k = next->second;
+            k = *replaced[k];
         }
         for (auto k = chain.rbegin(); k != chain.rend(); ++k)
             ordered.push_back(std::move(items[*k]));
