@@ -4,6 +4,7 @@
 #include "app/SplashScreen.h"
 #include "engine/EngineScope.h"
 #include "engine/EngineSettings.h"
+#include "job/ExecutionChoices.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"
 #include "ui/AppInfo.h"
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <algorithm>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -25,8 +25,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(zarododi::ui::ProgramIcon());
 
     // One office instance per workbook, unless the options ask for office processes kept across workbooks.
-    const int workers = zarododi::LoadOptions(zarododi::GetDataFolder()).workers;
-    zarododi::EngineScope engine(zarododi::EngineSettingsForWorkers(static_cast<std::size_t>(std::max(0, workers))));
+    zarododi::EngineScope engine(zarododi::EngineSettingsFor(
+        zarododi::ExecutionChoicesFromOptions(zarododi::LoadOptions(zarododi::GetDataFolder()))));
 
     zarododi::ui::QtUserInterface ui;
     QStringList arguments = QApplication::arguments();

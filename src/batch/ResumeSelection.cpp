@@ -2,6 +2,7 @@
 
 #include "batch/RunReport.h"
 #include "core/PathRules.h"
+#include "core/ValidationError.h"
 
 #include <unordered_map>
 

@@ -1,8 +1,10 @@
 #include "cli/Commands.h"
 
-#include "batch/RunJob.h"
 #include "core/CollectFiles.h"
 #include "core/PathRules.h"
+#include "core/ValidationError.h"
+#include "job/PrepareRun.h"
+#include "job/RunMessages.h"
 
 namespace zarododi::cli {
 

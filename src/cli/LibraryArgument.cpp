@@ -1,7 +1,8 @@
 #include "cli/LibraryArgument.h"
 
-#include "batch/RunJob.h"
 #include "core/PathRules.h"
+#include "core/ValidationError.h"
+#include "job/RunMessages.h"
 #include "settings/DataFolder.h"
 
 namespace zarododi::cli {

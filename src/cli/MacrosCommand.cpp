@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 
-#include "batch/RunJob.h"
 #include "cli/LibraryArgument.h"
+#include "core/ValidationError.h"
 #include "engine/EngineScope.h"
 #include "libraries/VBEPlus.h"
 

@@ -8,12 +8,16 @@
 #include "cli/RunProgress.h"
 #include "cli/StopSignals.h"
 #include "core/PathRules.h"
+#include "core/ValidationError.h"
 #include "engine/EngineScope.h"
 #include "engine/EngineSettings.h"
-#include "libraries/LibraryFiles.h"
+#include "job/ExecutionChoices.h"
+#include "job/LoadedChoices.h"
+#include "job/PrepareRun.h"
+#include "job/RunHistory.h"
+#include "job/RunMessages.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"
-#include "settings/ParameterFile.h"
 #include "settings/WholeFile.h"
 
 #include <algorithm>
@@ -40,40 +44,12 @@ void applySwitch(const CommandLine& line, const std::string& name, bool& value)
     }
 }
 
-// The choices of a run: the window's start-up state, then the parameter file, then the options.
+// The choices of a run: those of a run without a window (the parameter file first), then the flags.
 RunChoices readChoices(const CommandLine& line)
 {
-    RunChoices choices;
-    choices.library = DefaultLibraryName;
-    const Options options = LoadOptions(GetDataFolder());
-    choices.enableXls = options.enableXls;
-    choices.enableXlsx = options.enableXlsx;
-
-    if (line.positionalCount() > 0) {
-        const std::string& file = line.positional(0);
-        if (!FileExists(file))
-            throw ValidationError("Parameter file not found: " + file, RunField::Source);
-        const ParameterSettings settings = LoadParametersFromFile(file);
-        for (auto [text, value] : {std::pair{&choices.library, &settings.library},
-                                   {&choices.macro, &settings.macro},
-                                   {&choices.parameters, &settings.parameters},
-                                   {&choices.source, &settings.source},
-                                   {&choices.target, &settings.target}}) {
-            if (!value->empty())
-                *text = *value;
-        }
-        // As in the window, a library named like one of the library folder's workbooks in other letter case
-        // is that workbook.
-        std::vector<std::string> libraries;
-        ListLibraryFiles(GetLibraryFolder(), libraries);
-        for (const auto& name : libraries)
-            if (SameTextIgnoringCase(name, choices.library))
-                choices.library = name;
-        choices.includeSubfolders = settings.includeSubfolders;
-        choices.enableXls = settings.enableXls;
-        choices.enableXlsx = settings.enableXlsx;
-    }
-
+    const std::optional<std::string> parameterFile =
+        line.positionalCount() > 0 ? std::optional<std::string>(line.positional(0)) : std::nullopt;
+    RunChoices choices = ChoicesWithoutWindow(LoadOptions(GetDataFolder()), parameterFile, GetLibraryFolder());
     for (auto [name, text] : {std::pair{"library", &choices.library},
                               {"macro", &choices.macro},
                               {"parameters", &choices.parameters},
@@ -187,13 +163,13 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
         return ExitSuccess;
     }
 
-    RunSettings settings;
-    settings.jobs = countOption(line, "jobs", 0);
-    settings.keepGoing = line.has("keep-going");
-    settings.timeoutSeconds = numberOption(line, "timeout", 0, false);
-    EngineSettings engineSettings = EngineSettingsForWorkers(settings.jobs);
-    engineSettings.instancesPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
-    engineSettings.memoryLimitMiB = countOption(line, "memory-limit", DefaultProcessMemoryLimitMiB);
+    ExecutionChoices execution;
+    execution.workers = countOption(line, "jobs", 0);
+    execution.keepGoing = line.has("keep-going");
+    execution.timeoutSeconds = numberOption(line, "timeout", 0, false);
+    execution.workbooksPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
+    execution.processMemoryLimitMiB = countOption(line, "memory-limit", DefaultProcessMemoryLimitMiB);
+    RunSettings settings = RunSettingsFor(execution);
 
     // The report goes where --report says, else it is added to the report the run resumes from.
     std::unique_ptr<ReportWriter> report;
@@ -228,7 +204,7 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     // Declared before the engine, so that a signal during the engine's shutdown still finds its handler.
     StopSignals signals;
     settings.stop = &signals.request();
-    EngineScope engine(engineSettings);
+    EngineScope engine(EngineSettingsFor(execution));
     RunProgress progress(out, &out == &std::cout && isatty(STDOUT_FILENO));
     progress.setSkipped(alreadyDone.size());
     RunObservers observers;

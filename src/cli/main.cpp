@@ -1,5 +1,5 @@
-#include "batch/RunJob.h"
 #include "cli/Commands.h"
+#include "core/ValidationError.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "job/ExecutionChoices.h"
+
 #include <algorithm>
 #include <cstddef>
 
 namespace zarododi {
-
-// What the front ends ask of an engine that reuses office processes across a run's workbooks: a process is
-// replaced after this many workbooks, or once its memory exceeds this many MiB.
-inline constexpr std::size_t DefaultWorkbooksPerProcess = 100;
-inline constexpr std::size_t DefaultProcessMemoryLimitMiB = 1024;
 
 // How an office engine handles its processes.
 struct EngineSettings
@@ -32,6 +29,15 @@ inline EngineSettings EngineSettingsForWorkers(std::size_t workers)
     settings.keptProcesses = std::max<std::size_t>(workers, 1);
     settings.instancesPerProcess = DefaultWorkbooksPerProcess;
     settings.memoryLimitMiB = DefaultProcessMemoryLimitMiB;
+    return settings;
+}
+
+// The engine settings of a job's execution: those of its workers, its processes replaced at its bounds.
+inline EngineSettings EngineSettingsFor(const ExecutionChoices& execution)
+{
+    EngineSettings settings = EngineSettingsForWorkers(execution.workers);
+    settings.instancesPerProcess = execution.workbooksPerProcess;
+    settings.memoryLimitMiB = execution.processMemoryLimitMiB;
     return settings;
 }
 

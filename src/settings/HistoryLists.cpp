@@ -4,6 +4,8 @@
 #include "settings/ListFile.h"
 #include "settings/SettingsLock.h"
 
+#include <algorithm>
+
 namespace zarododi {
 
 namespace {
@@ -78,6 +80,18 @@ void UpdateHistoryLists(const std::string& dataFolder, bool folderMode,
     LoadHistoryLists(dataFolder, folderMode, lists);
     change(lists);
     saveAll(dataFolder, folderMode, lists);
+}
+
+void AddItemToHistory(std::vector<std::string>& list, const std::string& text)
+{
+    if (text.empty())
+        return;
+    const std::string entry = text; // the text may be one of the list's own entries
+    auto found = std::find_if(list.begin(), list.end(),
+                              [&](const std::string& item) { return SameTextIgnoringCase(item, entry); });
+    if (found != list.end())
+        list.erase(found);
+    list.insert(list.begin(), entry);
 }
 
 } // namespace zarododi

@@ -33,4 +33,8 @@ void SaveHistoryLists(const std::string& dataFolder, bool folderMode, const Hist
 void UpdateHistoryLists(const std::string& dataFolder, bool folderMode,
                         const std::function<void(HistoryLists&)>& change);
 
+// Puts a text at the top of a history list: when the text is not empty, removes the first entry equal to it
+// without regard to letter case and inserts the text at the top.
+void AddItemToHistory(std::vector<std::string>& list, const std::string& text);
+
 } // namespace zarododi

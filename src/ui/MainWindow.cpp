@@ -1,14 +1,16 @@
 #include "ui/MainWindow.h"
 
-#include "batch/RunJob.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "job/LoadedChoices.h"
+#include "job/ParameterFile.h"
+#include "job/RunChoices.h"
+#include "job/RunMessages.h"
 #include "libraries/LibraryFiles.h"
 #include "libraries/VBEPlus.h"
 #include "settings/DataFolder.h"
 #include "settings/HistoryLists.h"
 #include "settings/Options.h"
-#include "settings/ParameterFile.h"
 #include "settings/WindowGeometry.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppInfo.h"
@@ -612,13 +614,18 @@ void MainWindow::loadOptions()
     workers_ = options.workers;
 }
 
-void MainWindow::saveOptions()
+Options MainWindow::shownOptions() const
 {
     Options options;
     options.enableXls = processXlsAction->isChecked();
     options.enableXlsx = processXlsxAction->isChecked();
     options.workers = workers_;
-    zarododi::SaveOptions(GetDataFolder(), options);
+    return options;
+}
+
+void MainWindow::saveOptions()
+{
+    zarododi::SaveOptions(GetDataFolder(), shownOptions());
     // The place and width of a window the user has seen.
     if (activated_) {
         const QRect shown = isMinimized() || isMaximized() ? normalGeometry() : geometry();
@@ -641,61 +648,70 @@ void MainWindow::restoreGeometry()
 
 // ---- Parameter files ----
 
+RunChoices MainWindow::shownChoices() const
+{
+    RunChoices choices;
+    choices.library = BoxText(libraryBox);
+    choices.macro = BoxText(macroBox);
+    choices.parameters = BoxText(parametersBox);
+    choices.folderMode = !fileModeButton->isChecked();
+    choices.source = BoxText(sourceBox);
+    choices.target = BoxText(targetBox);
+    choices.includeSubfolders = includeSubfoldersBox->isChecked();
+    choices.enableXls = processXlsAction->isChecked();
+    choices.enableXlsx = processXlsxAction->isChecked();
+    return choices;
+}
+
 void MainWindow::saveParametersTo(const std::string& fileName)
 {
-    ParameterSettings settings;
-    settings.library = BoxText(libraryBox);
-    settings.macro = BoxText(macroBox);
-    settings.parameters = BoxText(parametersBox);
-    settings.source = BoxText(sourceBox);
-    settings.target = BoxText(targetBox);
-    settings.includeSubfolders = includeSubfoldersBox->isChecked();
-    settings.enableXls = processXlsAction->isChecked();
-    settings.enableXlsx = processXlsxAction->isChecked();
-    settings.start = parameterFileActionsDialog->startAfterLoadingBox->isChecked();
-    settings.minimize = parameterFileActionsDialog->minimizeAfterStartBox->isChecked();
-    settings.exit = parameterFileActionsDialog->exitAfterEndBox->isChecked();
-    zarododi::SaveParametersToFile(fileName, settings);
+    ParameterFileActions actions;
+    actions.startAfterLoading = parameterFileActionsDialog->startAfterLoadingBox->isChecked();
+    actions.minimizeAfterStart = parameterFileActionsDialog->minimizeAfterStartBox->isChecked();
+    actions.exitAfterEnd = parameterFileActionsDialog->exitAfterEndBox->isChecked();
+    zarododi::SaveParametersToFile(fileName, shownChoices(), actions);
 }
 
 void MainWindow::loadParametersFrom(const std::string& fileName)
 {
-    const ParameterSettings settings = zarododi::LoadParametersFromFile(fileName);
+    const ParameterFileContents file = zarododi::LoadParametersFromFile(fileName);
     // The file's macro is looked up in the library's list at once.
-    if (selectParameterLibrary(settings))
+    if (selectParameterLibrary(file))
         refillMacroBox(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_));
-    applyParameters(settings);
+    applyParameters(file);
 }
 
 // Picks the file's library when the library box offers it.
-bool MainWindow::selectParameterLibrary(const ParameterSettings& settings)
+bool MainWindow::selectParameterLibrary(const ParameterFileContents& file)
 {
-    const int library = FindEntryIgnoringCase(libraryBox, settings.library);
-    if (library < 0)
+    const auto workbook = LibraryFolderWorkbook(file.choices.library, BoxEntries(libraryBox));
+    if (!workbook)
         return false;
     const QSignalBlocker block(libraryBox);
-    libraryBox->setCurrentIndex(library);
+    libraryBox->setCurrentIndex(
+        libraryBox->findText(QString::fromStdString(*workbook), Qt::MatchFixedString | Qt::MatchCaseSensitive));
     return true;
 }
 
 // Everything of the file after its library, the macro first.
-void MainWindow::applyParameters(const ParameterSettings& settings)
+void MainWindow::applyParameters(const ParameterFileContents& file)
 {
-    const int macro = FindEntryIgnoringCase(macroBox, settings.macro);
+    const int macro = FindEntryIgnoringCase(macroBox, file.choices.macro);
     if (macro >= 0)
         macroBox->setCurrentIndex(macro);
-    for (auto [box, value] : {std::pair{parametersBox, &settings.parameters},
-                              {sourceBox, &settings.source},
-                              {targetBox, &settings.target}}) {
-        if (!value->empty())
+    RunChoices choices = shownChoices();
+    ApplyLoadedChoices(choices, file.choices);
+    for (auto [box, value] :
+         {std::pair{parametersBox, &choices.parameters}, {sourceBox, &choices.source}, {targetBox, &choices.target}}) {
+        if (*value != BoxText(box))
             SetBoxText(box, *value);
     }
-    includeSubfoldersBox->setChecked(settings.includeSubfolders);
-    processXlsAction->setChecked(settings.enableXls);
-    processXlsxAction->setChecked(settings.enableXlsx);
-    startAfterLoading = settings.start;
-    minimizeAfterStart = settings.minimize;
-    exitAfterEnd = settings.exit;
+    includeSubfoldersBox->setChecked(choices.includeSubfolders);
+    processXlsAction->setChecked(choices.enableXls);
+    processXlsxAction->setChecked(choices.enableXlsx);
+    startAfterLoading = file.actions.startAfterLoading;
+    minimizeAfterStart = file.actions.minimizeAfterStart;
+    exitAfterEnd = file.actions.exitAfterEnd;
     autoStartPending_ = startAfterLoading;
 }
 
@@ -714,16 +730,16 @@ void MainWindow::openParameters()
     const auto chosen = ui_.openFile(this, ParameterFilter);
     if (!chosen)
         return;
-    const ParameterSettings settings = zarododi::LoadParametersFromFile(*chosen);
-    auto applyAndStart = [this, settings] {
-        applyParameters(settings);
+    const ParameterFileContents file = zarododi::LoadParametersFromFile(*chosen);
+    auto applyAndStart = [this, file] {
+        applyParameters(file);
         if (startAfterLoading) {
             autoStartPending_ = false;
             startRun();
         }
     };
     // The library is listed on a worker thread; the rest of the file follows once its macros are there.
-    if (selectParameterLibrary(settings))
+    if (selectParameterLibrary(file))
         listMacrosInBackground(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_), applyAndStart);
     else
         applyAndStart();

@@ -22,8 +22,10 @@ class QTabWidget;
 class QTreeWidget;
 
 namespace zarododi {
-struct ParameterSettings;
-}
+struct Options;
+struct ParameterFileContents;
+struct RunChoices;
+} // namespace zarododi
 
 namespace zarododi::ui {
 
@@ -174,8 +176,11 @@ private:
     void showMacros(MacroEntryList entries, const std::string& error, bool selectFirst);
     // then runs once the macros are shown.
     void listMacrosInBackground(const std::string& libraryPath, const std::function<void()>& then = {});
-    bool selectParameterLibrary(const ParameterSettings& settings);
-    void applyParameters(const ParameterSettings& settings);
+    bool selectParameterLibrary(const ParameterFileContents& file);
+    void applyParameters(const ParameterFileContents& file);
+    // The job's choices and the options as the controls show them.
+    RunChoices shownChoices() const;
+    Options shownOptions() const;
     void fillLibraryLists();
     void loadHistory();
     void saveHistory();

@@ -1,6 +1,12 @@
 #include "ui/MainWindow.h"
 
 #include "batch/RunJob.h"
+#include "core/ValidationError.h"
+#include "job/ExecutionChoices.h"
+#include "job/PrepareRun.h"
+#include "job/RunHistory.h"
+#include "job/RunMessages.h"
+#include "settings/Options.h"
 #include "ui/BackgroundRun.h"
 #include "ui/BackgroundTask.h"
 #include "ui/ComboBoxText.h"
@@ -45,16 +51,7 @@ void MainWindow::startRun()
     // picked library is still being listed.
     if (running_ || tasks_->busy())
         return;
-    RunChoices choices;
-    choices.library = BoxText(libraryBox);
-    choices.macro = BoxText(macroBox);
-    choices.parameters = BoxText(parametersBox);
-    choices.folderMode = !fileModeButton->isChecked();
-    choices.source = BoxText(sourceBox);
-    choices.target = BoxText(targetBox);
-    choices.includeSubfolders = includeSubfoldersBox->isChecked();
-    choices.enableXls = processXlsAction->isChecked();
-    choices.enableXlsx = processXlsxAction->isChecked();
+    const RunChoices choices = shownChoices();
 
     RunPlan plan;
     try {
@@ -74,12 +71,14 @@ void MainWindow::startRun()
         progressBar->setRange(0, std::max<int>(1, static_cast<int>(plan.items.size())));
         progressBar->setValue(0);
     }
-    std::vector<std::string> parameters = BoxEntries(parametersBox), sources = BoxEntries(sourceBox),
-                             targets = BoxEntries(targetBox);
-    AddItemToComboBoxes({{choices.parameters, parameters}, {choices.source, sources}, {choices.target, targets}});
-    SetBoxEntries(parametersBox, parameters);
-    SetBoxEntries(sourceBox, sources);
-    SetBoxEntries(targetBox, targets);
+    HistoryLists history;
+    history.parameters = BoxEntries(parametersBox);
+    history.sources = BoxEntries(sourceBox);
+    history.targets = BoxEntries(targetBox);
+    AddRunToHistory(history, choices);
+    SetBoxEntries(parametersBox, history.parameters);
+    SetBoxEntries(sourceBox, history.sources);
+    SetBoxEntries(targetBox, history.targets);
     resultsList->clear();
     statusLine->showMessage(RunMessages::Started);
     if (minimizeAfterStart)
@@ -92,9 +91,7 @@ void MainWindow::startRun()
     runTotal_ = plan.items.size();
     startButton->setEnabled(false);
     cancelButton->setEnabled(true);
-    RunSettings settings;
-    settings.jobs = static_cast<std::size_t>(std::max(0, workers_));
-    run_->start(std::move(plan), settings);
+    run_->start(std::move(plan), RunSettingsFor(ExecutionChoicesFromOptions(shownOptions())));
 }
 
 void MainWindow::cancelRun()

@@ -3,7 +3,7 @@
 
 #include "gui/GuiTestSupport.h"
 
-#include "batch/RunJob.h"
+#include "job/RunMessages.h"
 #include "libraries/VBEPlus.h"
 #include "settings/Options.h"
 #include "ui/HelpWindow.h"

@@ -93,3 +93,29 @@ TEST(HistoryLists, AListThatCannotBeReadIsAnError)
     EXPECT_EQ(lists.sources, (Entries{"s"}));
     EXPECT_EQ(lists.targets, Entries{});
 }
+
+TEST(AddItemToHistory, MovesTheTextToTheTopReplacingItsFirstCaseInsensitiveMatch)
+{
+    struct Case
+    {
+        std::string text;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"Abc", {"abc", "xyz"}, {"Abc", "xyz"}},
+        {"new", {"abc", "xyz"}, {"new", "abc", "xyz"}},
+        {"xyz", {"abc", "XYZ", "xyz"}, {"xyz", "abc", "xyz"}},
+        {"", {"abc"}, {"abc"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> list = c.before;
+        AddItemToHistory(list, c.text);
+        EXPECT_EQ(list, c.after) << c.text;
+    }
+
+    // The text may be an entry of the list itself.
+    std::vector<std::string> list = {"abc", "xyz"};
+    AddItemToHistory(list, list[1]);
+    EXPECT_EQ(list, (std::vector<std::string>{"xyz", "abc"}));
+}

@@ -1,6 +1,6 @@
 // Runs that share a data folder and update the history lists at once lose none of each other's entries.
 #include "SettingsTestFolder.h"
-#include "batch/RunJob.h"
+#include "job/RunHistory.h"
 #include "settings/DataFolder.h"
 #include "settings/HistoryLists.h"
 

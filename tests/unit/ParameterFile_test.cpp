@@ -1,4 +1,4 @@
-#include "settings/ParameterFile.h"
+#include "job/ParameterFile.h"
 
 #include "SettingsTestFolder.h"
 #include "core/Error.h"
@@ -15,42 +15,51 @@ using zarododi::settingstest::WriteBytes;
 
 namespace zarododi {
 
-static auto fields(const ParameterSettings& s)
+static auto fields(const ParameterFileContents& f)
 {
-    return std::tie(s.library, s.macro, s.parameters, s.source, s.target, s.includeSubfolders, s.enableXls,
-                    s.enableXlsx, s.start, s.minimize, s.exit);
+    const RunChoices& c = f.choices;
+    return std::tie(c.library, c.macro, c.parameters, c.folderMode, c.source, c.target, c.includeSubfolders,
+                    c.enableXls, c.enableXlsx, f.actions.startAfterLoading, f.actions.minimizeAfterStart,
+                    f.actions.exitAfterEnd);
 }
 
-bool operator==(const ParameterSettings& a, const ParameterSettings& b)
+bool operator==(const ParameterFileContents& a, const ParameterFileContents& b)
 {
     return fields(a) == fields(b);
 }
 
-void PrintTo(const ParameterSettings& s, std::ostream* out)
+void PrintTo(const ParameterFileContents& f, std::ostream* out)
 {
-    *out << "{" << s.library << "|" << s.macro << "|" << s.parameters << "|" << s.source << "|" << s.target << "|"
-         << s.includeSubfolders << s.enableXls << s.enableXlsx << s.start << s.minimize << s.exit << "}";
+    const RunChoices& c = f.choices;
+    *out << "{" << c.library << "|" << c.macro << "|" << c.parameters << "|" << c.folderMode << "|" << c.source << "|"
+         << c.target << "|" << c.includeSubfolders << c.enableXls << c.enableXlsx << f.actions.startAfterLoading
+         << f.actions.minimizeAfterStart << f.actions.exitAfterEnd << "}";
 }
 
 } // namespace zarododi
 
 namespace {
 
-ParameterSettings sample()
+ParameterFileContents sample()
 {
-    ParameterSettings s;
-    s.library = "RozirUzez.izi";
-    s.macro = "Module1.AddTotals";
-    s.parameters = "Grand total, 3, \"x\"";
-    s.source = "/in/sales 2025";
-    s.target = "/out";
-    s.includeSubfolders = true;
-    s.enableXls = false;
-    s.enableXlsx = true;
-    s.start = true;
-    s.minimize = false;
-    s.exit = true;
-    return s;
+    ParameterFileContents f;
+    f.choices.library = "RozirUzez.izi";
+    f.choices.macro = "Module1.AddTotals";
+    f.choices.parameters = "Grand total, 3, \"x\"";
+    f.choices.source = "/in/sales 2025";
+    f.choices.target = "/out";
+    f.choices.includeSubfolders = true;
+    f.choices.enableXls = false;
+    f.choices.enableXlsx = true;
+    f.actions.startAfterLoading = true;
+    f.actions.minimizeAfterStart = false;
+    f.actions.exitAfterEnd = true;
+    return f;
+}
+
+void save(const std::string& path, const ParameterFileContents& file)
+{
+    SaveParametersToFile(path, file.choices, file.actions);
 }
 
 } // namespace
@@ -59,7 +68,7 @@ TEST(ParameterFile, ANewFileHoldsTheElevenKeysInOrderAndReadsBack)
 {
     ScratchFolder scratch;
     const std::string path = scratch.file("job.zez");
-    SaveParametersToFile(path, sample());
+    save(path, sample());
     EXPECT_EQ(ReadBytes(path), "[General]\r\n"
                                "Library=RozirUzez.izi\r\n"
                                "Macro=Module1.AddTotals\r\n"
@@ -74,29 +83,35 @@ TEST(ParameterFile, ANewFileHoldsTheElevenKeysInOrderAndReadsBack)
                                "Exit=1\r\n");
     EXPECT_EQ(LoadParametersFromFile(path), sample());
     EXPECT_EQ(std::string(ParameterFileExtension), "zez");
+
+    // The mode is not kept: a file saved in file mode loads in folder mode.
+    ParameterFileContents fileMode = sample();
+    fileMode.choices.folderMode = false;
+    save(path, fileMode);
+    EXPECT_EQ(LoadParametersFromFile(path), sample());
 }
 
 TEST(ParameterFile, AbsentKeysAndFilesGiveTheDefaults)
 {
     ScratchFolder scratch;
-    const ParameterSettings defaults;
+    const ParameterFileContents defaults;
     EXPECT_EQ(LoadParametersFromFile(scratch.file("none.zez")), defaults);
     EXPECT_EQ(LoadParametersFromFile(scratch.folder()), defaults);
     EXPECT_EQ(LoadParametersFromFile(""), defaults);
 
     const std::string path = scratch.file("source-only.zez");
     WriteBytes(path, "[General]\nSource=C:\\In\n");
-    ParameterSettings expected;
-    expected.source = "C:\\In";
+    ParameterFileContents expected;
+    expected.choices.source = "C:\\In";
     EXPECT_EQ(LoadParametersFromFile(path), expected);
 
     WriteBytes(path, "[General]\r\nIncludeSubfolders=yes\r\nEnableXLS=no\r\nEnableXLSX=0\r\nStart=1.0\r\n"
                      "Minimize=$1\r\nExit=\"1\"\r\nParameters=\r\nTarget=' /quoted '\r\n");
-    expected = ParameterSettings();
-    expected.enableXlsx = false;
-    expected.minimize = true;
-    expected.exit = true;
-    expected.target = " /quoted ";
+    expected = ParameterFileContents();
+    expected.choices.enableXlsx = false;
+    expected.actions.minimizeAfterStart = true;
+    expected.actions.exitAfterEnd = true;
+    expected.choices.target = " /quoted ";
     EXPECT_EQ(LoadParametersFromFile(path), expected);
 }
 
@@ -107,9 +122,9 @@ TEST(ParameterFile, ARelativeNameIsTakenFromTheWorkingFolder)
     WriteBytes(scratch.file("work/job.zez"), "[General]\r\nMacro=Fill\r\n");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(scratch.file("work"));
-    const ParameterSettings loaded = LoadParametersFromFile("job.zez");
+    const ParameterFileContents loaded = LoadParametersFromFile("job.zez");
     std::filesystem::current_path(previous);
-    EXPECT_EQ(loaded.macro, "Fill");
+    EXPECT_EQ(loaded.choices.macro, "Fill");
 }
 
 TEST(ParameterFile, SavingOverAFileReplacesTheKeysAndKeepsEverythingElse)
@@ -124,7 +139,7 @@ TEST(ParameterFile, SavingOverAFileReplacesTheKeysAndKeepsEverythingElse)
                      "\r\n"
                      "[Extra]\r\n"
                      "Library=not this one\r\n");
-    SaveParametersToFile(path, sample());
+    save(path, sample());
     EXPECT_EQ(ReadBytes(path), "; made by hand\r\n"
                                "[general]\r\n"
                                "SOURCE=/in/sales 2025\r\n"
@@ -150,17 +165,17 @@ TEST(ParameterFile, ATextWithALineBreakIsRefusedAndNothingIsWritten)
     ScratchFolder scratch;
     const std::string path = scratch.file("job.zez");
     WriteBytes(path, "[General]\r\nStart=0\r\n");
-    ParameterSettings settings = sample();
-    settings.start = false;
-    settings.target = "/out\r\nStart=1";
+    ParameterFileContents file = sample();
+    file.actions.startAfterLoading = false;
+    file.choices.target = "/out\r\nStart=1";
     try {
-        SaveParametersToFile(path, settings);
+        save(path, file);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ": the value of \"Target\" holds a line break");
     }
     EXPECT_EQ(ReadBytes(path), "[General]\r\nStart=0\r\n") << "not even the keys before Target";
-    EXPECT_FALSE(LoadParametersFromFile(path).start);
+    EXPECT_FALSE(LoadParametersFromFile(path).actions.startAfterLoading);
 }
 
 TEST(ParameterFile, AFileThatCannotBeWrittenIsAnError)
@@ -168,7 +183,7 @@ TEST(ParameterFile, AFileThatCannotBeWrittenIsAnError)
     ScratchFolder scratch;
     const std::string path = scratch.file("no/folder/job.zez");
     try {
-        SaveParametersToFile(path, sample());
+        save(path, sample());
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "batch/ResumeSelection.h"
 #include "batch/RunReport.h"
+#include "core/ValidationError.h"
 #include "unit/SettingsTestFolder.h"
 
 #include <gmock/gmock.h>

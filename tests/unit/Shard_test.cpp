@@ -1,6 +1,7 @@
 // Shares of a run: parsing K/N, and the N shares of a list together hold each workbook exactly once.
 #include "batch/RunJob.h"
 #include "batch/Shard.h"
+#include "job/PrepareRun.h"
 #include "unit/SettingsTestFolder.h"
 
 #include <gmock/gmock.h>

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarododi {
+
+// One workbook of a run.
+struct WorkItem
+{
+    std::string source;
+    std::string target;
+};
+
+// A validated run: the library path and the workbooks in processing order.
+struct RunPlan
+{
+    std::string libraryPath;
+    std::string macro;
+    std::string parameters;
+    bool folderMode = true;
+    std::vector<WorkItem> items;
+};
+
+// For each workbook of the list, the other workbook whose source its result replaces (the same file, however its
+// path is written), if any. Such a workbook must be run before that result lands on it.
+std::vector<std::optional<std::size_t>> SourcesReplacedByResults(const std::vector<WorkItem>& items);
+
+} // namespace zarododi

@@ -1,0 +1,21 @@
+#include "job/RunHistory.h"
+
+#include "settings/DataFolder.h"
+
+namespace zarododi {
+
+void AddRunToHistory(HistoryLists& lists, const RunChoices& choices)
+{
+    AddItemToHistory(lists.parameters, choices.parameters);
+    AddItemToHistory(lists.sources, choices.source);
+    AddItemToHistory(lists.targets, choices.target);
+}
+
+void AddRunToHistoryFiles(const RunChoices& choices)
+{
+    CreateDataFolder();
+    UpdateHistoryLists(GetDataFolder(), choices.folderMode,
+                       [&](HistoryLists& lists) { AddRunToHistory(lists, choices); });
+}
+
+} // namespace zarododi

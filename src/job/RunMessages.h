@@ -1,0 +1,17 @@
+#pragma once
+
+namespace zarododi {
+
+// The messages of a run: those of its validation in the order they are checked, then its start and its end.
+namespace RunMessages {
+inline constexpr const char* LibraryNotFound = "Library not found";
+inline constexpr const char* MacrosNotFound = "Macros not found";
+inline constexpr const char* SourceFileNotFound = "Source file not found";
+inline constexpr const char* TargetFileMissing = "Please specify target file";
+inline constexpr const char* SourceFolderNotFound = "Source folder not found";
+inline constexpr const char* TargetFolderMissing = "Please specify target folder";
+inline constexpr const char* Started = "Process is started. Please wait ...";
+inline constexpr const char* Finished = "OK! Process successfully finished.";
+} // namespace RunMessages
+
+} // namespace zarododi
