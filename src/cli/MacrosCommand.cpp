@@ -3,7 +3,7 @@
 #include "batch/RunJob.h"
 #include "cli/LibraryArgument.h"
 #include "engine/EngineScope.h"
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 
 namespace zarododi::cli {
 
@@ -33,7 +33,7 @@ int runMacros(const CommandLine& line, std::ostream& out, std::ostream& /*err*/)
     MacroEntryList catalogue;
     ListLibraryMacros(path, catalogue);
     if (auto name = line.value("code")) {
-        const TInfoItem* macro = FindMacro(catalogue, *name);
+        const MacroSource* macro = FindMacro(catalogue, *name);
         if (!macro)
             throw ValidationError("Macro '" + *name + "' not found in " + path, RunField::Macro);
         out << withNativeLineBreaks(macro->MacroCode);

@@ -1,6 +1,6 @@
 #include "automation/libreoffice/ConditionalCompilation.h"
 
-#include "automation/libreoffice/ModuleText.h"
+#include "automation/VbaSourceText.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
 

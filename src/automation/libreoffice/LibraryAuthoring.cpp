@@ -1,9 +1,9 @@
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "core/PathRules.h"
 
+#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/EngineFactory.h"
-#include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/OfficePool.h"
 #include "automation/libreoffice/UnoSupport.h"
@@ -152,13 +152,13 @@ std::string readFile(const std::string& path)
 
 std::string ModuleCodeFromExport(const std::string& exported)
 {
-    const std::vector<std::string> lines = lo::SplitLines(exported);
+    const std::vector<std::string> lines = SplitLines(exported);
     std::size_t i = 0;
     // A class module starts with a header block: VERSION 1.0 CLASS / BEGIN / ... / END.
-    if (!lines.empty() && lo::LineStartsWithKeyword(lines[0], "VERSION")) {
+    if (!lines.empty() && LineStartsWithKeyword(lines[0], "VERSION")) {
         i = 1;
-        if (i < lines.size() && lo::LineStartsWithKeyword(lines[i], "BEGIN")) {
-            while (i < lines.size() && !lo::LineStartsWithKeyword(lines[i], "END"))
+        if (i < lines.size() && LineStartsWithKeyword(lines[i], "BEGIN")) {
+            while (i < lines.size() && !LineStartsWithKeyword(lines[i], "END"))
                 ++i;
             if (i < lines.size())
                 ++i;
@@ -166,7 +166,7 @@ std::string ModuleCodeFromExport(const std::string& exported)
     }
     std::string code;
     for (; i < lines.size(); ++i) {
-        if (lo::IsAttributeLine(lines[i]))
+        if (IsAttributeLine(lines[i]))
             continue;
         code += lines[i];
         code += '\n';
