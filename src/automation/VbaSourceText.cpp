@@ -192,6 +192,34 @@ std::vector<std::string> CodeStatements(const std::string& line)
     return statements;
 }
 
+Directive DirectiveOf(const std::string& line, std::string& rest)
+{
+    std::size_t i = skipBlanks(line, 0);
+    if (i >= line.size() || line[i] != '#')
+        return Directive::None;
+    i = skipBlanks(line, i + 1);
+    const std::string keyword = takeWord(line, i);
+    rest = line.substr(i);
+    if (sameWord(keyword, "Const"))
+        return Directive::Const;
+    if (sameWord(keyword, "If"))
+        return Directive::If;
+    if (sameWord(keyword, "ElseIf"))
+        return Directive::ElseIf;
+    if (sameWord(keyword, "EndIf"))
+        return Directive::EndIf;
+    if (sameWord(keyword, "Else"))
+        return Directive::Else;
+    if (sameWord(keyword, "End")) {
+        std::size_t j = skipBlanks(line, i);
+        if (sameWord(takeWord(line, j), "If")) {
+            rest = line.substr(j);
+            return Directive::EndIf;
+        }
+    }
+    return Directive::None;
+}
+
 std::optional<ProcedureHeading> ProcedureDeclaredBy(const std::string& line)
 {
     std::size_t i = skipBlanks(line, 0);

@@ -51,6 +51,13 @@ std::vector<CodeWord> CodeWords(const std::string& line);
 // without code gives one empty statement.
 std::vector<std::string> CodeStatements(const std::string& line);
 
+// A conditional-compilation directive: "#Const", "#If", "#ElseIf", "#Else", "#End If" (or "#EndIf").
+enum class Directive { None, Const, If, ElseIf, Else, EndIf };
+
+// The directive the line holds (blanks allowed before and after "#", letter case ignored), and in `rest` the text
+// after its keyword ("#If Win64 Then" gives If and " Win64 Then").
+Directive DirectiveOf(const std::string& line, std::string& rest);
+
 enum class ProcedureKind { Sub, Function, Property };
 
 // What a procedure's first line declares.

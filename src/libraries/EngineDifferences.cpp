@@ -33,21 +33,6 @@ std::string trim(const std::string& text)
     return text.substr(first, last - first);
 }
 
-// The directive keyword of a line such as "#If Win64 Then", lower-cased; empty when the line is no directive.
-std::string directiveOf(const std::string& line)
-{
-    const std::string t = trim(line);
-    if (t.empty() || t[0] != '#')
-        return {};
-    std::size_t end = 1;
-    while (end < t.size() && IsIdentifierChar(t[end]))
-        ++end;
-    const std::string word = lower(t.substr(1, end - 1));
-    if (word == "if" || word == "elseif" || word == "else" || word == "end" || word == "const")
-        return word;
-    return {};
-}
-
 // The module's statements as token lists (comments, "Rem" statements and directives left out, continued lines
 // joined, a ":" (not ":=") between statements).
 struct ScannedModule
@@ -71,7 +56,8 @@ ScannedModule scan(const std::vector<std::string>& lines)
             commentContinues = ContinuesOnNextLine(line);
             continue;
         }
-        if (!directiveOf(line).empty()) {
+        std::string directiveRest;
+        if (DirectiveOf(line, directiveRest) != Directive::None) {
             endStatement();
             continue;
         }

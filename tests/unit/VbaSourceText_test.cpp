@@ -240,3 +240,34 @@ TEST(VbaSourceText, DeclaresProcedure)
     for (const Case& c : cases)
         EXPECT_EQ(DeclaresProcedure(source, c.name), c.declared) << c.name;
 }
+
+TEST(VbaSourceText, Directives)
+{
+    struct Case
+    {
+        std::string line;
+        Directive directive;
+        std::string rest;
+    };
+    const Case cases[] = {
+        {"#If Win64 Then", Directive::If, " Win64 Then"},
+        {"  # if VBA7 then", Directive::If, " VBA7 then"},
+        {"#ElseIf Mac Then", Directive::ElseIf, " Mac Then"},
+        {"#Else ' other", Directive::Else, " ' other"},
+        {"#End If", Directive::EndIf, ""},
+        {"#End   If ' done", Directive::EndIf, " ' done"},
+        {"#EndIf", Directive::EndIf, ""},
+        {"#Const DEBUG_ON = 1", Directive::Const, " DEBUG_ON = 1"},
+        {"#End Sub", Directive::None, ""},
+        {"#Iffy", Directive::None, ""},
+        {"If x Then", Directive::None, ""},
+        {"x = 1 ' #If", Directive::None, ""},
+    };
+    for (const Case& c : cases) {
+        std::string rest;
+        EXPECT_EQ(DirectiveOf(c.line, rest), c.directive) << "[" << c.line << "]";
+        if (c.directive != Directive::None) {
+            EXPECT_EQ(rest, c.rest) << "[" << c.line << "]";
+        }
+    }
+}

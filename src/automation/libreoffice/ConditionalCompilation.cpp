@@ -523,49 +523,6 @@ bool isTrue(const Value& v)
     return toNumber(v) != 0;
 }
 
-enum class Directive { None, Const, If, ElseIf, Else, EndIf };
-
-// The directive a line holds, and the text after its keyword.
-Directive directiveOf(const std::string& line, std::string& rest)
-{
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-        ++i;
-    if (i >= line.size() || line[i] != '#')
-        return Directive::None;
-    ++i;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-        ++i;
-    std::size_t end = i;
-    while (end < line.size() && IsIdentifierChar(line[end]))
-        ++end;
-    const std::string keyword = line.substr(i, end - i);
-    rest = line.substr(end);
-    if (SameTextIgnoringCase(keyword, "Const"))
-        return Directive::Const;
-    if (SameTextIgnoringCase(keyword, "If"))
-        return Directive::If;
-    if (SameTextIgnoringCase(keyword, "ElseIf"))
-        return Directive::ElseIf;
-    if (SameTextIgnoringCase(keyword, "EndIf"))
-        return Directive::EndIf;
-    if (SameTextIgnoringCase(keyword, "Else"))
-        return Directive::Else;
-    if (SameTextIgnoringCase(keyword, "End")) {
-        std::size_t j = end;
-        while (j < line.size() && (line[j] == ' ' || line[j] == '\t'))
-            ++j;
-        std::size_t k = j;
-        while (k < line.size() && IsIdentifierChar(line[k]))
-            ++k;
-        if (SameTextIgnoringCase(line.substr(j, k - j), "If")) {
-            rest = line.substr(k);
-            return Directive::EndIf;
-        }
-    }
-    return Directive::None;
-}
-
 // True when nothing but blanks and a comment follows.
 bool onlyComment(const std::string& rest)
 {
@@ -631,7 +588,7 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
         const bool active = open.empty() || open.back().active;
         std::string line = lines[index];
         std::string rest;
-        const Directive directive = previousContinues ? Directive::None : directiveOf(line, rest);
+        const Directive directive = previousContinues ? Directive::None : DirectiveOf(line, rest);
         if (directive == Directive::None) {
             previousContinues = ContinuesOnNextLine(line);
             resolved.text += (active ? line : std::string()) + "\n";
