@@ -1,5 +1,6 @@
 #include "automation/VbaSourceText.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace zarododi {
@@ -58,13 +59,6 @@ std::optional<ProcedureKind> procedureKeyword(const std::string& word)
     if (sameWord(word, "Property"))
         return ProcedureKind::Property;
     return std::nullopt;
-}
-
-// True when the statement that starts at i (blanks skipped) is a Rem comment.
-bool remStatementAt(const std::string& text, std::size_t i)
-{
-    i = skipBlanks(text, i);
-    return sameWord(takeWord(text, i), "Rem");
 }
 
 } // namespace
@@ -135,27 +129,50 @@ std::size_t PastStringLiteral(const std::string& line, std::size_t quote)
     return close == std::string::npos ? close : close + 1;
 }
 
-std::vector<CodeWord> CodeWords(const std::string& line)
+std::size_t CodeEnd(const std::string& line)
 {
-    std::vector<CodeWord> words;
     std::size_t i = 0;
     while (i < line.size()) {
         const char c = line[i];
-        if (c == '"') {
-            i = PastStringLiteral(line, i);
+        if (c == '"' || c == '[') {
+            // Neither a string literal nor a bracketed name ("[A1:B2]", "['My Sheet'!A1]") holds a comment.
+            i = c == '"' ? PastStringLiteral(line, i) : line.find(']', i);
             if (i == std::string::npos)
-                break;
+                return line.size();
         } else if (c == '\'') {
-            break;
+            return i;
         } else if (IsIdentifierChar(c)) {
             const std::size_t start = i;
-            std::string word = takeWord(line, i);
+            const std::string word = takeWord(line, i);
             std::size_t before = start;
             while (before > 0 && IsBlank(line[before - 1]))
                 --before;
             if (sameWord(word, "Rem") && (before == 0 || line[before - 1] == ':'))
-                break;
-            words.push_back({start, std::move(word)});
+                return start;
+        } else {
+            ++i;
+        }
+    }
+    return line.size();
+}
+
+bool CodeFollows(const std::string& line, std::size_t pos)
+{
+    const std::string rest = pos < line.size() ? line.substr(pos) : std::string();
+    return skipBlanks(rest, 0) < CodeEnd(rest);
+}
+
+std::vector<CodeWord> CodeWords(const std::string& line)
+{
+    std::vector<CodeWord> words;
+    const std::size_t end = CodeEnd(line);
+    std::size_t i = 0;
+    while (i < end) {
+        if (line[i] == '"') {
+            i = PastStringLiteral(line, i);
+        } else if (IsIdentifierChar(line[i])) {
+            const std::size_t start = i;
+            words.push_back({start, takeWord(line, i)});
         } else {
             ++i;
         }
@@ -166,28 +183,27 @@ std::vector<CodeWord> CodeWords(const std::string& line)
 std::vector<std::string> CodeStatements(const std::string& line)
 {
     std::vector<std::string> statements(1);
+    const std::size_t end = CodeEnd(line);
     std::size_t i = 0;
-    if (remStatementAt(line, 0))
-        return statements;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == '"') {
-            const std::size_t end = PastStringLiteral(line, i);
-            statements.back() += line.substr(i, end == std::string::npos ? std::string::npos : end - i);
-            if (end == std::string::npos)
-                break;
-            i = end;
-        } else if (c == '\'') {
-            break;
-        } else if (c == ':' && !(i + 1 < line.size() && line[i + 1] == '=')) {
-            if (remStatementAt(line, i + 1))
-                break;
+    while (i < end) {
+        if (line[i] == '"' || line[i] == '[') {
+            const std::size_t close = line[i] == '"' ? PastStringLiteral(line, i) : line.find(']', i);
+            const std::size_t past = std::min(close, end);
+            statements.back() += line.substr(i, past - i);
+            i = past;
+        } else if (line[i] == ':' && !(i + 1 < end && line[i + 1] == '=')) {
             statements.emplace_back();
             ++i;
         } else {
-            statements.back() += c;
-            ++i;
+            statements.back() += line[i++];
         }
+    }
+    // A Rem statement is a comment: the blanks in front of it make no statement.
+    if (end < line.size() && line[end] != '\'') {
+        if (statements.size() > 1)
+            statements.pop_back();
+        else
+            statements.back().clear();
     }
     return statements;
 }

@@ -34,6 +34,13 @@ bool IsAttributeLine(const std::string& line);
 // it. A doubled quote inside reads as the end of one literal and the start of the next, which skips the same text.
 std::size_t PastStringLiteral(const std::string& line, std::size_t quote);
 
+// Where the line's code ends: at a "'" comment or a Rem statement outside string literals and bracketed names, else
+// at the line's end.
+std::size_t CodeEnd(const std::string& line);
+
+// True when the line holds code from pos on: not only blanks, a comment or nothing.
+bool CodeFollows(const std::string& line, std::size_t pos);
+
 // A word of a line's code and where it starts.
 struct CodeWord
 {
@@ -47,7 +54,8 @@ struct CodeWord
 // statement. Numbers count as words; symbols are skipped.
 std::vector<CodeWord> CodeWords(const std::string& line);
 
-// The statements of a line, split at ":" outside string literals, up to a "'" comment or a Rem statement. A line
+// The statements of a line, split at ":" outside string literals and bracketed names (not at the ":" of ":="), up to
+// a "'" comment or a Rem statement. A line
 // without code gives one empty statement.
 std::vector<std::string> CodeStatements(const std::string& line);
 

@@ -104,10 +104,40 @@ TEST(VbaSourceText, CodeWordsSkipStringsAndComments)
         {"Remark is no comment", "Remark = 2", {"Remark", "2"}},
         {"an unclosed string runs to the end", "s = \"abc ' x", {"s"}},
         {"non-ASCII letters belong to names", "Größe = 1", {"Größe", "1"}},
+        {"a quote in a bracketed name is no comment", "x = ['My Sheet'!A1] + y", {"x", "My", "Sheet", "A1", "y"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(texts(CodeWords(c.line)), c.words) << c.title;
     EXPECT_THAT(CodeWords("  If x Then"), ElementsAre(CodeWord{2, "If"}, CodeWord{5, "x"}, CodeWord{7, "Then"}));
+}
+
+TEST(VbaSourceText, WhereTheCodeEnds)
+{
+    struct Case
+    {
+        std::string line;
+        std::size_t end;
+        bool codeAfterFirstColon; // CodeFollows from just after the first ":", or from the start without one
+    };
+    const Case cases[] = {
+        {"x = 1", 5, true},
+        {"x = 1 ' note", 6, true},
+        {"If a Then: y = 1", 16, true},
+        {"If a Then: ' note", 11, false},
+        {"If a Then: Rem note", 11, false},
+        {"If a Then:Remark = 1", 20, true},
+        {"If a Then: \"'\"", 14, true},
+        {"s = \"it's\" ' it is", 11, true},
+        {"s = \"open ' string", 18, true},
+        {"  ' only a comment", 2, false},
+        {"x = [it's]: ' note", 12, false},
+        {"x = 1: Rem", 7, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CodeEnd(c.line), c.end) << "[" << c.line << "]";
+        EXPECT_EQ(CodeFollows(c.line, c.line.find(':') + 1), c.codeAfterFirstColon) << "[" << c.line << "]";
+    }
+    EXPECT_FALSE(CodeFollows("x", 5));
 }
 
 TEST(VbaSourceText, CodeStatementsSplitAtColonsOutsideStrings)
@@ -128,6 +158,7 @@ TEST(VbaSourceText, CodeStatementsSplitAtColonsOutsideStrings)
         {"a Rem statement ends the line", "x = 1: Rem : End Sub", {"x = 1"}},
         {"a Rem line has no code", "Rem x: y", {""}},
         {"a quote in a string is no comment", "s = \"'\": t = 1", {"s = \"'\"", " t = 1"}},
+        {"a colon in a bracketed name", "x = [A1:B2]: y = 1", {"x = [A1:B2]", " y = 1"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CodeStatements(c.line), c.statements) << c.title;

@@ -523,17 +523,6 @@ bool isTrue(const Value& v)
     return toNumber(v) != 0;
 }
 
-// True when nothing but blanks and a comment follows.
-bool onlyComment(const std::string& rest)
-{
-    std::size_t i = 0;
-    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
-        ++i;
-    if (i == rest.size() || rest[i] == '\'')
-        return true;
-    return SameTextIgnoringCase(rest.substr(i, 3), "Rem") && (i + 3 == rest.size() || !IsIdentifierChar(rest[i + 3]));
-}
-
 std::string trim(const std::string& text)
 {
     std::size_t begin = 0, end = text.size();
@@ -657,7 +646,7 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
             case Directive::Else: {
                 if (open.empty() || open.back().seenElse)
                     throw ExpressionError{open.empty() ? "#Else without #If" : "a second #Else"};
-                if (!onlyComment(rest))
+                if (CodeFollows(rest, 0))
                     throw ExpressionError{"unexpected text after #Else"};
                 OpenIf& frame = open.back();
                 frame.seenElse = true;
@@ -672,7 +661,7 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
             case Directive::EndIf:
                 if (open.empty())
                     throw ExpressionError{"#End If without #If"};
-                if (!onlyComment(rest))
+                if (CodeFollows(rest, 0))
                     throw ExpressionError{"unexpected text after #End If"};
                 open.pop_back();
                 break;

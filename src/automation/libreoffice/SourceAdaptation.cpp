@@ -11,19 +11,6 @@ namespace zarododi::lo {
 
 namespace {
 
-// True when the text from pos on holds a statement: not only blanks, a comment or nothing.
-bool statementFollows(const std::string& line, std::size_t pos)
-{
-    while (pos < line.size() && IsBlank(line[pos]))
-        ++pos;
-    if (pos >= line.size() || line[pos] == '\'')
-        return false;
-    std::size_t end = pos;
-    while (end < line.size() && IsIdentifierChar(line[end]))
-        ++end;
-    return !SameTextIgnoringCase(line.substr(pos, end - pos), "Rem");
-}
-
 // Drops the colon that starts the statements of a single-line If ("If x Then: y" becomes "If x Then  y"). VBA
 // takes that colon as an empty statement before the others, all of them under the condition, as they are without
 // it. Returns whether the line changed.
@@ -65,7 +52,7 @@ bool dropColonAfterThen(std::string& line)
                 std::size_t colon = end;
                 while (colon < line.size() && IsBlank(line[colon]))
                     ++colon;
-                if (colon < line.size() && line[colon] == ':' && statementFollows(line, colon + 1)) {
+                if (colon < line.size() && line[colon] == ':' && CodeFollows(line, colon + 1)) {
                     line[colon] = ' ';
                     changed = true;
                 }
@@ -307,15 +294,12 @@ void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<Adap
     for (std::size_t number = 0; number < lines.size(); ++number) {
         std::string& line = lines[number];
         bool changed = false;
+        std::size_t end = CodeEnd(line);
         std::size_t i = 0;
-        while (i < line.size()) {
+        while (i < end) {
             const char c = line[i];
             if (c == '"') {
                 i = PastStringLiteral(line, i);
-                if (i == std::string::npos)
-                    break;
-            } else if (c == '\'') {
-                break;
             } else if (c == '[') {
                 const std::size_t close = line.find(']', i);
                 if (close == std::string::npos)
@@ -326,21 +310,12 @@ void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<Adap
                 if (member) {
                     const std::string replacement = EnumMemberPrefix + name;
                     line.replace(i, close - i + 1, replacement);
+                    end = end + replacement.size() - (close - i + 1);
                     i += replacement.size();
                     changed = true;
                 } else {
                     i = close + 1;
                 }
-            } else if (IsIdentifierChar(c)) {
-                std::size_t end = i;
-                while (end < line.size() && IsIdentifierChar(line[end]))
-                    ++end;
-                std::size_t before = i;
-                while (before > 0 && IsBlank(line[before - 1]))
-                    --before;
-                if (SameTextIgnoringCase(line.substr(i, end - i), "Rem") && (before == 0 || line[before - 1] == ':'))
-                    break;
-                i = end;
             } else {
                 ++i;
             }
