@@ -50,13 +50,12 @@ struct CodeWord
     bool operator==(const CodeWord&) const = default;
 };
 
-// The words of a line's code, in order: names and keywords outside string literals, up to a "'" comment or a Rem
-// statement. Numbers count as words; symbols are skipped.
+// The words of a line's code, in order: names and keywords outside string literals, up to CodeEnd. Numbers count
+// as words; symbols are skipped.
 std::vector<CodeWord> CodeWords(const std::string& line);
 
 // The statements of a line, split at ":" outside string literals and bracketed names (not at the ":" of ":="), up to
-// a "'" comment or a Rem statement. A line
-// without code gives one empty statement.
+// a "'" comment or a Rem statement. A line without code gives one empty statement.
 std::vector<std::string> CodeStatements(const std::string& line);
 
 // A conditional-compilation directive: "#Const", "#If", "#ElseIf", "#Else", "#End If" (or "#EndIf").
