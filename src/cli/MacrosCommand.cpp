@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "automation/VbaSourceText.h"
 #include "batch/RunJob.h"
 #include "cli/LibraryArgument.h"
 #include "engine/EngineScope.h"
@@ -16,12 +17,8 @@ std::string withNativeLineBreaks(const std::string& text)
     return text;
 #else
     std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        result += text[i];
-    }
+    for (const std::string& line : SplitLines(text))
+        result += line + '\n';
     return result;
 #endif
 }
