@@ -1,9 +1,10 @@
 #include "cli/Commands.h"
 
+#include "automation/VbaSourceText.h"
 #include "cli/LibraryArgument.h"
 #include "core/ValidationError.h"
 #include "engine/EngineScope.h"
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 
 namespace zarododi::cli {
 
@@ -16,12 +17,8 @@ std::string withNativeLineBreaks(const std::string& text)
     return text;
 #else
     std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        result += text[i];
-    }
+    for (const std::string& line : SplitLines(text))
+        result += line + '\n';
     return result;
 #endif
 }
@@ -33,7 +30,7 @@ int runMacros(const CommandLine& line, std::ostream& out, std::ostream& /*err*/)
     MacroEntryList catalogue;
     ListLibraryMacros(path, catalogue);
     if (auto name = line.value("code")) {
-        const TInfoItem* macro = FindMacro(catalogue, *name);
+        const MacroSource* macro = FindMacro(catalogue, *name);
         if (!macro)
             throw ValidationError("Macro '" + *name + "' not found in " + path, RunField::Macro);
         out << withNativeLineBreaks(macro->MacroCode);

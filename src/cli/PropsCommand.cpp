@@ -2,7 +2,7 @@
 
 #include "cli/LibraryArgument.h"
 #include "engine/EngineScope.h"
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 
 namespace zarododi::cli {
 
@@ -12,7 +12,7 @@ int runProps(const CommandLine& line, std::ostream& out, std::ostream& /*err*/)
 {
     const std::string path = ExistingLibraryPath(line.positional(0));
     EngineScope engine;
-    TDocPropItem properties;
+    LibraryProperties properties;
     ReadLibraryProperties(properties, path);
     const auto title = line.value("title");
     const auto author = line.value("author");

@@ -1,5 +1,7 @@
 #include "libraries/EngineDifferences.h"
 
+#include "automation/VbaSourceText.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -21,34 +23,6 @@ std::string lower(std::string text)
     return text;
 }
 
-bool isWordChar(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '_' || u >= 0x80;
-}
-
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string current;
-    bool open = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            lines.push_back(current);
-            current.clear();
-            open = false;
-        } else {
-            current += text[i];
-            open = true;
-        }
-    }
-    if (open)
-        lines.push_back(current);
-    return lines;
-}
-
 std::string trim(const std::string& text)
 {
     std::size_t first = 0, last = text.size();
@@ -57,28 +31,6 @@ std::string trim(const std::string& text)
     while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
         --last;
     return text.substr(first, last - first);
-}
-
-// True when the text ends with the line continuation: a blank, then "_".
-bool continues(const std::string& text)
-{
-    const std::string t = trim(text);
-    return t.size() >= 2 && t.back() == '_' && (t[t.size() - 2] == ' ' || t[t.size() - 2] == '\t');
-}
-
-// The directive keyword of a line such as "#If Win64 Then", lower-cased; empty when the line is no directive.
-std::string directiveOf(const std::string& line)
-{
-    const std::string t = trim(line);
-    if (t.empty() || t[0] != '#')
-        return {};
-    std::size_t end = 1;
-    while (end < t.size() && isWordChar(t[end]))
-        ++end;
-    const std::string word = lower(t.substr(1, end - 1));
-    if (word == "if" || word == "elseif" || word == "else" || word == "end" || word == "const")
-        return word;
-    return {};
 }
 
 // The module's statements as token lists (comments, "Rem" statements and directives left out, continued lines
@@ -101,10 +53,11 @@ ScannedModule scan(const std::vector<std::string>& lines)
         const std::string& line = lines[n];
         const int number = static_cast<int>(n) + 1;
         if (commentContinues) {
-            commentContinues = continues(line);
+            commentContinues = ContinuesOnNextLine(line);
             continue;
         }
-        if (!directiveOf(line).empty()) {
+        std::string directiveRest;
+        if (DirectiveOf(line, directiveRest) != Directive::None) {
             endStatement();
             continue;
         }
@@ -115,7 +68,7 @@ ScannedModule scan(const std::vector<std::string>& lines)
             if (c == ' ' || c == '\t') {
                 ++i;
             } else if (c == '\'') {
-                commentContinues = continues(line);
+                commentContinues = ContinuesOnNextLine(line);
                 break;
             } else if (c == '"') {
                 std::string text;
@@ -133,9 +86,9 @@ ScannedModule scan(const std::vector<std::string>& lines)
                     text += line[i++];
                 }
                 result.back().push_back({Token::Kind::String, text, number});
-            } else if (isWordChar(c)) {
+            } else if (IsIdentifierChar(c)) {
                 const std::size_t start = i;
-                while (i < line.size() && isWordChar(line[i]))
+                while (i < line.size() && IsIdentifierChar(line[i]))
                     ++i;
                 std::string word = line.substr(start, i - start);
                 if (word == "_" && trim(line.substr(i)).empty()) {
@@ -143,7 +96,7 @@ ScannedModule scan(const std::vector<std::string>& lines)
                     break;
                 }
                 if (result.back().empty() && lower(word) == "rem") {
-                    commentContinues = continues(line);
+                    commentContinues = ContinuesOnNextLine(line);
                     break;
                 }
                 result.back().push_back({Token::Kind::Word, word, number});
@@ -225,7 +178,7 @@ void noteObjectsAndSaves(const std::vector<Token>& s, std::vector<ModuleNote>& n
 
 std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText)
 {
-    const std::vector<std::string> lines = splitLines(moduleText);
+    const std::vector<std::string> lines = SplitLines(moduleText);
     std::vector<ModuleNote> notes;
     const ScannedModule scanned = scan(lines);
     for (const auto& statement : scanned.statements) {

@@ -2,9 +2,10 @@
 
 #include "automation/AutomationFactory.h"
 #include "automation/CompileResults.h"
+#include "automation/ExcelCalls.h"
 #include "automation/OfficeCalls.h"
 #include "core/PathRules.h"
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,9 +47,7 @@ LibraryCheck CheckLibrary(const std::string& libraryPath)
 {
     LibraryCheck check;
     WorkThenQuit(CreateAutomationObject(OfficeProgId), [&](DispatchObject& excel) {
-        excel.put("DisplayAlerts", Variant(false));
-        OpenWorkbook(excel, libraryPath);
-        excel.put("Visible", Variant(false));
+        OpenWorkbooksHidden(excel, {libraryPath});
         // The engine's compile results first: an engine that has none fails before anything else is read.
         struct Compiled
         {
@@ -65,8 +64,7 @@ LibraryCheck CheckLibrary(const std::string& libraryPath)
             compiled.push_back({result->get("Name").toString(), result->get("Compiles").toBool(),
                                 result->get("Line").toInt(), ParseNotes(result->get("Notes").toString())});
         }
-        const DispatchPtr components =
-            GetObject(*GetObject(*GetObject(excel, "VBE"), "ActiveVBProject"), "VBComponents");
+        const DispatchPtr components = ActiveProjectComponents(excel);
         const std::int32_t count = components->get("Count").toInt();
         for (std::int32_t i = 1; i <= count; ++i) {
             const DispatchPtr component = components->call("Item", {Variant(i)}).toObject();

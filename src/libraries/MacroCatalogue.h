@@ -6,10 +6,9 @@
 
 namespace zarododi {
 
-// One macro of a library's catalogue.
-class TInfoItem
+// One macro of a library's catalogue: its name and its source text.
+struct MacroSource
 {
-public:
     std::string MacroName; // the name as ExtractMacroName gives it; may be empty
     std::string MacroCode; // every line from the sub line through the end line, each followed by CR LF
 };
@@ -18,7 +17,7 @@ public:
 struct MacroEntry
 {
     std::string text;
-    std::unique_ptr<TInfoItem> item;
+    std::unique_ptr<MacroSource> item;
 };
 using MacroEntryList = std::vector<MacroEntry>;
 
@@ -30,9 +29,9 @@ void ParseModuleMacros(MacroEntryList& list, const std::string& moduleText);
 std::string ExtractMacroName(const std::string& subLine);
 
 // Frees every entry's record, then empties the list.
-void ClearMacroItems(MacroEntryList& list);
+void ClearCatalogue(MacroEntryList& list);
 
 // The first entry whose text equals name exactly, or nullptr.
-const TInfoItem* FindMacro(const MacroEntryList& list, const std::string& name);
+const MacroSource* FindMacro(const MacroEntryList& list, const std::string& name);
 
 } // namespace zarododi

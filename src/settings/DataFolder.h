@@ -16,7 +16,8 @@ std::string GetLibraryFolder();
 std::string GetSpecialFolderPath(int folder);
 #endif
 
-// Creates the data folder with its parents; errors are ignored as the original does.
+// Creates the data folder with its parents. A folder that cannot be made is not reported here: the first write of a
+// settings file into it fails with an error that names the file.
 void CreateDataFolder();
 
 } // namespace zarododi

@@ -169,7 +169,7 @@ std::optional<std::string> readValue(const std::string& path, const std::string&
     return firstCharacters(withoutQuotes(keyLine(text.lines[*where.key])->value), MaxIniValueLength);
 }
 
-// A whole number as the original's number conversion reads it: leading spaces, an optional sign, then decimal digits,
+// A whole number as settings files write it: leading spaces, an optional sign, then decimal digits,
 // or hexadecimal digits after "$", "0x" or "0X"; nothing may follow. Decimal values must fit 32 bits signed,
 // hexadecimal ones 32 bits unsigned.
 std::optional<std::int64_t> wholeNumber(const std::string& text)

@@ -7,7 +7,7 @@
 #include "job/RunChoices.h"
 #include "job/RunMessages.h"
 #include "libraries/LibraryFiles.h"
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 #include "settings/DataFolder.h"
 #include "settings/HistoryLists.h"
 #include "settings/Options.h"
@@ -151,7 +151,7 @@ bool MainWindow::busy() const
 MainWindow::~MainWindow()
 {
     saveHistoryAndOptions();
-    ClearMacroItems(macroItems_);
+    ClearCatalogue(macroItems_);
 }
 void MainWindow::connectHandlers()
 {
@@ -334,7 +334,7 @@ void MainWindow::refillMacroBox(const std::string& libraryPath, bool selectFirst
 // The entries listed so far; a failure to start the office gets its own box, any other the default error dialog.
 void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bool selectFirst)
 {
-    ClearMacroItems(macroItems_);
+    ClearCatalogue(macroItems_);
     macroItems_ = std::move(entries);
     macroBox->clear();
     for (const auto& entry : macroItems_)
@@ -434,7 +434,7 @@ void MainWindow::editLibraryProperties()
         return;
     }
     // Read and written on a worker thread; the dialog comes between.
-    auto item = std::make_shared<TDocPropItem>();
+    auto item = std::make_shared<LibraryProperties>();
     libraryActionsGroup->setEnabled(false);
     tasks_->start([item, path] { ReadLibraryProperties(*item, path); },
                   [this, item, path](const std::string& error) {

@@ -4,7 +4,7 @@
 #include "gui/GuiTestSupport.h"
 
 #include "job/RunMessages.h"
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 #include "settings/Options.h"
 #include "ui/HelpWindow.h"
 #include "ui/LibraryPropertiesDialog.h"
@@ -366,7 +366,7 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
     });
     window.libraryInformationButton->click();
     WaitWhileBusy(window);
-    TDocPropItem item;
+    LibraryProperties item;
     ReadLibraryProperties(item, library);
     EXPECT_EQ(item.Title, "Title");
     EXPECT_EQ(item.Author, "Author");

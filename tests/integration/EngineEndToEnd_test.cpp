@@ -5,7 +5,7 @@
 #include "automation/MacroNames.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -95,13 +95,13 @@ TEST_P(EngineEndToEnd, TheCatalogueListsTheSubsOfTheStandardModulesInOrder)
 
 TEST_P(EngineEndToEnd, LibraryPropertiesRoundTripAndTheLibraryStaysUsable)
 {
-    TDocPropItem written;
+    LibraryProperties written;
     written.Title = "Test macros";
     written.Author = "Zarododi tests";
     written.Comments = std::string(300, 'x') + "\nwith a second line";
     WriteLibraryProperties(written, library);
 
-    TDocPropItem read;
+    LibraryProperties read;
     ReadLibraryProperties(read, library);
     EXPECT_EQ(read.Title, written.Title);
     EXPECT_EQ(read.Author, written.Author);

@@ -6,7 +6,7 @@
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/VbaProjectFile.h"
 #include "core/Error.h"
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

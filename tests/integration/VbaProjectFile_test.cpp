@@ -2,7 +2,7 @@
 #include "integration/HandMadeVbaProject.h"
 #include "integration/SharedOffice.h"
 
-#include "automation/libreoffice/ComponentTypes.h"
+#include "automation/ExcelCalls.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/VbaProjectFile.h"
 #include "core/Error.h"
@@ -303,10 +303,10 @@ TEST(CompilationArguments, AreNameValuePairsSeparatedByColons)
 TEST(ModuleToRun, TheFirstStandardModuleInProjectOrderThatDeclaresTheProcedure)
 {
     const std::vector<lo::ProjectModule> modules = {
-        {"Sheet1", lo::DocumentModuleType, "Sub Stamp()\r\nEnd Sub\r\n"},
-        {"Zeta", lo::StandardModuleType, "Sub Stamp()\r\nEnd Sub\r\n"},
-        {"Alpha", lo::StandardModuleType, "Sub Stamp()\r\nEnd Sub\r\nSub A(): End Sub\r\n"},
-        {"Shapes", lo::ClassModuleType, "Sub Only()\r\nEnd Sub\r\n"},
+        {"Sheet1", DocumentModuleType, "Sub Stamp()\r\nEnd Sub\r\n"},
+        {"Zeta", StandardModuleType, "Sub Stamp()\r\nEnd Sub\r\n"},
+        {"Alpha", StandardModuleType, "Sub Stamp()\r\nEnd Sub\r\nSub A(): End Sub\r\n"},
+        {"Shapes", ClassModuleType, "Sub Only()\r\nEnd Sub\r\n"},
     };
     const std::map<std::string, std::string> loaded = {
         {"zeta", "Sub Stamp()\nEnd Sub\n"},
@@ -342,7 +342,7 @@ TEST(ModuleToRun, TheFirstStandardModuleInProjectOrderThatDeclaresTheProcedure)
         EXPECT_STREQ(e.what(),
                      "The macro 'A' of module 'Alpha' cannot be run because the office could not load its code");
     }
-    const std::vector<lo::ProjectModule> notLoaded = {{"Gone", lo::StandardModuleType, "Sub G()\r\nEnd Sub\r\n"}};
+    const std::vector<lo::ProjectModule> notLoaded = {{"Gone", StandardModuleType, "Sub G()\r\nEnd Sub\r\n"}};
     EXPECT_THROW(lo::ModuleToRun(notLoaded, "", "G", loadedSource), Error);
 }
 

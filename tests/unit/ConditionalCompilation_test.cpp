@@ -1,5 +1,5 @@
+#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/ConditionalCompilation.h"
-#include "automation/libreoffice/ModuleText.h"
 #include "core/Error.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,8 @@
 #include "unit/FakeEngine.h"
 
+#include "automation/ExcelCalls.h"
 #include "automation/MacroNames.h"
+#include "automation/VbaSourceText.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
 
@@ -47,25 +49,6 @@ std::string describe(const Variant& value)
     }
 }
 
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += text[i];
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 // True when a standard module of the workbook defines the procedure (optionally qualified by its module).
 bool definesMacro(const FakeWorkbook& book, const std::string& name)
 {
@@ -76,9 +59,9 @@ bool definesMacro(const FakeWorkbook& book, const std::string& name)
         procedure = name.substr(dot + 1);
     }
     for (const auto& m : book.modules) {
-        if (m.type != 1 || (!module.empty() && m.name != module))
+        if (m.type != StandardModuleType || (!module.empty() && m.name != module))
             continue;
-        for (const auto& line : splitLines(m.text)) {
+        for (const auto& line : SplitLines(m.text)) {
             auto pos = line.find("Sub " + procedure);
             if (pos == std::string::npos)
                 continue;
@@ -183,7 +166,7 @@ public:
 protected:
     Variant doGet(const std::string& name, const std::vector<Variant>& args) override
     {
-        const auto lines = splitLines(book_->data.modules.at(index_).text);
+        const auto lines = SplitLines(book_->data.modules.at(index_).text);
         if (name == "CountOfLines")
             return static_cast<std::int32_t>(lines.size());
         if (name == "Lines") {

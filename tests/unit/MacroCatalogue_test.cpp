@@ -122,13 +122,13 @@ TEST(MacroCatalogue, EntriesAccumulateAcrossModulesWithDuplicatesKept)
     EXPECT_EQ(list[2].text, "Report");
     EXPECT_EQ(list[2].item->MacroCode, "Sub Report()\r\n    ' second\r\nEnd Sub\r\n");
 
-    const TInfoItem* found = FindMacro(list, "Report");
+    const MacroSource* found = FindMacro(list, "Report");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found, list[0].item.get());
     EXPECT_EQ(FindMacro(list, "report"), nullptr);
     EXPECT_EQ(FindMacro(list, ""), nullptr);
 
-    ClearMacroItems(list);
+    ClearCatalogue(list);
     EXPECT_TRUE(list.empty());
 }
 

@@ -1,4 +1,4 @@
-#include "automation/libreoffice/ModuleText.h"
+#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/SourceAdaptation.h"
 #include "core/Error.h"
 

@@ -8,7 +8,7 @@
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -142,7 +142,7 @@ TEST_F(ComEngineTest, ListingALibraryReadsItsStandardModulesThroughTheVbe)
 
 TEST_F(ComEngineTest, LibraryPropertiesAreReadAndWrittenAsStringsByReference)
 {
-    TDocPropItem item;
+    LibraryProperties item;
     ReadLibraryProperties(item, Library);
     EXPECT_EQ(item.Title, "Tools");
 
@@ -170,7 +170,7 @@ TEST_F(ComEngineTest, AnInstanceThatCannotBeCreatedIsReportedByTheCommands)
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), ExcelNotFoundMessage);
     }
-    TDocPropItem item;
+    LibraryProperties item;
     try {
         ReadLibraryProperties(item, Library);
         ADD_FAILURE() << "reading without Excel succeeded";

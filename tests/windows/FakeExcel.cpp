@@ -1,6 +1,7 @@
 #include "FakeExcel.h"
 
 #include "automation/AutomationFactory.h"
+#include "automation/VbaSourceText.h"
 #include "core/Error.h"
 
 #include <memory>
@@ -38,31 +39,12 @@ struct Instance
 };
 using InstancePtr = std::shared_ptr<Instance>;
 
-std::vector<std::string> splitLines(const std::string& code)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        if (code[i] == '\r' || code[i] == '\n') {
-            if (code[i] == '\r' && i + 1 < code.size() && code[i + 1] == '\n')
-                ++i;
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += code[i];
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 class CodeModuleObject : public FakeDispatch
 {
 public:
     CodeModuleObject(InstancePtr instance, FakeModule module)
         : FakeDispatch("CodeModule", {"CountOfLines", "Lines"}, instance->server.journal),
-          lines_(splitLines(module.code))
+          lines_(SplitLines(module.code))
     {
     }
 

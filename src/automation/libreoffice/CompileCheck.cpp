@@ -137,9 +137,9 @@ std::vector<LineRange> procedureRanges(const std::vector<std::string>& lines)
     std::vector<LineRange> procedures;
     std::optional<std::size_t> open;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!open && OpensProcedure(lines[i]))
+        if (!open && ProcedureDeclaredBy(lines[i]))
             open = i;
-        else if (open && ClosesProcedure(lines[i])) {
+        else if (open && ProcedureEndedBy(lines[i])) {
             procedures.emplace_back(*open, i);
             open.reset();
         }

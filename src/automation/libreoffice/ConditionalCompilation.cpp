@@ -1,6 +1,6 @@
 #include "automation/libreoffice/ConditionalCompilation.h"
 
-#include "automation/libreoffice/ModuleText.h"
+#include "automation/VbaSourceText.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
 
@@ -523,60 +523,6 @@ bool isTrue(const Value& v)
     return toNumber(v) != 0;
 }
 
-enum class Directive { None, Const, If, ElseIf, Else, EndIf };
-
-// The directive a line holds, and the text after its keyword.
-Directive directiveOf(const std::string& line, std::string& rest)
-{
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-        ++i;
-    if (i >= line.size() || line[i] != '#')
-        return Directive::None;
-    ++i;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-        ++i;
-    std::size_t end = i;
-    while (end < line.size() && IsIdentifierChar(line[end]))
-        ++end;
-    const std::string keyword = line.substr(i, end - i);
-    rest = line.substr(end);
-    if (SameTextIgnoringCase(keyword, "Const"))
-        return Directive::Const;
-    if (SameTextIgnoringCase(keyword, "If"))
-        return Directive::If;
-    if (SameTextIgnoringCase(keyword, "ElseIf"))
-        return Directive::ElseIf;
-    if (SameTextIgnoringCase(keyword, "EndIf"))
-        return Directive::EndIf;
-    if (SameTextIgnoringCase(keyword, "Else"))
-        return Directive::Else;
-    if (SameTextIgnoringCase(keyword, "End")) {
-        std::size_t j = end;
-        while (j < line.size() && (line[j] == ' ' || line[j] == '\t'))
-            ++j;
-        std::size_t k = j;
-        while (k < line.size() && IsIdentifierChar(line[k]))
-            ++k;
-        if (SameTextIgnoringCase(line.substr(j, k - j), "If")) {
-            rest = line.substr(k);
-            return Directive::EndIf;
-        }
-    }
-    return Directive::None;
-}
-
-// True when nothing but blanks and a comment follows.
-bool onlyComment(const std::string& rest)
-{
-    std::size_t i = 0;
-    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
-        ++i;
-    if (i == rest.size() || rest[i] == '\'')
-        return true;
-    return SameTextIgnoringCase(rest.substr(i, 3), "Rem") && (i + 3 == rest.size() || !IsIdentifierChar(rest[i + 3]));
-}
-
 std::string trim(const std::string& text)
 {
     std::size_t begin = 0, end = text.size();
@@ -631,7 +577,7 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
         const bool active = open.empty() || open.back().active;
         std::string line = lines[index];
         std::string rest;
-        const Directive directive = previousContinues ? Directive::None : directiveOf(line, rest);
+        const Directive directive = previousContinues ? Directive::None : DirectiveOf(line, rest);
         if (directive == Directive::None) {
             previousContinues = ContinuesOnNextLine(line);
             resolved.text += (active ? line : std::string()) + "\n";
@@ -700,7 +646,7 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
             case Directive::Else: {
                 if (open.empty() || open.back().seenElse)
                     throw ExpressionError{open.empty() ? "#Else without #If" : "a second #Else"};
-                if (!onlyComment(rest))
+                if (CodeFollows(rest, 0))
                     throw ExpressionError{"unexpected text after #Else"};
                 OpenIf& frame = open.back();
                 frame.seenElse = true;
@@ -715,7 +661,7 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
             case Directive::EndIf:
                 if (open.empty())
                     throw ExpressionError{"#End If without #If"};
-                if (!onlyComment(rest))
+                if (CodeFollows(rest, 0))
                     throw ExpressionError{"unexpected text after #End If"};
                 open.pop_back();
                 break;

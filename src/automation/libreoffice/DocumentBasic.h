@@ -2,7 +2,7 @@
 
 // Access to the Basic (VBA) modules of a loaded document.
 
-#include "automation/libreoffice/ComponentTypes.h"
+#include "automation/ExcelCalls.h"
 
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/lang/XComponent.hpp>

@@ -2,10 +2,11 @@
 #include "automation/libreoffice/ExcelObjects.h"
 
 #include "automation/CompileResults.h"
+#include "automation/ExcelCalls.h"
+#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/FormatLimits.h"
-#include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/SheetKindCheck.h"
 #include "automation/libreoffice/StoreFidelity.h"
@@ -169,8 +170,8 @@ private:
     void saveAs(const std::vector<Variant>& args)
     {
         RequireArguments("SaveAs", args, 1);
-        const std::string target = args[0].toString();
-        const Variant format = args.size() > 1 ? args[1] : Variant::omitted();
+        const std::string target = args[SaveAsFileName].toString();
+        const Variant format = args.size() > SaveAsFileFormat ? args[SaveAsFileFormat] : Variant::omitted();
         instance_->guard([&] {
             const auto document = instance_->document(workbook_);
             const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));

@@ -1,9 +1,9 @@
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "core/PathRules.h"
 
+#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/EngineFactory.h"
-#include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/OfficePool.h"
 #include "automation/libreoffice/UnoSupport.h"

@@ -1,10 +1,10 @@
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "core/PathRules.h"
 
+#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/EngineFactory.h"
 #include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/ExitCleanup.h"
-#include "automation/libreoffice/ModuleText.h"
 #include "core/Error.h"
 
 #include <mutex>

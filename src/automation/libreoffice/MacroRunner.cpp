@@ -3,10 +3,10 @@
 // their number and description. Only validated identifiers are written into its source; argument values
 // travel as invoke arguments.
 #include "automation/MacroNames.h"
+#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/LibraryPreparation.h"
-#include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeErrorText.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/ProjectModules.h"

@@ -1,8 +1,8 @@
 #include "automation/libreoffice/OfficeInstance.h"
 
+#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ExitCleanup.h"
-#include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeReports.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookKind.h"

@@ -1,6 +1,6 @@
 #include "automation/libreoffice/SourceAdaptation.h"
 
-#include "automation/libreoffice/ModuleText.h"
+#include "automation/VbaSourceText.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
 
@@ -10,24 +10,6 @@
 namespace zarododi::lo {
 
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-// True when the text from pos on holds a statement: not only blanks, a comment or nothing.
-bool statementFollows(const std::string& line, std::size_t pos)
-{
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
-    if (pos >= line.size() || line[pos] == '\'')
-        return false;
-    std::size_t end = pos;
-    while (end < line.size() && IsIdentifierChar(line[end]))
-        ++end;
-    return !SameTextIgnoringCase(line.substr(pos, end - pos), "Rem");
-}
 
 // Drops the colon that starts the statements of a single-line If ("If x Then: y" becomes "If x Then  y"). VBA
 // takes that colon as an empty statement before the others, all of them under the condition, as they are without
@@ -40,7 +22,7 @@ bool dropColonAfterThen(std::string& line)
     std::size_t i = 0;
     while (i < line.size()) {
         const char c = line[i];
-        if (isBlank(c)) {
+        if (IsBlank(c)) {
             ++i;
         } else if (c == '"') {
             const std::size_t close = line.find('"', i + 1);
@@ -68,9 +50,9 @@ bool dropColonAfterThen(std::string& line)
                 inCondition = false;
                 statementStart = true;
                 std::size_t colon = end;
-                while (colon < line.size() && isBlank(line[colon]))
+                while (colon < line.size() && IsBlank(line[colon]))
                     ++colon;
-                if (colon < line.size() && line[colon] == ':' && statementFollows(line, colon + 1)) {
+                if (colon < line.size() && line[colon] == ':' && CodeFollows(line, colon + 1)) {
                     line[colon] = ' ';
                     changed = true;
                 }
@@ -88,68 +70,22 @@ bool dropColonAfterThen(std::string& line)
     return changed;
 }
 
-// The position after the string literal that starts at i (a doubled quote inside reads as two literals, which
-// skips the same text); npos when the line does not close it.
-std::size_t pastStringLiteral(const std::string& line, std::size_t i)
+bool isWord(const CodeWord& word, const char* text)
 {
-    const std::size_t close = line.find('"', i + 1);
-    return close == std::string::npos ? close : close + 1;
-}
-
-// The words of a line's code, outside strings and comments, with their positions.
-std::vector<std::pair<std::size_t, std::string>> codeWords(const std::string& line)
-{
-    std::vector<std::pair<std::size_t, std::string>> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == '"') {
-            i = pastStringLiteral(line, i);
-            if (i == std::string::npos)
-                break;
-        } else if (c == '\'') {
-            break;
-        } else if (IsIdentifierChar(c)) {
-            std::size_t end = i;
-            while (end < line.size() && IsIdentifierChar(line[end]))
-                ++end;
-            std::string word = line.substr(i, end - i);
-            std::size_t before = i;
-            while (before > 0 && isBlank(line[before - 1]))
-                --before;
-            if (SameTextIgnoringCase(word, "Rem") && (before == 0 || line[before - 1] == ':'))
-                break; // a comment
-            words.emplace_back(i, std::move(word));
-            i = end;
-        } else {
-            ++i;
-        }
-    }
-    return words;
-}
-
-bool isWord(const std::pair<std::size_t, std::string>& word, const char* text)
-{
-    return SameTextIgnoringCase(word.second, text);
+    return SameTextIgnoringCase(word.text, text);
 }
 
 // The position of "Static" in a procedure's first line ("Public Static Function F()"), or npos.
 std::size_t staticOfProcedure(const std::string& line)
 {
-    const auto words = codeWords(line);
+    const auto words = CodeWords(line);
     std::size_t i = 0;
     if (i < words.size() && (isWord(words[i], "Public") || isWord(words[i], "Private") || isWord(words[i], "Friend")))
         ++i;
     if (i + 1 < words.size() && isWord(words[i], "Static") &&
         (isWord(words[i + 1], "Sub") || isWord(words[i + 1], "Function") || isWord(words[i + 1], "Property")))
-        return words[i].first;
+        return words[i].position;
     return std::string::npos;
-}
-
-bool endsProcedure(const std::string& line)
-{
-    return LineStartsWithKeyword(line, "End Sub") || LineStartsWithKeyword(line, "End Function") ||
-           LineStartsWithKeyword(line, "End Property");
 }
 
 // A Static procedure keeps all its local variables between calls. The office's parser takes "Static Sub" but
@@ -175,15 +111,15 @@ void adaptStaticProcedures(std::vector<std::string>& lines, std::vector<Adaptati
         };
         std::size_t last = first;
         bool oneLine = false;
-        for (const auto& word : codeWords(lines[first]))
+        for (const auto& word : CodeWords(lines[first]))
             oneLine = oneLine || isWord(word, "End");
         if (!oneLine) {
-            while (last + 1 < lines.size() && !endsProcedure(lines[last]))
+            while (last + 1 < lines.size() && !ProcedureEndedBy(lines[last]))
                 ++last;
         }
         std::vector<std::size_t> dims;
         for (std::size_t i = first; i <= last; ++i) {
-            const auto words = codeWords(lines[i]);
+            const auto words = CodeWords(lines[i]);
             for (std::size_t w = 0; w < words.size(); ++w) {
                 if (isWord(words[w], "ReDim"))
                     refuse("it uses ReDim");
@@ -200,13 +136,13 @@ void adaptStaticProcedures(std::vector<std::string>& lines, std::vector<Adaptati
             // without declared variables it may still use undeclared ones, which would not be kept
             bool body = false;
             for (std::size_t i = first + 1; i < last; ++i)
-                body = body || !codeWords(lines[i]).empty();
+                body = body || !CodeWords(lines[i]).empty();
             if (body)
                 refuse("the module has no Option Explicit");
         }
         lines[first].erase(keyword, std::string("Static ").size());
         for (const std::size_t i : dims) {
-            const std::size_t dim = codeWords(lines[i]).front().first;
+            const std::size_t dim = CodeWords(lines[i]).front().position;
             lines[i].replace(dim, 3, "Static");
         }
         notes.push_back({number, "a Static procedure: its Dim statements made Static"});
@@ -226,12 +162,12 @@ bool isDigit(char c)
 std::size_t lineNumberLabel(const std::string& line, std::size_t& length)
 {
     std::size_t i = 0;
-    while (i < line.size() && isBlank(line[i]))
+    while (i < line.size() && IsBlank(line[i]))
         ++i;
     std::size_t end = i;
     while (end < line.size() && isDigit(line[end]))
         ++end;
-    if (end == i || (end < line.size() && !isBlank(line[end]) && line[end] != ':'))
+    if (end == i || (end < line.size() && !IsBlank(line[end]) && line[end] != ':'))
         return std::string::npos;
     length = end - i;
     return i;
@@ -253,7 +189,7 @@ void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNot
     if (labelled.empty())
         return;
     for (const std::string& line : lines)
-        for (const auto& word : codeWords(line))
+        for (const auto& word : CodeWords(line))
             if (isWord(word, "Erl"))
                 throw Error("Line " + std::to_string(labelled.front() + 1) +
                             ": the module numbers its lines and reads them with Erl, which LibreOffice does not "
@@ -263,7 +199,7 @@ void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNot
         std::string& line = lines[i];
         // Insertions, right to left so that the positions stay valid.
         std::vector<std::pair<std::size_t, std::string>> inserts;
-        const auto words = codeWords(line);
+        const auto words = CodeWords(line);
         for (const auto& [position, word] : words) {
             const bool jump = SameTextIgnoringCase(word, "GoTo") || SameTextIgnoringCase(word, "GoSub") ||
                               SameTextIgnoringCase(word, "Resume");
@@ -273,7 +209,7 @@ void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNot
             std::size_t at = position + word.size();
             // "On x GoTo 10, 20" names several lines.
             for (;;) {
-                while (at < line.size() && isBlank(line[at]))
+                while (at < line.size() && IsBlank(line[at]))
                     ++at;
                 std::size_t end = at;
                 while (end < line.size() && isDigit(line[end]))
@@ -285,7 +221,7 @@ void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNot
                     break;
                 inserts.emplace_back(at, implicitJump ? std::string("GoTo ") + LineLabelPrefix : LineLabelPrefix);
                 at = end;
-                while (at < line.size() && isBlank(line[at]))
+                while (at < line.size() && IsBlank(line[at]))
                     ++at;
                 if (!jump || at >= line.size() || line[at] != ',')
                     break;
@@ -320,7 +256,7 @@ constexpr const char* EnumMemberPrefix = "ZzEnum";
 std::string bracketedMember(const std::string& line)
 {
     std::size_t i = 0;
-    while (i < line.size() && isBlank(line[i]))
+    while (i < line.size() && IsBlank(line[i]))
         ++i;
     if (i >= line.size() || line[i] != '[')
         return {};
@@ -342,7 +278,7 @@ void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<Adap
     std::vector<std::string> members;
     bool inEnum = false;
     for (const std::string& line : lines) {
-        const auto words = codeWords(line);
+        const auto words = CodeWords(line);
         std::size_t w = 0;
         if (w < words.size() && (isWord(words[w], "Public") || isWord(words[w], "Private")))
             ++w;
@@ -358,15 +294,12 @@ void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<Adap
     for (std::size_t number = 0; number < lines.size(); ++number) {
         std::string& line = lines[number];
         bool changed = false;
+        std::size_t end = CodeEnd(line);
         std::size_t i = 0;
-        while (i < line.size()) {
+        while (i < end) {
             const char c = line[i];
             if (c == '"') {
-                i = pastStringLiteral(line, i);
-                if (i == std::string::npos)
-                    break;
-            } else if (c == '\'') {
-                break;
+                i = PastStringLiteral(line, i);
             } else if (c == '[') {
                 const std::size_t close = line.find(']', i);
                 if (close == std::string::npos)
@@ -377,21 +310,12 @@ void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<Adap
                 if (member) {
                     const std::string replacement = EnumMemberPrefix + name;
                     line.replace(i, close - i + 1, replacement);
+                    end = end + replacement.size() - (close - i + 1);
                     i += replacement.size();
                     changed = true;
                 } else {
                     i = close + 1;
                 }
-            } else if (IsIdentifierChar(c)) {
-                std::size_t end = i;
-                while (end < line.size() && IsIdentifierChar(line[end]))
-                    ++end;
-                std::size_t before = i;
-                while (before > 0 && isBlank(line[before - 1]))
-                    --before;
-                if (SameTextIgnoringCase(line.substr(i, end - i), "Rem") && (before == 0 || line[before - 1] == ':'))
-                    break;
-                i = end;
             } else {
                 ++i;
             }
@@ -399,19 +323,6 @@ void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<Adap
         if (changed)
             notes.push_back({static_cast<int>(number) + 1, "a bracketed Enum member name written without brackets"});
     }
-}
-
-// True when the line declares a procedure: its first word, after Public/Private/Friend/Static, is Sub, Function or
-// Property.
-bool declaresProcedure(const std::string& line)
-{
-    const auto words = codeWords(line);
-    std::size_t i = 0;
-    while (i < words.size() && (isWord(words[i], "Public") || isWord(words[i], "Private") ||
-                                isWord(words[i], "Friend") || isWord(words[i], "Static")))
-        ++i;
-    return i < words.size() &&
-           (isWord(words[i], "Sub") || isWord(words[i], "Function") || isWord(words[i], "Property"));
 }
 
 // Where the default at `value` follows "As String =", the position of the blank before "=", else npos. A String
@@ -449,17 +360,17 @@ void adaptNullStringDefaults(std::vector<std::string>& lines, std::vector<Adapta
     bool inDeclaration = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string& line = lines[i];
-        inDeclaration = inDeclaration || declaresProcedure(line);
+        inDeclaration = inDeclaration || ProcedureDeclaredBy(line).has_value();
         if (inDeclaration) {
-            const auto words = codeWords(line);
+            const auto words = CodeWords(line);
             bool changed = false;
             for (auto word = words.rbegin(); word != words.rend(); ++word)
                 if (isWord(*word, "vbNullString")) {
-                    const std::size_t defaultStart = stringParameterDefault(line, word->first);
+                    const std::size_t defaultStart = stringParameterDefault(line, word->position);
                     if (defaultStart != std::string::npos)
-                        line.erase(defaultStart, word->first + word->second.size() - defaultStart);
+                        line.erase(defaultStart, word->position + word->text.size() - defaultStart);
                     else
-                        line.replace(word->first, word->second.size(), "\"\"");
+                        line.replace(word->position, word->text.size(), "\"\"");
                     changed = true;
                 }
             if (changed)

@@ -1,7 +1,7 @@
 // VBE, VBProject, VBComponents, VBComponent and CodeModule over the VBA project of the active workbook.
+#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ExcelObjects.h"
-#include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "core/PathRules.h"
 

@@ -1,7 +1,7 @@
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 
-#include "automation/libreoffice/ModuleText.h"
+#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/OfficeReports.h"
 #include "automation/libreoffice/SaveLeftovers.h"
 #include "automation/libreoffice/UnoSupport.h"

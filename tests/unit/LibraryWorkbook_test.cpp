@@ -1,4 +1,4 @@
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 
 #include "core/Error.h"
 #include "unit/FakeEngine.h"
@@ -57,7 +57,7 @@ TEST(ListLibraryMacros, ListsTheMacrosOfStandardModulesInComponentOrder)
     InstalledFakeEngine engine;
     engine.addFile(LibraryPath, catalogueLibrary());
     MacroEntryList list;
-    list.push_back({"Earlier", std::make_unique<TInfoItem>()});
+    list.push_back({"Earlier", std::make_unique<MacroSource>()});
 
     ListLibraryMacros(LibraryPath, list);
 
@@ -106,8 +106,8 @@ TEST(ListLibraryMacros, NoInstanceMeansExcelNotFoundAndAnUntouchedList)
     engine.addFile(LibraryPath, catalogueLibrary());
     engine.refuseCreation("Class not registered");
     MacroEntryList list;
-    list.push_back({"Kept", std::make_unique<TInfoItem>()});
-    const TInfoItem* kept = list[0].item.get();
+    list.push_back({"Kept", std::make_unique<MacroSource>()});
+    const MacroSource* kept = list[0].item.get();
 
     EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros(LibraryPath, list); }), "Microsoft Excel not found");
 
@@ -150,7 +150,7 @@ TEST(LibraryProperties, ReadFetchesTheActiveWorkbookForEachProperty)
     library.author = "Vova";
     library.comments = "First line\r\nSecond line";
     engine.addFile(LibraryPath, library);
-    TDocPropItem item;
+    LibraryProperties item;
 
     ReadLibraryProperties(item, LibraryPath);
 
@@ -170,7 +170,7 @@ TEST(LibraryProperties, WriteSavesTheLibraryOverItselfWithoutAFileFormat)
 {
     InstalledFakeEngine engine;
     engine.addFile(LibraryPath, catalogueLibrary());
-    TDocPropItem item;
+    LibraryProperties item;
     item.Title = "New title";
     item.Author = "Someone";
     item.Comments = "Line 1\r\nLine 2";
@@ -201,7 +201,7 @@ TEST(LibraryProperties, FailuresPassOnAndEndTheInstance)
         // Unlike the listing, the properties report the creation error itself.
         InstalledFakeEngine engine;
         engine.refuseCreation("Class not registered");
-        TDocPropItem item;
+        LibraryProperties item;
         EXPECT_EQ(test::ErrorText([&] { ReadLibraryProperties(item, LibraryPath); }),
                   "Class not registered, ProgID: \"Excel.Application\"");
     }
@@ -211,7 +211,7 @@ TEST(LibraryProperties, FailuresPassOnAndEndTheInstance)
         library.title = "Old";
         engine.addFile(LibraryPath, library);
         engine.failOn("call Workbook(" + LibraryPath + ").SaveAs", "The file is read-only");
-        TDocPropItem item;
+        LibraryProperties item;
         item.Title = "New";
         EXPECT_EQ(test::ErrorText([&] { WriteLibraryProperties(item, LibraryPath); }), "The file is read-only");
         EXPECT_EQ(engine.files().at(LibraryPath).title, "Old");

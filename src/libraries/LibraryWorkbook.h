@@ -1,15 +1,16 @@
 #pragma once
 
+// A macro library workbook read and written through a new office instance: its macros and its properties.
+
 #include "libraries/MacroCatalogue.h"
 
 #include <string>
 
 namespace zarododi {
 
-// Document properties of one library.
-class TDocPropItem
+// The document properties of a library that the window and the props command show and edit.
+struct LibraryProperties
 {
-public:
     std::string Title;
     std::string Author;
     std::string Comments;
@@ -24,9 +25,9 @@ inline constexpr const char* ExcelNotFoundMessage = "Microsoft Excel not found";
 void ListLibraryMacros(const std::string& libraryPath, MacroEntryList& list);
 
 // Fills the record from the library's Title, Author and Comments.
-void ReadLibraryProperties(TDocPropItem& item, const std::string& libraryPath);
+void ReadLibraryProperties(LibraryProperties& item, const std::string& libraryPath);
 
 // Writes the record's three fields into the library and saves it over itself in its own format.
-void WriteLibraryProperties(const TDocPropItem& item, const std::string& libraryPath);
+void WriteLibraryProperties(const LibraryProperties& item, const std::string& libraryPath);
 
 } // namespace zarododi

@@ -1,6 +1,7 @@
-#include "libraries/VBEPlus.h"
+#include "libraries/LibraryWorkbook.h"
 
 #include "automation/AutomationFactory.h"
+#include "automation/ExcelCalls.h"
 #include "automation/OfficeCalls.h"
 #include "core/Error.h"
 
@@ -12,25 +13,10 @@ namespace zarododi {
 
 namespace {
 
-inline constexpr std::int32_t StandardModuleType = 1;
-
-// DisplayAlerts off, the library opened, the instance hidden.
-void openLibrary(DispatchObject& excel, const std::string& libraryPath)
-{
-    excel.put("DisplayAlerts", Variant(false));
-    OpenWorkbook(excel, libraryPath);
-    excel.put("Visible", Variant(false));
-}
-
-DispatchPtr components(DispatchObject& excel)
-{
-    return GetObject(*GetObject(*GetObject(excel, "VBE"), "ActiveVBProject"), "VBComponents");
-}
-
 // Walks from the application down to the index-th component's code module; nothing is kept between reads.
 DispatchPtr component(DispatchObject& excel, std::int32_t index)
 {
-    return components(excel)->call("Item", {Variant(index)}).toObject();
+    return ActiveProjectComponents(excel)->call("Item", {Variant(index)}).toObject();
 }
 
 DispatchPtr codeModule(DispatchObject& excel, std::int32_t index)
@@ -41,15 +27,6 @@ DispatchPtr codeModule(DispatchObject& excel, std::int32_t index)
 DispatchPtr activeWorkbook(DispatchObject& excel)
 {
     return GetObject(excel, "ActiveWorkbook");
-}
-
-// SaveAs over the library itself with no file format, so the engine keeps the library's own format.
-std::vector<Variant> saveInPlaceArguments(const std::string& libraryPath)
-{
-    std::vector<Variant> args(11, Variant::omitted());
-    args[0] = Variant(libraryPath);
-    args[7] = Variant(false);
-    return args;
 }
 
 } // namespace
@@ -63,8 +40,8 @@ void ListLibraryMacros(const std::string& libraryPath, MacroEntryList& list)
         throw Error(ExcelNotFoundMessage);
     }
     WorkThenQuit(application, [&](DispatchObject& excel) {
-        openLibrary(excel, libraryPath);
-        const std::int32_t count = components(excel)->get("Count").toInt();
+        OpenWorkbooksHidden(excel, {libraryPath});
+        const std::int32_t count = ActiveProjectComponents(excel)->get("Count").toInt();
         for (std::int32_t i = 1; i <= count; ++i) {
             if (component(excel, i)->get("Type").toInt() != StandardModuleType)
                 continue;
@@ -75,26 +52,27 @@ void ListLibraryMacros(const std::string& libraryPath, MacroEntryList& list)
     });
 }
 
-void ReadLibraryProperties(TDocPropItem& item, const std::string& libraryPath)
+void ReadLibraryProperties(LibraryProperties& item, const std::string& libraryPath)
 {
     const DispatchPtr application = CreateAutomationObject(OfficeProgId);
     WorkThenQuit(application, [&](DispatchObject& excel) {
-        openLibrary(excel, libraryPath);
+        OpenWorkbooksHidden(excel, {libraryPath});
         item.Title = activeWorkbook(excel)->get("Title").toString();
         item.Author = activeWorkbook(excel)->get("Author").toString();
         item.Comments = activeWorkbook(excel)->get("Comments").toString();
     });
 }
 
-void WriteLibraryProperties(const TDocPropItem& item, const std::string& libraryPath)
+void WriteLibraryProperties(const LibraryProperties& item, const std::string& libraryPath)
 {
     const DispatchPtr application = CreateAutomationObject(OfficeProgId);
     WorkThenQuit(application, [&](DispatchObject& excel) {
-        openLibrary(excel, libraryPath);
+        OpenWorkbooksHidden(excel, {libraryPath});
         activeWorkbook(excel)->put("Title", Variant(item.Title));
         activeWorkbook(excel)->put("Author", Variant(item.Author));
         activeWorkbook(excel)->put("Comments", Variant(item.Comments));
-        OpenWorkbookAt(excel, 1)->call("SaveAs", saveInPlaceArguments(libraryPath));
+        // Over the library itself with no file format, so the engine keeps the library's own format.
+        OpenWorkbookAt(excel, 1)->call("SaveAs", SaveAsArguments(libraryPath));
     });
 }
 
