@@ -1,10 +1,9 @@
 #pragma once
 
+#include "batch/RunExecution.h"
+#include "batch/RunPlan.h"
 #include "core/Error.h"
 
-#include <atomic>
-#include <cstddef>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -51,23 +50,6 @@ inline constexpr const char* Started = "Process is started. Please wait ...";
 inline constexpr const char* Finished = "OK! Process successfully finished.";
 } // namespace RunMessages
 
-// One workbook of a run.
-struct WorkItem
-{
-    std::string source;
-    std::string target;
-};
-
-// A validated run: the library path and the workbooks in processing order.
-struct RunPlan
-{
-    std::string libraryPath;
-    std::string macro;
-    std::string parameters;
-    bool folderMode = true;
-    std::vector<WorkItem> items;
-};
-
 // Keeps the entries whose last four characters are ".xls" (enableXls) or "xlsx" (enableXlsx), exactly,
 // letter case included; order kept.
 void FilterWorkbookExtensions(std::vector<std::string>& files, bool enableXls, bool enableXlsx);
@@ -75,151 +57,6 @@ void FilterWorkbookExtensions(std::vector<std::string>& files, bool enableXls, b
 // Validates the choices in the fixed order and, in folder mode, collects and filters the workbooks and maps
 // each to its target path. Raises ValidationError; touches no file.
 RunPlan PrepareRun(const RunChoices& choices, const std::string& libraryFolder);
-
-// How a workbook of a run ended. Skipped: an earlier run already made its result (the run leaves it out).
-// Interrupted: the run ended before the workbook was processed, or gave it up while it was under way.
-enum class WorkbookStatus { Done, Failed, Skipped, Interrupted };
-
-// The lower-case word of a status: done, failed, skipped, interrupted.
-const char* StatusWord(WorkbookStatus status);
-
-struct WorkbookOutcome
-{
-    WorkbookStatus status = WorkbookStatus::Done;
-    std::string message; // the engine's text of a failure, why a workbook was interrupted
-    double seconds = 0;  // from its start to its end; 0 for a workbook never started
-};
-
-// What a front end shows while a run goes on. An exception an observer raises ends the run: no workbook starts
-// after it, those in progress are finished first, and the exception reaches the caller of ExecuteRun.
-class RunObserver
-{
-public:
-    virtual ~RunObserver() = default;
-    virtual void runStarted(std::size_t /*total*/) {}
-    virtual void workbookStarted(std::size_t /*index*/, const WorkItem& /*item*/) {}
-    virtual void workbookFinished(std::size_t /*index*/, const WorkItem& /*item*/) {}
-    // A workbook failed and the run goes on (RunSettings::keepGoing); the failures are raised again at the end.
-    virtual void workbookFailed(std::size_t /*index*/, const WorkItem& /*item*/, const std::string& /*message*/) {}
-    // Called about every 50 ms while a parallel run waits for its workers, so that a window can process its
-    // events.
-    virtual void idle() {}
-    // Once for every workbook of the plan, as soon as it has ended, in the order the workbooks end (not source
-    // order): done, failed, or interrupted, the last also for those the run never started.
-    virtual void workbookEnded(std::size_t /*index*/, const WorkItem& /*item*/, const WorkbookOutcome& /*outcome*/) {}
-};
-
-// How far a request to stop a run goes.
-enum class StopLevel : int {
-    None = 0,
-    Finish = 1,  // no workbook starts any more; those under way finish
-    Abandon = 2, // those under way are given up as well: their offices are ended, no result of theirs is left
-};
-
-// A request to stop a run, set from anywhere (a signal handler included: setting it is a lock-free store) and
-// polled by the run about every 50 ms. A request never goes back to a lower level.
-class StopRequest
-{
-public:
-    void request(StopLevel level)
-    {
-        int current = level_.load();
-        while (current < static_cast<int>(level) && !level_.compare_exchange_weak(current, static_cast<int>(level))) {
-        }
-    }
-    StopLevel level() const { return static_cast<StopLevel>(level_.load()); }
-
-private:
-    std::atomic<int> level_{0};
-    static_assert(std::atomic<int>::is_always_lock_free);
-};
-
-// A run that a StopRequest ended before all its workbooks were done.
-class RunInterrupted : public Error
-{
-public:
-    RunInterrupted() : Error("The run was interrupted") {}
-};
-
-// The messages of workbooks the run did not process.
-namespace InterruptedMessages {
-inline constexpr const char* NotStarted = "not started: the run was interrupted";
-inline constexpr const char* Abandoned = "given up while under way: the run was interrupted";
-inline constexpr const char* AfterFailure = "not started: the run stopped at a failed workbook";
-} // namespace InterruptedMessages
-
-// One workbook that failed: its position in the plan, the workbook and the engine's text.
-struct WorkbookFailure
-{
-    std::size_t index = 0;
-    WorkItem item;
-    std::string message;
-};
-
-// A failure during a run: the engine's text, the workbook it failed on and how many were done before. A run
-// that kept going past failures raises the first one, with every failure in source order and the number of
-// workbooks that succeeded.
-class RunFailure : public Error
-{
-public:
-    RunFailure(const std::string& message, WorkItem item, std::size_t done)
-        : Error(message), item_(item), done_(done), failures_{{done, std::move(item), message}}
-    {
-    }
-    RunFailure(std::vector<WorkbookFailure> failures, std::size_t succeeded)
-        : Error(failures.at(0).message), item_(failures.at(0).item), done_(succeeded), failures_(std::move(failures))
-    {
-    }
-    const WorkItem& item() const { return item_; }
-    std::size_t done() const { return done_; }
-    const std::vector<WorkbookFailure>& failures() const { return failures_; }
-
-private:
-    WorkItem item_;
-    std::size_t done_;
-    std::vector<WorkbookFailure> failures_;
-};
-
-// How a run is carried out.
-struct RunSettings
-{
-    // 0: the workbooks one after another on the calling thread. N >= 1: N workers, each running one workbook
-    // at a time on a thread of its own; the observer is still called on the calling thread, in source order.
-    // Whether an office process is reused across workbooks is the installed engine's choice.
-    std::size_t jobs = 0;
-    // Go on after a failed workbook and raise the failures at the end, instead of stopping at the first.
-    bool keepGoing = false;
-    // A workbook that runs longer fails, and the engine's objects of its worker are aborted (the office process
-    // behind them is killed). 0: no limit. With jobs 0 a limit runs the workbooks on one worker.
-    double timeoutSeconds = 0;
-    // When set, the run polls it: Finish starts no further workbook, Abandon also aborts those under way. The
-    // workbooks not done are reported as interrupted, and the run raises RunInterrupted at its end (after a
-    // RunFailure's reports, instead of the RunFailure). Implies running on workers (one with jobs 0).
-    const StopRequest* stop = nullptr;
-};
-
-// The text of a workbook that overran the time limit.
-std::string TimeoutMessage(double timeoutSeconds);
-
-// In folder mode, creates the folder of the item's target with its missing parents. A folder that cannot be
-// made is not reported here: saving the result into it fails then.
-void MakeTargetFolder(const RunPlan& plan, const WorkItem& item);
-
-// The unit of work, RunMacroOnWorkbook by default; replaceable for tests.
-using WorkbookRunner =
-    std::function<void(const std::string& source, const std::string& target, const std::string& library,
-                       const std::string& macro, const std::string& parameters)>;
-
-// Runs the plan: in folder mode each target's folder is created first. Stops at the first failure with
-// RunFailure; the workbooks before it keep their results.
-void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner = {});
-
-// Runs the plan as the settings say. Results and failures are reported in source order. Without keepGoing a
-// failure stops the run at that workbook: no later workbook is started; later ones that were already running
-// on other workers are finished and keep what they saved, but are never reported as processed, and the
-// RunFailure counts only the workbooks before the failing one. A workbook whose target is the source of an
-// earlier workbook starts only once that one has ended.
-void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner, const RunSettings& settings);
 
 // A history box: its shown text and its list.
 struct HistoryBox
