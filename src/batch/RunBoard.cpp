@@ -76,9 +76,9 @@ void RunBoard::workAndReportOnCallingThread(RunObserver& observer)
     }
 }
 
-void RunBoard::workOnThreadsAndReport(RunObserver& observer, std::size_t workers)
+void RunBoard::workOnThreadsAndReport(RunObserver& observer)
 {
-    const std::size_t count = std::min(std::max<std::size_t>(workers, 1), plan_.items.size());
+    const std::size_t count = std::min(std::max<std::size_t>(settings_.jobs, 1), plan_.items.size());
     std::vector<std::thread> threads;
     try {
         for (std::size_t w = 0; w < count; ++w) {

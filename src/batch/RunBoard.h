@@ -26,9 +26,10 @@ public:
     // Runs every workbook on the calling thread, reporting after each step.
     void workAndReportOnCallingThread(RunObserver& observer);
 
-    // Runs the workers, each on a thread of its own, and reports on the calling thread until they have all
-    // ended. An exception the observer raises stops the workers; it is raised again once they have ended.
-    void workOnThreadsAndReport(RunObserver& observer, std::size_t workers);
+    // Runs the workers (settings.jobs of them, at least one), each on a thread of its own, and reports on the
+    // calling thread until they have all ended. An exception the observer raises stops the workers; it is raised
+    // again once they have ended.
+    void workOnThreadsAndReport(RunObserver& observer);
 
     // Called once the work has ended: reports the workbooks that never started as interrupted, then raises
     // RunInterrupted when a stop request left any workbook undone, else RunFailure for the failures.

@@ -58,7 +58,7 @@ void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner
     if (settings.jobs == 0 && settings.timeoutSeconds <= 0 && !settings.stop)
         board.workAndReportOnCallingThread(observer);
     else
-        board.workOnThreadsAndReport(observer, settings.jobs);
+        board.workOnThreadsAndReport(observer);
     board.finish(observer);
 }
 
