@@ -638,18 +638,28 @@ TEST(ExecuteRun, AnObserverThatRaisesStopsTheRunWithoutCuttingAWorkbookShort)
     // A window's Cancel: the observer raises once the first workbook is reported finished.
     struct Cancelling : RunObserver
     {
-        void workbookFinished(std::size_t, const WorkItem&) override { throw std::runtime_error("cancelled"); }
+        Signals& signals;
+        explicit Cancelling(Signals& s) : signals(s) {}
+        void workbookFinished(std::size_t, const WorkItem&) override
+        {
+            signals.raise("cancelled");
+            throw std::runtime_error("cancelled");
+        }
     };
     const std::size_t jobsCases[] = {0, 1, 3};
     for (const std::size_t jobs : jobsCases) {
         SCOPED_TRACE(jobs);
-        Cancelling observer;
+        Signals signals;
+        Cancelling observer(signals);
         std::atomic<int> running{0}, started{0}, completed{0};
         EXPECT_THROW(ExecuteRun(
                          planOf(12), observer,
-                         [&](auto&&...) {
+                         [&](const std::string& source, auto&&...) {
                              ++running;
                              ++started;
+                             // The workers do not run through the list before the first report.
+                             if (indexOf(source) > 0)
+                                 signals.await("cancelled");
                              std::this_thread::sleep_for(5ms);
                              ++completed;
                              --running;
@@ -659,9 +669,10 @@ TEST(ExecuteRun, AnObserverThatRaisesStopsTheRunWithoutCuttingAWorkbookShort)
         // Every workbook that started got to its end, and the run did not go on to the rest.
         EXPECT_EQ(running.load(), 0);
         EXPECT_EQ(started.load(), completed.load());
-        // With one worker at most the workbook after the first had begun when the report came.
-        if (jobs <= 1) {
-            EXPECT_LE(started.load(), static_cast<int>(jobs) + 1);
+        EXPECT_LT(started.load(), 12);
+        // The calling thread as the one worker reports the first workbook before it starts another.
+        if (jobs == 0) {
+            EXPECT_EQ(started.load(), 1);
         }
     }
 }
