@@ -17,7 +17,7 @@
 #include "automation/AutomationFactory.h"
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
-#include "batch/RunJob.h"
+#include "batch/RunExecution.h"
 #include "engine/LibreOfficeOptions.h"
 
 #include <algorithm>

@@ -24,8 +24,9 @@ struct RunPlan
     std::vector<WorkItem> items;
 };
 
-// For each workbook of the list, the other workbook whose source its result replaces (the same file, however its
-// path is written), if any. Such a workbook must be run before that result lands on it.
+// For each workbook of the list, the position of the other workbook whose source its result replaces (its
+// target is that source, written any way that names the same file); nothing when there is none. A workbook
+// saved over itself replaces no other.
 std::vector<std::optional<std::size_t>> SourcesReplacedByResults(const std::vector<WorkItem>& items);
 
 } // namespace zarododi

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/ReportRecords.h"
-#include "batch/RunJob.h"
+#include "batch/RunExecution.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/RunJob.h"
+#include "batch/RunPlan.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 
 #include "batch/ResumeSelection.h"
-#include "batch/RunJob.h"
+#include "batch/RunExecution.h"
 #include "batch/RunObservers.h"
 #include "batch/RunReport.h"
 #include "batch/Shard.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/RunJob.h"
+#include "batch/RunExecution.h"
 #include "settings/Options.h"
 
 #include <cstddef>

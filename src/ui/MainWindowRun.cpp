@@ -1,6 +1,6 @@
 #include "ui/MainWindow.h"
 
-#include "batch/RunJob.h"
+#include "batch/RunExecution.h"
 #include "core/ValidationError.h"
 #include "job/ExecutionChoices.h"
 #include "job/PrepareRun.h"

@@ -3,7 +3,7 @@
 
 #include "gui/GuiTestSupport.h"
 
-#include "batch/RunJob.h"
+#include "batch/RunExecution.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

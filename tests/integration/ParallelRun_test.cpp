@@ -7,7 +7,7 @@
 #include "automation/OfficeCalls.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
-#include "batch/RunJob.h"
+#include "batch/RunExecution.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

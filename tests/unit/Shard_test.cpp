@@ -1,5 +1,5 @@
 // Shares of a run: parsing K/N, and the N shares of a list together hold each workbook exactly once.
-#include "batch/RunJob.h"
+#include "batch/RunExecution.h"
 #include "batch/Shard.h"
 #include "job/PrepareRun.h"
 #include "unit/SettingsTestFolder.h"

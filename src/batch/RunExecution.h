@@ -25,18 +25,22 @@ struct WorkbookOutcome
     double seconds = 0;  // from its start to its end; 0 for a workbook never started
 };
 
-// What a front end shows while a run goes on. An exception an observer raises ends the run: no workbook starts
-// after it, those in progress are finished first, and the exception reaches the caller of ExecuteRun.
+// What a front end shows while a run goes on. Every call comes on the thread that called ExecuteRun. An
+// exception an observer raises ends the run: no workbook starts after it, those in progress are finished first,
+// and the exception reaches the caller of ExecuteRun.
 class RunObserver
 {
 public:
     virtual ~RunObserver() = default;
     virtual void runStarted(std::size_t /*total*/) {}
+    // In source order; a workbook is reported started before it is reported finished or failed.
     virtual void workbookStarted(std::size_t /*index*/, const WorkItem& /*item*/) {}
+    // In source order.
     virtual void workbookFinished(std::size_t /*index*/, const WorkItem& /*item*/) {}
     // A workbook failed and the run goes on (RunSettings::keepGoing); the failures are raised again at the end.
+    // In source order, among the workbookFinished calls.
     virtual void workbookFailed(std::size_t /*index*/, const WorkItem& /*item*/, const std::string& /*message*/) {}
-    // Called about every 50 ms while a parallel run waits for its workers, so that a window can process its
+    // Called about every 50 ms while the calling thread waits for workers, so that a window can process its
     // events.
     virtual void idle() {}
     // Once for every workbook of the plan, as soon as it has ended, in the order the workbooks end (not source
@@ -118,18 +122,19 @@ private:
 // How a run is carried out.
 struct RunSettings
 {
-    // 0: the workbooks one after another on the calling thread. N >= 1: N workers, each running one workbook
-    // at a time on a thread of its own; the observer is still called on the calling thread, in source order.
+    // The number of workers, each running one workbook at a time. 0: one worker, which is the calling thread
+    // itself (a time limit or a stop request moves it to a thread of its own, as the calling thread then watches
+    // it). N >= 1: N workers, each on a thread of its own. The observer is always called on the calling thread.
     // Whether an office process is reused across workbooks is the installed engine's choice.
     std::size_t jobs = 0;
     // Go on after a failed workbook and raise the failures at the end, instead of stopping at the first.
     bool keepGoing = false;
     // A workbook that runs longer fails, and the engine's objects of its worker are aborted (the office process
-    // behind them is killed). 0: no limit. With jobs 0 a limit runs the workbooks on one worker.
+    // behind them is killed). 0: no limit.
     double timeoutSeconds = 0;
     // When set, the run polls it: Finish starts no further workbook, Abandon also aborts those under way. The
     // workbooks not done are reported as interrupted, and the run raises RunInterrupted at its end (after a
-    // RunFailure's reports, instead of the RunFailure). Implies running on workers (one with jobs 0).
+    // RunFailure's reports, instead of the RunFailure).
     const StopRequest* stop = nullptr;
 };
 
@@ -145,15 +150,15 @@ using WorkbookRunner =
     std::function<void(const std::string& source, const std::string& target, const std::string& library,
                        const std::string& macro, const std::string& parameters)>;
 
-// Runs the plan: in folder mode each target's folder is created first. Stops at the first failure with
-// RunFailure; the workbooks before it keep their results.
+// Runs the plan one workbook after another on the calling thread (RunSettings{}).
 void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner = {});
 
-// Runs the plan as the settings say. Results and failures are reported in source order. Without keepGoing a
-// failure stops the run at that workbook: no later workbook is started; later ones that were already running
-// on other workers are finished and keep what they saved, but are never reported as processed, and the
-// RunFailure counts only the workbooks before the failing one. A workbook whose target is the source of an
-// earlier workbook starts only once that one has ended.
+// Runs the plan as the settings say; in folder mode each target's folder is created before its workbook runs.
+// Results and failures are reported in source order. Without keepGoing a failure stops the run at that
+// workbook with RunFailure: no later workbook is started; later ones that were already running on other
+// workers are finished and keep what they saved, but are never reported as processed, and the RunFailure
+// counts only the workbooks before the failing one, which keep their results. A workbook whose result replaces
+// the source of an earlier workbook starts only once that one has ended.
 void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner, const RunSettings& settings);
 
 } // namespace zarododi

@@ -1,8 +1,12 @@
-// ExecuteRun on worker threads: reporting in source order on the calling thread, stopping at a failure, going on
-// past failures, time limits and the order of workbooks whose results replace other sources.
+// Executing a plan, on the calling thread or on worker threads: reporting in source order on the calling thread,
+// target folders, stopping at a failure, going on past failures, time limits, stop requests and the order of
+// workbooks whose results replace other sources.
 #include "automation/AutomationFactory.h"
-#include "batch/RunJob.h"
+#include "batch/RunExecution.h"
 #include "core/Error.h"
+#include "core/PathRules.h"
+#include "unit/FakeEngine.h"
+#include "unit/SettingsTestFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,9 +14,11 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 using namespace zarododi;
@@ -67,15 +73,24 @@ struct Recorder : RunObserver
     }
 };
 
-RunPlan planOf(std::size_t count)
+RunPlan planWith(bool folderMode, std::vector<WorkItem> items)
 {
     RunPlan plan;
     plan.libraryPath = "/lib/L.xlsm";
     plan.macro = "M";
-    plan.folderMode = false;
-    for (std::size_t i = 0; i < count; ++i)
-        plan.items.push_back({"/in/" + std::to_string(i) + ".xls", "/out/" + std::to_string(i) + ".xls"});
+    plan.parameters = "1";
+    plan.folderMode = folderMode;
+    plan.items = std::move(items);
     return plan;
+}
+
+// Workbooks /in/0.xls to /in/<count-1>.xls, in file mode.
+RunPlan planOf(std::size_t count)
+{
+    std::vector<WorkItem> items;
+    for (std::size_t i = 0; i < count; ++i)
+        items.push_back({"/in/" + std::to_string(i) + ".xls", "/out/" + std::to_string(i) + ".xls"});
+    return planWith(false, std::move(items));
 }
 
 std::size_t indexOf(const std::string& source)
@@ -124,7 +139,115 @@ RunSettings settings(std::size_t jobs, bool keepGoing = false, double timeoutSec
 
 } // namespace
 
-TEST(ParallelRun, ReportsInSourceOrderOnTheCallingThreadWhateverOrderWorkersFinishIn)
+TEST(ExecuteRun, FolderModeCreatesEachTargetFolderBeforeItsWorkbook)
+{
+    settingstest::ScratchFolder scratch;
+    const std::string out = scratch.folder() + "out/";
+    const RunPlan plan = planWith(true, {{"/in/a.xls", out + "a.xls"}, {"/in/x/y/b.xlsx", out + "x/y/b.xlsx"}});
+    Recorder recorder;
+    std::vector<std::string> runs;
+
+    ExecuteRun(plan, recorder,
+               [&](const std::string& source, const std::string& target, const std::string& library,
+                   const std::string& macro, const std::string& parameters) {
+                   runs.push_back(source + " > " + target.substr(scratch.folder().size()) + " " + library + " " +
+                                  macro + " " + parameters + (FolderExists(DirectoryPart(target)) ? " (folder)" : ""));
+               });
+
+    EXPECT_THAT(runs, ElementsAre("/in/a.xls > out/a.xls /lib/L.xlsm M 1 (folder)",
+                                  "/in/x/y/b.xlsx > out/x/y/b.xlsx /lib/L.xlsm M 1 (folder)"));
+    EXPECT_THAT(recorder.events, ElementsAre("started 2", "begin 0", "end 0", "begin 1", "end 1"));
+}
+
+TEST(ExecuteRun, FileModeCreatesNoFolder)
+{
+    settingstest::ScratchFolder scratch;
+    const RunPlan plan = planWith(false, {{"/in/a.xls", scratch.folder() + "missing/a.xls"}});
+    Recorder recorder;
+    int runs = 0;
+    ExecuteRun(plan, recorder, [&](auto&&...) { ++runs; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(std::filesystem::exists(scratch.folder() + "missing"));
+}
+
+TEST(ExecuteRun, EmptyPlanIsNoFailure)
+{
+    for (const std::size_t jobs : {0u, 2u}) {
+        Recorder recorder;
+        int runs = 0;
+        ExecuteRun(
+            planWith(true, {}), recorder, [&](auto&&...) { ++runs; }, settings(jobs));
+        EXPECT_EQ(runs, 0);
+        EXPECT_THAT(recorder.events, ElementsAre("started 0")) << jobs;
+    }
+}
+
+TEST(ExecuteRun, WithoutARunnerTheMacroIsAppliedThroughTheEngine)
+{
+    fake::InstalledFakeEngine engine;
+    fake::FakeWorkbook library;
+    library.modules.push_back({"Module1", 1, "Sub M(a)\r\nEnd Sub"});
+    engine.addFile("/lib/L.xlsm", library);
+    engine.addFile("/in/a.xls");
+    Recorder recorder;
+
+    ExecuteRun(planWith(false, {{"/in/a.xls", "/out/a.xls"}}), recorder);
+
+    EXPECT_THAT(engine.log(), ::testing::Contains("call Run L.xlsm!M 1"));
+    ASSERT_EQ(engine.saves().size(), 1u);
+    EXPECT_EQ(engine.saves()[0].target, "/out/a.xls");
+}
+
+// Without workers the calling thread runs each workbook between its reports, so a front end shows a workbook as
+// started while it runs and as finished before the next starts. A time limit or a stop request needs the calling
+// thread to watch the worker: the worker is then a thread of its own.
+TEST(ExecuteRun, WithoutWorkersTheCallingThreadRunsTheWorkbooksBetweenTheirReports)
+{
+    StopRequest stop;
+    struct Case
+    {
+        const char* what;
+        std::size_t jobs;
+        double timeoutSeconds;
+        const StopRequest* stop;
+        bool onCallingThread;
+    };
+    const Case cases[] = {
+        {"no workers", 0, 0, nullptr, true},
+        {"no workers, a time limit", 0, 60, nullptr, false},
+        {"no workers, a stop request to watch", 0, 0, &stop, false},
+        {"one worker", 1, 0, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunSettings s = settings(c.jobs, false, c.timeoutSeconds);
+        s.stop = c.stop;
+        Recorder recorder;
+        std::vector<std::vector<std::string>> seenBefore; // what the observer had been told when each one ran
+        std::set<std::thread::id> runners;
+        const std::thread::id caller = std::this_thread::get_id();
+        ExecuteRun(
+            planOf(3), recorder,
+            [&](auto&&...) {
+                runners.insert(std::this_thread::get_id());
+                if (std::this_thread::get_id() == caller)
+                    seenBefore.push_back(recorder.events);
+            },
+            s);
+        EXPECT_THAT(recorder.events,
+                    ElementsAre("started 3", "begin 0", "end 0", "begin 1", "end 1", "begin 2", "end 2"));
+        ASSERT_EQ(runners.size(), 1u);
+        EXPECT_EQ(*runners.begin() == caller, c.onCallingThread);
+        if (c.onCallingThread) {
+            EXPECT_THAT(seenBefore,
+                        ElementsAre(ElementsAre("started 3", "begin 0"),
+                                    ElementsAre("started 3", "begin 0", "end 0", "begin 1"),
+                                    ElementsAre("started 3", "begin 0", "end 0", "begin 1", "end 1", "begin 2")));
+        }
+    }
+}
+
+TEST(ExecuteRun, ReportsInSourceOrderOnTheCallingThreadWhateverOrderWorkersFinishIn)
 {
     Signals signals;
     Recorder recorder;
@@ -162,32 +285,52 @@ TEST(ParallelRun, ReportsInSourceOrderOnTheCallingThreadWhateverOrderWorkersFini
     EXPECT_EQ(workerThreads.count(std::this_thread::get_id()), 0u);
 }
 
-TEST(ParallelRun, OneWorkerStopsAtTheFailureAndStartsNothingAfterIt)
+TEST(ExecuteRun, OneWorkerStopsAtTheFirstFailureNamingTheWorkbookAndTheCountDone)
 {
-    Recorder recorder;
-    std::vector<std::size_t> runs;
-    try {
-        ExecuteRun(
-            planOf(4), recorder,
-            [&](const std::string& source, auto&&...) {
-                runs.push_back(indexOf(source));
-                if (runs.back() == 1)
-                    throw Error("Cannot run the macro");
-            },
-            settings(1));
-        ADD_FAILURE() << "no failure";
-    } catch (const RunFailure& e) {
-        EXPECT_STREQ(e.what(), "Cannot run the macro");
-        EXPECT_EQ(e.item().source, "/in/1.xls");
-        EXPECT_EQ(e.done(), 1u);
-        ASSERT_EQ(e.failures().size(), 1u);
-        EXPECT_EQ(e.failures()[0].index, 1u);
+    const std::vector<std::function<void()>> failures = {
+        [] { throw Error("Cannot run the macro"); },
+        [] {
+            throw std::filesystem::filesystem_error("cannot write", std::make_error_code(std::errc::permission_denied));
+        },
+        [] { throw 42; },
+    };
+    for (const std::size_t jobs : {0u, 1u}) {
+        for (std::size_t f = 0; f < failures.size(); ++f) {
+            SCOPED_TRACE(std::to_string(jobs) + " jobs, failure " + std::to_string(f));
+            std::string expected = "The workbook ended with an unknown error";
+            try {
+                failures[f]();
+            } catch (const std::exception& e) {
+                expected = e.what();
+            } catch (...) {
+            }
+            Recorder recorder;
+            std::vector<std::size_t> runs;
+            try {
+                ExecuteRun(
+                    planOf(4), recorder,
+                    [&](const std::string& source, auto&&...) {
+                        runs.push_back(indexOf(source));
+                        if (runs.back() == 1)
+                            failures[f]();
+                    },
+                    settings(jobs));
+                ADD_FAILURE() << "no failure";
+            } catch (const RunFailure& e) {
+                EXPECT_EQ(e.what(), expected);
+                EXPECT_EQ(e.item().source, "/in/1.xls");
+                EXPECT_EQ(e.item().target, "/out/1.xls");
+                EXPECT_EQ(e.done(), 1u);
+                ASSERT_EQ(e.failures().size(), 1u);
+                EXPECT_EQ(e.failures()[0].index, 1u);
+            }
+            EXPECT_THAT(runs, ElementsAre(0u, 1u));
+            EXPECT_THAT(recorder.events, ElementsAre("started 4", "begin 0", "end 0", "begin 1"));
+        }
     }
-    EXPECT_THAT(runs, ElementsAre(0u, 1u));
-    EXPECT_THAT(recorder.events, ElementsAre("started 4", "begin 0", "end 0", "begin 1"));
 }
 
-TEST(ParallelRun, TheFirstFailureInSourceOrderStopsTheRunAndLaterResultsAreNotReported)
+TEST(ExecuteRun, TheFirstFailureInSourceOrderStopsTheRunAndLaterResultsAreNotReported)
 {
     // Workbook 2 fails first in time, workbook 1 after it; workbook 3 succeeds while 1 still runs.
     Signals signals;
@@ -219,7 +362,7 @@ TEST(ParallelRun, TheFirstFailureInSourceOrderStopsTheRunAndLaterResultsAreNotRe
     EXPECT_THAT(recorder.results(), ElementsAre("started 8", "end 0"));
 }
 
-TEST(ParallelRun, KeepGoingRunsEveryWorkbookAndRaisesTheFailuresInSourceOrder)
+TEST(ExecuteRun, KeepGoingRunsEveryWorkbookAndRaisesTheFailuresInSourceOrder)
 {
     for (const std::size_t jobs : {0u, 1u, 3u}) {
         SCOPED_TRACE(jobs);
@@ -256,7 +399,7 @@ TEST(ParallelRun, KeepGoingRunsEveryWorkbookAndRaisesTheFailuresInSourceOrder)
     }
 }
 
-TEST(ParallelRun, AWorkbookOverItsTimeIsAbortedOnItsThreadAndFails)
+TEST(ExecuteRun, AWorkbookOverItsTimeIsAbortedOnItsThreadAndFails)
 {
     // The engine's abort: the hung workbook's wait ends, as an office call ends when its process is killed.
     auto signals = std::make_unique<Signals>();
@@ -307,7 +450,7 @@ TEST(ParallelRun, AWorkbookOverItsTimeIsAbortedOnItsThreadAndFails)
     SetAutomationAbort(previous);
 }
 
-TEST(ParallelRun, AWorkbookWhoseResultReplacesAnEarlierSourceWaitsForThatOne)
+TEST(ExecuteRun, AWorkbookWhoseResultReplacesAnEarlierSourceWaitsForThatOne)
 {
     RunPlan plan = planOf(0);
     plan.items = {{"/in/b.xls", "/out/b.xls"}, {"/in/a.xls", "/in/b.xls"}, {"/in/c.xls", "/out/c.xls"}};
@@ -334,7 +477,7 @@ TEST(ParallelRun, AWorkbookWhoseResultReplacesAnEarlierSourceWaitsForThatOne)
     EXPECT_THAT(recorder.results(), ElementsAre("started 3", "end 0", "end 1", "end 2"));
 }
 
-TEST(ParallelRun, AFailingObserverEndsTheRunAfterTheWorkersHaveStopped)
+TEST(ExecuteRun, AFailingObserverEndsTheRunAfterTheWorkersHaveStopped)
 {
     struct Throwing : RunObserver
     {
@@ -355,7 +498,7 @@ TEST(ParallelRun, AFailingObserverEndsTheRunAfterTheWorkersHaveStopped)
 
 // Stop requests: the reporting thread polls them; the workbooks under way finish (or are aborted), none starts
 // after them, and every workbook of the plan is reported ended exactly once.
-TEST(ParallelRun, AStopRequestFinishesOrAbandonsTheWorkbooksUnderWayAndStartsNoOther)
+TEST(ExecuteRun, AStopRequestFinishesOrAbandonsTheWorkbooksUnderWayAndStartsNoOther)
 {
     auto signals = std::make_unique<Signals>();
     std::mutex mutex;
@@ -439,7 +582,7 @@ TEST(ParallelRun, AStopRequestFinishesOrAbandonsTheWorkbooksUnderWayAndStartsNoO
     SetAutomationAbort(previous);
 }
 
-TEST(ParallelRun, AStopRequestAfterEveryWorkbookStartedInterruptsNothing)
+TEST(ExecuteRun, AStopRequestAfterEveryWorkbookStartedInterruptsNothing)
 {
     StopRequest stop;
     RunSettings s = settings(0);
@@ -455,7 +598,7 @@ TEST(ParallelRun, AStopRequestAfterEveryWorkbookStartedInterruptsNothing)
     EXPECT_THAT(recorder.endings, ElementsAre(std::pair{0u, "done"}, std::pair{1u, "done"}));
 }
 
-TEST(ParallelRun, AfterAFailureThatStopsTheRunTheWorkbooksNotStartedAreReportedAsSuch)
+TEST(ExecuteRun, AfterAFailureThatStopsTheRunTheWorkbooksNotStartedAreReportedAsSuch)
 {
     for (const std::size_t jobs : {0u, 1u, 3u}) {
         SCOPED_TRACE(jobs);
@@ -490,23 +633,33 @@ TEST(ParallelRun, AfterAFailureThatStopsTheRunTheWorkbooksNotStartedAreReportedA
     }
 }
 
-TEST(ParallelRun, AnObserverThatRaisesStopsTheRunWithoutCuttingAWorkbookShort)
+TEST(ExecuteRun, AnObserverThatRaisesStopsTheRunWithoutCuttingAWorkbookShort)
 {
     // A window's Cancel: the observer raises once the first workbook is reported finished.
     struct Cancelling : RunObserver
     {
-        void workbookFinished(std::size_t, const WorkItem&) override { throw std::runtime_error("cancelled"); }
+        Signals& signals;
+        explicit Cancelling(Signals& s) : signals(s) {}
+        void workbookFinished(std::size_t, const WorkItem&) override
+        {
+            signals.raise("cancelled");
+            throw std::runtime_error("cancelled");
+        }
     };
     const std::size_t jobsCases[] = {0, 1, 3};
     for (const std::size_t jobs : jobsCases) {
         SCOPED_TRACE(jobs);
-        Cancelling observer;
+        Signals signals;
+        Cancelling observer(signals);
         std::atomic<int> running{0}, started{0}, completed{0};
         EXPECT_THROW(ExecuteRun(
                          planOf(12), observer,
-                         [&](auto&&...) {
+                         [&](const std::string& source, auto&&...) {
                              ++running;
                              ++started;
+                             // The workers do not run through the list before the first report.
+                             if (indexOf(source) > 0)
+                                 signals.await("cancelled");
                              std::this_thread::sleep_for(5ms);
                              ++completed;
                              --running;
@@ -516,8 +669,10 @@ TEST(ParallelRun, AnObserverThatRaisesStopsTheRunWithoutCuttingAWorkbookShort)
         // Every workbook that started got to its end, and the run did not go on to the rest.
         EXPECT_EQ(running.load(), 0);
         EXPECT_EQ(started.load(), completed.load());
-        // With one worker at most the workbook after the first had begun when the report came.
-        if (jobs <= 1)
-            EXPECT_LE(started.load(), static_cast<int>(jobs) + 1);
+        EXPECT_LT(started.load(), 12);
+        // The calling thread as the one worker reports the first workbook before it starts another.
+        if (jobs == 0) {
+            EXPECT_EQ(started.load(), 1);
+        }
     }
 }
