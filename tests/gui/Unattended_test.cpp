@@ -21,7 +21,7 @@ TEST_F(WindowTest, AnUnattendedRunEndsWithTheStatusOfItsOutcome)
     const std::string source = folder->path("in");
     fs::create_directories(source);
     for (const char* name : {"a.xlsx", "b.xlsx"})
-        Office().createWorkbook(source + "/" + name, {{"", "A1", Variant(std::string(name))}});
+        CreateWorkbook(Office(), source + "/" + name, {{"", "A1", Variant(std::string(name))}});
 
     struct Case
     {
@@ -65,7 +65,7 @@ TEST_F(WindowTest, AnUnattendedRunEndsWithTheStatusOfItsOutcome)
         for (const auto& expected : c.errorTexts)
             EXPECT_THAT(errors, HasSubstr(expected));
         if (c.stamped)
-            EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "stamped");
+            EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), "stamped");
         else
             EXPECT_FALSE(fs::exists(target + "/b.xlsx"));
         // The run's history reached the lists at the end, as after a run from the window.

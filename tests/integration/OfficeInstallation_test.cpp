@@ -1,6 +1,6 @@
 // ZARODODI_OFFICE: which office installation the engine starts.
-#include "TestSupport.h"
 #include "integration/OfficeTestSession.h"
+#include "support/TestSupport.h"
 
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "automation/libreoffice/OfficeInstallation.h"

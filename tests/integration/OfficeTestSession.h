@@ -5,6 +5,8 @@
 
 #include "automation/DispatchObject.h"
 #include "automation/libreoffice/LibraryAuthoring.h"
+#include "support/OfficeWorkbooks.h"
+#include "support/TestSupport.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 #ifndef _WIN32
 
 #include "CliRunner.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -99,14 +99,9 @@ class CliFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("zarododi-cli-files-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        for (const char* name : {"b.xls", "A.xlsx", "upper.XLS", "macro.xlsm", "sub/e.xls", "sub/f.xlsx", ".x/g.xls"}) {
-            fs::create_directories((root_ / name).parent_path());
-            std::ofstream(root_ / name) << "x";
-        }
+        for (const char* name : {"b.xls", "A.xlsx", "upper.XLS", "macro.xlsm", "sub/e.xls", "sub/f.xlsx", ".x/g.xls"})
+            scratch_.write(name, "x");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     std::string lines(const std::vector<std::string>& relative)
     {
@@ -116,7 +111,8 @@ protected:
         return text;
     }
 
-    fs::path root_;
+    zarododi::test::ScratchFolder scratch_{"zarododi-cli-files"};
+    const fs::path root_ = scratch_.root();
 };
 
 TEST_F(CliFiles, ListsTheFilteredWorkbooksInProcessingOrder)
