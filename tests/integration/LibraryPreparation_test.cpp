@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The number (from 1) of the first line of the code that contains the text.
 int lineOf(const std::string& code, const std::string& text)
 {
@@ -160,7 +152,7 @@ TEST_F(LibraryPreparation, OnlyThe64BitWindowsBranchesCompileAndRun)
                                 {"Plain", PlainModule},
                                 {"Doubler", DoublerClass, VbaModuleSource::Kind::Class}},
                                format);
-        const std::string before = fileBytes(library);
+        const std::string before = ReadBytes(library);
 
         RunMacroOnWorkbook(source, target, library, "Directives", "");
         EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "win64");
@@ -178,7 +170,7 @@ TEST_F(LibraryPreparation, OnlyThe64BitWindowsBranchesCompileAndRun)
         EXPECT_EQ(std::stoi(CellText(Office(), target, "Data", "B1")) - officeLineOfFirst,
                   lineOf(DirectivesModule, "width = 1 / zero"));
 
-        EXPECT_EQ(fileBytes(library), before) << "the library file was changed";
+        EXPECT_EQ(ReadBytes(library), before) << "the library file was changed";
     }
 }
 

@@ -32,14 +32,6 @@ void WriteFile(const fs::path& path, const std::string& text, fs::perms permissi
     fs::permissions(path, permissions);
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct BadOffice
 {
     const char* name;
@@ -89,7 +81,7 @@ TEST(OfficeInstallation, TheNamedFolderGivesTheOfficeProgramAndItsOwnBootstrapFi
     ScopedVariable office(lo::OfficeVariable, program.string());
     const std::string text = ErrorText([&] { FactoryWithProfilesIn(folder)("Excel.Application"); });
     EXPECT_THAT(text, HasSubstr("ended while starting (exit code 3)"));
-    const std::string started = ReadFile(folder.path("started"));
+    const std::string started = ReadBytes(folder.path("started"));
     EXPECT_THAT(started, HasSubstr("vnd.sun.star.pathname:" + program.string() + "/fundamentalrc --headless"));
     EXPECT_THAT(started, HasSubstr("--accept=pipe"));
 }

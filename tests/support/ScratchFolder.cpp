@@ -26,20 +26,21 @@ std::string utf8Text(const fs::path& path)
 
 } // namespace
 
-ScratchFolder::ScratchFolder(const std::string& prefix)
+ScratchFolder::ScratchFolder(const std::string& prefix) : ScratchFolder(fs::temp_directory_path(), prefix) {}
+
+ScratchFolder::ScratchFolder(const fs::path& parent, const std::string& prefix)
 {
     static std::atomic<unsigned> counter{0};
     std::random_device seed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate =
-            fs::temp_directory_path() / (prefix + "-" + std::to_string(CurrentProcessId()) + "-" +
-                                         std::to_string(++counter) + "-" + std::to_string(seed() % 100000));
+        const fs::path candidate = parent / (prefix + "-" + std::to_string(CurrentProcessId()) + "-" +
+                                             std::to_string(++counter) + "-" + std::to_string(seed() % 100000));
         if (fs::create_directories(candidate)) {
             root_ = candidate;
             return;
         }
     }
-    throw std::runtime_error("no scratch folder could be made under " + utf8Text(fs::temp_directory_path()));
+    throw std::runtime_error("no scratch folder could be made in " + utf8Text(parent));
 }
 
 ScratchFolder::~ScratchFolder()

@@ -12,6 +12,8 @@ class ScratchFolder
 {
 public:
     explicit ScratchFolder(const std::string& prefix = "zarododi-test");
+    // A fresh folder in the parent folder given.
+    ScratchFolder(const std::filesystem::path& parent, const std::string& prefix);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;

@@ -88,7 +88,8 @@ TEST(CliHelp, ProgramAndCommandsPrintUsageToStdout)
 
 TEST(CliHelp, HelpAsTheValueOfAnOptionIsThatValue)
 {
-    zarododi::test::ScopedDataHome dataHome(fs::temp_directory_path().string() + "/zarododi-cli-no-data");
+    const zarododi::test::ScratchFolder scratch("zarododi-cli-no-data");
+    zarododi::test::ScopedDataHome dataHome(scratch.file("none"));
     auto result = RunCli({"run", "--library", "/nowhere/lib.xls", "--parameters", "--help"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, "Library not found\n");
