@@ -19,6 +19,7 @@
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunExecution.h"
 #include "engine/LibreOfficeOptions.h"
+#include "support/OfficeWorkbooks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -205,12 +206,12 @@ int main(int argc, char** argv)
             lo::AuthoringOffice office(lo::LibreOfficeEngineOptions{(root / "setup").string()});
             office.createLibrary(input.libraryPath, {{"Module1", BenchModule}}, lo::LibraryFormat::Xls);
             for (int i = 0; i < count; ++i) {
-                std::vector<lo::CellValue> cells;
+                std::vector<test::CellValue> cells;
                 for (int r = 1; r <= Rows; ++r)
                     cells.push_back({"", "A" + std::to_string(r), Variant(static_cast<std::int32_t>(i * 1000 + r))});
                 char name[32];
                 std::snprintf(name, sizeof name, "book%03d.xlsx", i);
-                office.createWorkbook((root / "in" / name).string(), cells);
+                test::CreateWorkbook(office, (root / "in" / name).string(), cells);
                 input.items.push_back({(root / "in" / name).string(), ""});
             }
         }

@@ -2,6 +2,7 @@
 // it closes. The exit status is the window's: not 0 after an unattended run that failed.
 
 #include "app/SplashScreen.h"
+#include "core/Error.h"
 #include "engine/EngineScope.h"
 #include "engine/EngineSettings.h"
 #include "job/ExecutionChoices.h"
@@ -16,6 +17,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <iostream>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -23,6 +26,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(zarododi::ui::ApplicationTitle);
     QApplication::setWindowIcon(zarododi::ui::ProgramIcon());
+    // An engine ZARODODI_ENGINE names that this build lacks: said before anything else, on the error stream too
+    // for a run a scheduler started.
+    try {
+        zarododi::ChosenEngine();
+    } catch (const zarododi::Error& e) {
+        std::cerr << e.what() << '\n';
+        zarododi::ui::QtUserInterface().showError(nullptr, e.what());
+        return 3;
+    }
 
     // One office instance per workbook, unless the options ask for office processes kept across workbooks.
     zarododi::EngineScope engine(zarododi::EngineSettingsFor(

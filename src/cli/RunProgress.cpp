@@ -11,6 +11,7 @@ namespace zarododi::cli {
 namespace {
 constexpr std::size_t BarWidth = 30;
 constexpr std::size_t NameWidth = 40;
+constexpr std::size_t RateWidth = 18;
 
 std::string duration(double seconds)
 {
@@ -37,7 +38,7 @@ std::string RateAndTimeLeft(std::size_t ended, std::size_t total, double elapsed
 void RunProgress::runStarted(std::size_t total)
 {
     total_ = total;
-    started_ = Clock::now();
+    started_ = now_();
 }
 
 void RunProgress::workbookStarted(std::size_t index, const WorkItem& item)
@@ -110,8 +111,10 @@ void RunProgress::drawBar(std::size_t done, const std::string& name)
     std::string shownName = name.size() > NameWidth ? name.substr(0, NameWidth - 3) + "..." : name;
     shownName.resize(NameWidth, ' ');
     std::string rate =
-        RateAndTimeLeft(done_ + failed_, total_, std::chrono::duration<double>(Clock::now() - started_).count());
-    rate.resize(18, ' ');
+        RateAndTimeLeft(done_ + failed_, total_, std::chrono::duration<double>(now_() - started_).count());
+    // Padded so that a shorter text overwrites a longer one in place, never cut.
+    if (rate.size() < RateWidth)
+        rate.resize(RateWidth, ' ');
     out_ << "\r[" << std::string(filled, '#') << std::string(BarWidth - filled, '.') << "] " << done << '/' << total_
          << ' ' << rate << ' ' << shownName;
     out_.flush();

@@ -3,7 +3,9 @@
 #include "batch/RunExecution.h"
 
 #include <chrono>
+#include <functional>
 #include <ostream>
+#include <utility>
 
 namespace zarododi::cli {
 
@@ -14,7 +16,13 @@ class RunProgress : public RunObserver
 public:
     using Clock = std::chrono::steady_clock;
 
-    RunProgress(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+    using Now = std::function<Clock::time_point()>;
+
+    // The clock gives the times the rate and the time left are figured from.
+    RunProgress(std::ostream& out, bool terminal, Now now = Clock::now)
+        : out_(out), terminal_(terminal), now_(std::move(now)), started_(now_())
+    {
+    }
 
     // Workbooks an earlier run already made, left out of this one; counted in the summary.
     void setSkipped(std::size_t skipped) { skipped_ = skipped; }
@@ -27,16 +35,18 @@ public:
     // Ends the bar's line so that what follows starts on a line of its own.
     void finish();
     // "Processed 4, failed 0, skipped 0 in 2.1 s (1.90 workbooks/s)", and how many were interrupted if any.
-    std::string summary(Clock::time_point now = Clock::now()) const;
+    std::string summary() const { return summary(now_()); }
+    std::string summary(Clock::time_point now) const;
 
 private:
     void drawBar(std::size_t done, const std::string& name);
 
     std::ostream& out_;
     bool terminal_;
+    Now now_;
     std::size_t total_ = 0;
     bool barShown_ = false;
-    Clock::time_point started_ = Clock::now();
+    Clock::time_point started_;
     std::size_t done_ = 0, failed_ = 0, skipped_ = 0, interrupted_ = 0;
 };
 

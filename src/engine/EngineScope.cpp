@@ -8,36 +8,48 @@
 #endif
 
 #include <cstdlib>
-#include <string>
+#include <optional>
 
 namespace zarododi {
 
 namespace {
 
-#if defined(ZARODODI_WITH_COM) && defined(ZARODODI_WITH_LIBREOFFICE)
-bool libreOfficeChosen()
-{
-    const char* chosen = std::getenv("ZARODODI_ENGINE");
-    return chosen && std::string(chosen) == "libreoffice";
-}
+constexpr BuiltEngines ThisBuild{
+#ifdef ZARODODI_WITH_LIBREOFFICE
+    .libreOffice = true,
 #endif
+#ifdef ZARODODI_WITH_COM
+    .excel = true,
+#endif
+};
 
 } // namespace
 
+std::optional<EngineKind> ChosenEngine()
+{
+    return ChooseEngine(std::getenv("ZARODODI_ENGINE"), ThisBuild);
+}
+
 EngineScope::EngineScope(const EngineSettings& settings)
 {
-#if defined(ZARODODI_WITH_COM) && defined(ZARODODI_WITH_LIBREOFFICE)
-    installed_ = std::make_unique<ScopedAutomationFactory>(
-        libreOfficeChosen() ? lo::MakeLibreOfficeFactory(LibreOfficeOptionsFor(settings)) : com::MakeComFactory());
-#elif defined(ZARODODI_WITH_COM)
-    // Excel keeps no process across instances of its own accord: every instance is a new Excel.
+    // Excel keeps no process across instances of its own accord: every instance is a new Excel, and the settings
+    // are for LibreOffice's processes alone.
     (void)settings;
-    installed_ = std::make_unique<ScopedAutomationFactory>(com::MakeComFactory());
-#elif defined(ZARODODI_WITH_LIBREOFFICE)
-    installed_ = std::make_unique<ScopedAutomationFactory>(lo::MakeLibreOfficeFactory(LibreOfficeOptionsFor(settings)));
-#else
-    (void)settings;
+    const auto engine = ChosenEngine();
+    if (!engine)
+        return;
+    switch (*engine) {
+    case EngineKind::LibreOffice:
+#ifdef ZARODODI_WITH_LIBREOFFICE
+        installed_ = std::make_unique<ScopedAutomationFactory>(lo::MakeLibreOfficeFactory(LibreOfficeOptionsFor(settings)));
 #endif
+        break;
+    case EngineKind::Excel:
+#ifdef ZARODODI_WITH_COM
+        installed_ = std::make_unique<ScopedAutomationFactory>(com::MakeComFactory());
+#endif
+        break;
+    }
 }
 
 EngineScope::~EngineScope() = default;

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "automation/AutomationFactory.h"
+#include "engine/EngineChoice.h"
 #include "engine/EngineSettings.h"
 
 #include <memory>
+#include <optional>
 
 namespace zarododi {
 
 // Installs the office engine of this build for the lifetime of a command or of the window. Where both engines
-// are built, Excel through COM is the default and ZARODODI_ENGINE=libreoffice picks LibreOffice.
+// are built, Excel through COM is the default and ZARODODI_ENGINE=libreoffice picks LibreOffice (see ChooseEngine:
+// a value naming no engine of this build is refused with an Error).
 class EngineScope
 {
 public:
@@ -20,5 +23,8 @@ public:
 private:
     std::unique_ptr<ScopedAutomationFactory> installed_;
 };
+
+// The engine of this build that ZARODODI_ENGINE picks (see ChooseEngine); raises Error for a value that names none.
+std::optional<EngineKind> ChosenEngine();
 
 } // namespace zarododi

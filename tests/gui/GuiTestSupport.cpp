@@ -43,15 +43,12 @@ void WindowTest::installLibrary(const std::string& name)
 void WindowTest::writeFile(const std::string& path, const std::string& contents)
 {
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
+    WriteBytes(path, contents);
 }
 
 std::string WindowTest::readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadBytes(path);
 }
 
 ui::MainWindow& WindowTest::start(const QStringList& arguments)

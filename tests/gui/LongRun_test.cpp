@@ -40,7 +40,7 @@ TEST_F(WindowTest, TheWindowAnswersDuringASlowMacroAndCancelStopsAfterTheWorkboo
     const std::string target = folder->path("out");
     fs::create_directories(source);
     for (const char* name : {"a.xlsx", "b.xlsx", "c.xlsx"})
-        Office().createWorkbook(source + "/" + name, {{"", "A1", Variant(std::string(name))}});
+        CreateWorkbook(Office(), source + "/" + name, {{"", "A1", Variant(std::string(name))}});
     ui::MainWindow& window = start();
     window.show();
     ProcessEvents();
@@ -71,7 +71,7 @@ TEST_F(WindowTest, TheWindowAnswersDuringASlowMacroAndCancelStopsAfterTheWorkboo
 
     EXPECT_LT(longestWait, 100) << "milliseconds the window did not answer";
     EXPECT_THAT(progressTexts, Contains("1/3 a.xlsx"));
-    EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "waited");
+    EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), "waited");
     EXPECT_FALSE(fs::exists(target + "/b.xlsx"));
     EXPECT_FALSE(fs::exists(target + "/c.xlsx"));
     EXPECT_THAT(ui.shown, ElementsAre("message: Cancelled: 1 of 3 workbooks were processed into " + target + "."));

@@ -381,7 +381,7 @@ TEST_F(WindowTest, FolderRunOnParallelWorkersFromTheOptions)
     const std::string source = folder->path("in");
     fs::create_directories(source);
     for (const char* name : {"a.xlsx", "b.xlsx", "c.xlsx"})
-        Office().createWorkbook(source + "/" + name, {{"", "A1", Variant(std::string(name))}});
+        CreateWorkbook(Office(), source + "/" + name, {{"", "A1", Variant(std::string(name))}});
     const std::string target = folder->path("out");
     ui::MainWindow& window = start();
     EXPECT_EQ(window.workers(), 2);
@@ -397,7 +397,7 @@ TEST_F(WindowTest, FolderRunOnParallelWorkersFromTheOptions)
                                       "processed into " +
                                       target + "."));
     for (const char* name : {"a.xlsx", "b.xlsx", "c.xlsx"})
-        EXPECT_EQ(Office().cellText(target + "/" + name, "", "A1"), "stamped") << name;
+        EXPECT_EQ(CellText(Office(), target + "/" + name, "", "A1"), "stamped") << name;
 }
 
 TEST_F(WindowTest, TheWorkersDialogOffersEveryNumberTheOptionsFileKeeps)
@@ -427,8 +427,8 @@ TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
     installLibrary();
     const std::string source = folder->path("in");
     fs::create_directories(source + "/sub");
-    Office().createWorkbook(source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
-    Office().createWorkbook(source + "/sub/b.xlsx", {{"", "A1", Variant(std::string("b"))}});
+    CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
+    CreateWorkbook(Office(), source + "/sub/b.xlsx", {{"", "A1", Variant(std::string("b"))}});
     writeFile(source + "/skipped.xlsm", "");
     const std::string target = folder->path("out");
     ui::MainWindow& window = start();
@@ -452,8 +452,8 @@ TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
     EXPECT_THAT(ui.shown, ElementsAre("message: OK! Process successfully finished.\n\n2 of 2 workbooks were "
                                       "processed into " +
                                       target + "."));
-    EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "stamped");
-    EXPECT_EQ(Office().cellText(target + "/sub/b.xlsx", "", "A1"), "stamped");
+    EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), "stamped");
+    EXPECT_EQ(CellText(Office(), target + "/sub/b.xlsx", "", "A1"), "stamped");
     EXPECT_FALSE(fs::exists(target + "/skipped.xlsm"));
     EXPECT_EQ(window.progressBar->maximum(), 2);
     EXPECT_EQ(window.progressBar->value(), 0);
@@ -507,7 +507,7 @@ TEST_F(WindowTest, AFailureAfterProcessedWorkbooksIsCountedAndListedFirst)
     const std::string source = folder->path("in");
     const std::string target = folder->path("out");
     fs::create_directories(source);
-    Office().createWorkbook(source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
+    CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
     writeFile(source + "/b.xlsx", "not a workbook");
     ui::MainWindow& window = start();
     window.show();
@@ -523,7 +523,7 @@ TEST_F(WindowTest, AFailureAfterProcessedWorkbooksIsCountedAndListedFirst)
     EXPECT_THAT(ui.shown[0], HasSubstr("Workbook: " + source + "/b.xlsx"));
     EXPECT_THAT(ui.shown[0], HasSubstr("Macro: Stamp"));
     EXPECT_THAT(ui.shown[0], HasSubstr("1 of 2 workbooks were processed before the failure."));
-    EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "stamped");
+    EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), "stamped");
     ASSERT_EQ(window.resultsList->topLevelItemCount(), 2);
     EXPECT_EQ(window.resultsList->topLevelItem(0)->text(0).toStdString(), source + "/b.xlsx");
     EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Failed");

@@ -3,9 +3,6 @@
 
 #include "gui/GuiTestSupport.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
 #include <filesystem>
 
 namespace zarododi::test {
@@ -21,7 +18,7 @@ TEST_F(WindowTest, AnUnattendedRunEndsWithTheStatusOfItsOutcome)
     const std::string source = folder->path("in");
     fs::create_directories(source);
     for (const char* name : {"a.xlsx", "b.xlsx"})
-        Office().createWorkbook(source + "/" + name, {{"", "A1", Variant(std::string(name))}});
+        CreateWorkbook(Office(), source + "/" + name, {{"", "A1", Variant(std::string(name))}});
 
     struct Case
     {
@@ -51,21 +48,16 @@ TEST_F(WindowTest, AnUnattendedRunEndsWithTheStatusOfItsOutcome)
         writeFile(job, "[General]\r\nLibrary=RozirUzez.izi\r\nMacro=" + c.macro + "\r\nSource=" + c.source +
                            "\r\nTarget=" + target + "\r\nIncludeSubfolders=1\r\nStart=1\r\nMinimize=1\r\nExit=1\r\n");
 
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_DATA_HOME", QString::fromStdString(folder->path("data")));
-        environment.insert("TMPDIR", QString::fromStdString(folder->path("")));
-        program.setProcessEnvironment(environment);
-        program.start(ZARODODI_APP_PATH, {QString::fromStdString(job)});
-        ASSERT_TRUE(program.waitForFinished(300000)) << "the program did not end";
-        const std::string errors = program.readAllStandardError().toStdString();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), c.status) << errors;
+        const ProcessResult program = RunProcess(
+            ZARODODI_APP_PATH, {job},
+            {"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + folder->path("data"), "TMPDIR=" + folder->path("")});
+        const std::string& errors = program.err;
+        EXPECT_EQ(program.signal, 0);
+        EXPECT_EQ(program.exitCode, c.status) << errors;
         for (const auto& expected : c.errorTexts)
             EXPECT_THAT(errors, HasSubstr(expected));
         if (c.stamped)
-            EXPECT_EQ(Office().cellText(target + "/a.xlsx", "", "A1"), "stamped");
+            EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), "stamped");
         else
             EXPECT_FALSE(fs::exists(target + "/b.xlsx"));
         // The run's history reached the lists at the end, as after a run from the window.

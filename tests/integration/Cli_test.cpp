@@ -1,7 +1,7 @@
 // zarododi-cli against a real office: the commands that open libraries and workbooks.
 #include "CliRunner.h"
-#include "TestSupport.h"
 #include "integration/SharedOffice.h"
+#include "support/TestSupport.h"
 
 #include "settings/ListFile.h"
 
@@ -34,13 +34,13 @@ protected:
 
         source = folder.path("in");
         fs::create_directories(source + "/sub");
-        Office().createWorkbook(source + "/a.xlsx", {{"", "A1", Variant("a")}});
-        Office().createWorkbook(source + "/sub/b.xls", {{"", "A1", Variant("b")}});
-        Office().createWorkbook(source + "/skipped.xlsm", {{"", "A1", Variant("c")}});
+        CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant("a")}});
+        CreateWorkbook(Office(), source + "/sub/b.xls", {{"", "A1", Variant("b")}});
+        CreateWorkbook(Office(), source + "/skipped.xlsm", {{"", "A1", Variant("c")}});
         target = folder.path("out");
     }
 
-    std::string cell(const std::string& path) { return Office().cellText(path, "", "B1"); }
+    std::string cell(const std::string& path) { return CellText(Office(), path, "", "B1"); }
 
     TestFolder folder;
     ScopedDataHome dataHome{folder.path("data")};

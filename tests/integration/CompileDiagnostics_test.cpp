@@ -1,7 +1,7 @@
 // A library that does not compile: the run's error names the module and the line, and the engine tells which
 // modules compile.
-#include "TestSupport.h"
 #include "integration/SharedOffice.h"
+#include "support/TestSupport.h"
 
 #include "automation/CompileResults.h"
 
@@ -38,7 +38,7 @@ TEST_P(BrokenLibrary, TheRunNamesTheModuleAndTheLineAndWritesNoTarget)
     const std::string library = folder.path("lib.xlsm");
     Office().createLibrary(library, c.modules, LibraryFormat::Xlsm);
     const std::string source = folder.path("source.xlsx");
-    Office().createWorkbook(source, {{"", "A1", Variant("original")}});
+    CreateWorkbook(Office(), source, {{"", "A1", Variant("original")}});
     const std::string target = folder.path("target.xlsx");
 
     auto app = NewApplication();

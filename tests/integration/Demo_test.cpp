@@ -1,7 +1,7 @@
 // The demo job that ./run performs: the shipped library sources, parameter file and sample workbooks.
 #include "CliRunner.h"
-#include "TestSupport.h"
 #include "integration/SharedOffice.h"
+#include "support/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,10 +46,10 @@ TEST(DemoJob, EveryWorkbookGetsItsTotalsRow)
         const std::string path = target + "/" + r.file;
         ASSERT_TRUE(fs::exists(path)) << r.file;
         const std::string row = std::to_string(r.totalsRow);
-        EXPECT_EQ(Office().cellText(path, "", "A" + row), "Grand total") << r.file;
-        EXPECT_NEAR(Office().cellValue(path, "", "B" + row).toDouble(), r.column2, 1e-9) << r.file;
-        EXPECT_NEAR(Office().cellValue(path, "", "C" + row).toDouble(), r.column3, 1e-9) << r.file;
-        EXPECT_EQ(Office().cellText(examples + "/workbooks/" + r.file, "", "A" + row), "") << "source untouched";
+        EXPECT_EQ(CellText(Office(), path, "", "A" + row), "Grand total") << r.file;
+        EXPECT_NEAR(CellContent(Office(), path, "", "B" + row).toDouble(), r.column2, 1e-9) << r.file;
+        EXPECT_NEAR(CellContent(Office(), path, "", "C" + row).toDouble(), r.column3, 1e-9) << r.file;
+        EXPECT_EQ(CellText(Office(), examples + "/workbooks/" + r.file, "", "A" + row), "") << "source untouched";
     }
 }
 

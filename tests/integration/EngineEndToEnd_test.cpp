@@ -34,7 +34,7 @@ protected:
         library = folder.path(GetParam() == LibraryFormat::Xls ? "Macro Lib.xls" : "Macro Lib.xlsm");
         WriteTestLibrary(library, GetParam());
         source = folder.path("source.xls");
-        Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+        CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
     }
 
     TestFolder folder;
@@ -51,10 +51,10 @@ TEST_P(EngineEndToEnd, RunMacroOnWorkbookWritesTheProcessedSourceToTheTarget)
     RunMacroOnWorkbook(target, target, library, "Kinds", "7,2.5,text,1e3"); // the target processed again in place
     RunMacroOnWorkbook(target, target, library, "Missing", "A3,,given");
 
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
-    EXPECT_EQ(Office().cellText(target, "Data", "A2"), "Long|Double|String|Double");
-    EXPECT_EQ(Office().cellText(target, "Data", "A3"), "True|False");
-    EXPECT_EQ(Office().cellText(source, "Data", "A1"), "original");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "Long|Double|String|Double");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "True|False");
+    EXPECT_EQ(CellText(Office(), source, "Data", "A1"), "original");
 }
 
 TEST_P(EngineEndToEnd, AFailingOrMissingMacroEndsTheRunWithoutATarget)
@@ -112,7 +112,7 @@ TEST_P(EngineEndToEnd, LibraryPropertiesRoundTripAndTheLibraryStaysUsable)
     EXPECT_EQ(list.size(), 13u);
     const std::string target = folder.path("after.xls");
     RunMacroOnWorkbook(source, target, library, "Stamp", "");
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped");
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, EngineEndToEnd, ::testing::Values(LibraryFormat::Xlsm, LibraryFormat::Xls),

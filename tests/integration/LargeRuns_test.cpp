@@ -1,8 +1,8 @@
 // Large runs with zarododi-cli and a real office: reports, resuming a killed run, shares of one job (also as GNU
 // parallel runs them), and stopping on SIGINT and SIGTERM.
 #include "CliRunner.h"
-#include "TestSupport.h"
 #include "integration/SharedOffice.h"
+#include "support/TestSupport.h"
 
 #include "batch/ReportRecords.h"
 
@@ -41,7 +41,7 @@ protected:
         source = folder.path("in");
         for (const auto& name : Workbooks) {
             fs::create_directories(fs::path(source + "/" + name).parent_path());
-            Office().createWorkbook(source + "/" + name, {{"", "A1", Variant(name)}});
+            CreateWorkbook(Office(), source + "/" + name, {{"", "A1", Variant(name)}});
         }
         fs::create_directories(profiles);
     }
@@ -61,7 +61,7 @@ protected:
         return StartCli(args, output, {"TMPDIR=" + profiles});
     }
 
-    static ParsedReport report(const std::string& path) { return ParseReport(ReportFormatFor(path), ReadWhole(path)); }
+    static ParsedReport report(const std::string& path) { return ParseReport(ReportFormatFor(path), ReadBytes(path)); }
 
     static std::string relative(const std::string& path, const std::string& folder)
     {
@@ -98,7 +98,7 @@ protected:
         EXPECT_THAT(OfficesUsing(profiles), ::testing::IsEmpty());
     }
 
-    std::string cell(const std::string& path, const char* address) { return Office().cellText(path, "", address); }
+    std::string cell(const std::string& path, const char* address) { return CellText(Office(), path, "", address); }
 
     TestFolder folder;
     ScopedDataHome dataHome{folder.path("data")};
@@ -116,7 +116,7 @@ TEST_F(LargeRunTest, TheSharesOfATreeTogetherProcessEveryWorkbookOnce)
         ASSERT_EQ(run.exitCode, 0) << run.err;
         // Shares of 8: positions 0, 3, 6 / 1, 4, 7 / 2, 5.
         EXPECT_THAT(run.out, HasSubstr("Processed " + std::to_string(k < 3 ? 3 : 2) + ", failed 0, skipped 0 in "));
-        joined += ReadWhole(path);
+        joined += ReadBytes(path);
     }
     const ParsedReport whole = ParseReport(ReportFormat::Csv, joined);
     ASSERT_EQ(whole.runs.size(), 3u);
@@ -236,7 +236,7 @@ TEST_F(LargeRunTest, AReportOfAnotherJobIsRefusedAndNothingRuns)
     const std::string target = folder.path("out"), path = folder.path("run.csv");
     auto first = RunCli(runArgs(target, {"--shard", "1/8", "--report", path}));
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const std::string before = ReadWhole(path);
+    const std::string before = ReadBytes(path);
     const std::string other = folder.path("other");
 
     struct Case
@@ -260,7 +260,7 @@ TEST_F(LargeRunTest, AReportOfAnotherJobIsRefusedAndNothingRuns)
         auto refused = RunCli(args);
         EXPECT_EQ(refused.exitCode, 2) << c.field;
         EXPECT_THAT(refused.err, HasSubstr("The report \"" + path + "\" is of another job: its " + c.field + " is"));
-        EXPECT_EQ(ReadWhole(path), before) << "the report is left as it was";
+        EXPECT_EQ(ReadBytes(path), before) << "the report is left as it was";
         EXPECT_FALSE(fs::exists(other)) << c.field;
     }
     auto badShard = RunCli(runArgs(target, {"--shard", "4/3"}));
@@ -283,7 +283,7 @@ TEST_F(LargeRunTest, TheGnuParallelRecipeRunsTheSharesAsSeparateProcesses)
                                 " && { head -n 1 shard-1.csv; tail -q -n +2 shard-*.csv; } > job.csv";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    const std::string joined = ReadWhole(reports + "/job.csv");
+    const std::string joined = ReadBytes(reports + "/job.csv");
     EXPECT_EQ(joined.find(CsvHeaderLine()), 0u);
     EXPECT_EQ(joined.find(CsvHeaderLine(), 1), std::string::npos) << "one header line";
     const ParsedReport whole = ParseReport(ReportFormat::Csv, joined);

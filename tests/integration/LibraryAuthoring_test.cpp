@@ -43,19 +43,20 @@ TEST(AuthoringOffice, WorkbooksHoldTheGivenCellsInTheFormatOfTheirExtension)
     for (const char* extension : {"xls", "xlsx", "xlsm", "ods"}) {
         SCOPED_TRACE(extension);
         const std::string path = folder.path(std::string("cells.") + extension);
-        Office().createWorkbook(path, {{"First", "A1", Variant("text")},
-                                       {"First", "B2", Variant(std::int32_t(42))},
-                                       {"Second", "C3", Variant(2.5)},
-                                       {"Second", "D4", Variant(true)}});
-        EXPECT_EQ(Office().sheetNames(path), (std::vector<std::string>{"First", "Second"}));
-        EXPECT_EQ(Office().cellValue(path, "First", "A1"), Variant("text"));
-        EXPECT_EQ(Office().cellValue(path, "First", "B2"), Variant(42.0));
-        EXPECT_EQ(Office().cellValue(path, "Second", "C3"), Variant(2.5));
+        CreateWorkbook(Office(), path,
+                       {{"First", "A1", Variant("text")},
+                        {"First", "B2", Variant(std::int32_t(42))},
+                        {"Second", "C3", Variant(2.5)},
+                        {"Second", "D4", Variant(true)}});
+        EXPECT_EQ(SheetNames(Office(), path), (std::vector<std::string>{"First", "Second"}));
+        EXPECT_EQ(CellContent(Office(), path, "First", "A1"), Variant("text"));
+        EXPECT_EQ(CellContent(Office(), path, "First", "B2"), Variant(42.0));
+        EXPECT_EQ(CellContent(Office(), path, "Second", "C3"), Variant(2.5));
         const bool xls = std::string(extension) == "xls"; // Excel 97 files keep a boolean as a number
-        EXPECT_EQ(Office().cellText(path, "Second", "D4"), xls ? "1" : "TRUE");
-        EXPECT_EQ(Office().cellValue(path, "Second", "D4"), xls ? Variant(1.0) : Variant(true));
-        EXPECT_EQ(Office().cellValue(path, "", "Z9"), Variant());
-        EXPECT_THROW(Office().cellText(path, "Third", "A1"), Error);
+        EXPECT_EQ(CellText(Office(), path, "Second", "D4"), xls ? "1" : "TRUE");
+        EXPECT_EQ(CellContent(Office(), path, "Second", "D4"), xls ? Variant(1.0) : Variant(true));
+        EXPECT_EQ(CellContent(Office(), path, "", "Z9"), Variant());
+        EXPECT_THROW(CellText(Office(), path, "Third", "A1"), Error);
     }
     const std::string head = [&] {
         std::ifstream in(folder.path("cells.xls"), std::ios::binary);

@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The number (from 1) of the first line of the code that contains the text.
 int lineOf(const std::string& code, const std::string& text)
 {
@@ -142,7 +134,7 @@ End Sub
 class LibraryPreparation : public ::testing::Test
 {
 protected:
-    void SetUp() override { Office().createWorkbook(source, {{"Data", "C1", Variant("kept")}}); }
+    void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
 
     TestFolder folder;
     ScopedAutomationFactory engine{Office().factory()};
@@ -160,25 +152,25 @@ TEST_F(LibraryPreparation, OnlyThe64BitWindowsBranchesCompileAndRun)
                                 {"Plain", PlainModule},
                                 {"Doubler", DoublerClass, VbaModuleSource::Kind::Class}},
                                format);
-        const std::string before = fileBytes(library);
+        const std::string before = ReadBytes(library);
 
         RunMacroOnWorkbook(source, target, library, "Directives", "");
-        EXPECT_EQ(Office().cellText(target, "Data", "A1"), "win64");
-        EXPECT_EQ(Office().cellText(target, "Data", "A2"), "Long");
-        EXPECT_EQ(Office().cellText(target, "Data", "A3"), "no flag");
-        EXPECT_EQ(Office().cellText(target, "Data", "A4"), "vba7");
-        EXPECT_EQ(Office().cellText(target, "Data", "A5"), "140000");
-        EXPECT_EQ(Office().cellText(target, "Data", "C1"), "kept");
+        EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "win64");
+        EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "Long");
+        EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "no flag");
+        EXPECT_EQ(CellText(Office(), target, "Data", "A4"), "vba7");
+        EXPECT_EQ(CellText(Office(), target, "Data", "A5"), "140000");
+        EXPECT_EQ(CellText(Office(), target, "Data", "C1"), "kept");
 
         // An error raised below removed lines keeps the line number it has in the file.
         RunMacroOnWorkbook(target, target, library, "ErrorLine", "");
         RunMacroOnWorkbook(target, target, library, "PlainErrorLine", "");
         const int officeLineOfFirst =
-            std::stoi(Office().cellText(target, "Data", "B2")) - lineOf(PlainModule, "zero = 1 / zero");
-        EXPECT_EQ(std::stoi(Office().cellText(target, "Data", "B1")) - officeLineOfFirst,
+            std::stoi(CellText(Office(), target, "Data", "B2")) - lineOf(PlainModule, "zero = 1 / zero");
+        EXPECT_EQ(std::stoi(CellText(Office(), target, "Data", "B1")) - officeLineOfFirst,
                   lineOf(DirectivesModule, "width = 1 / zero"));
 
-        EXPECT_EQ(fileBytes(library), before) << "the library file was changed";
+        EXPECT_EQ(ReadBytes(library), before) << "the library file was changed";
     }
 }
 
@@ -199,8 +191,8 @@ TEST_F(LibraryPreparation, AMacroRunWithoutItsFileNameIsPreparedToo)
     saveAs[7] = Variant(false);
     Object(*app, "Workbooks", {Variant(std::int32_t(2))})->call("SaveAs", saveAs);
     app->call("Quit", {});
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "win64");
-    EXPECT_EQ(Office().cellText(target, "Data", "A2"), "Long");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "win64");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "Long");
 }
 
 struct RefusedCase
@@ -354,9 +346,9 @@ TEST_F(LibraryPreparation, ConstructsTheOfficeParserRejectsRunAsInExcel)
             ADD_FAILURE() << e.what();
             continue;
         }
-        EXPECT_EQ(Office().cellText(target, "Data", "A1"), c.a1);
-        EXPECT_EQ(Office().cellText(target, "Data", "A2"), c.a2);
-        EXPECT_EQ(Office().cellText(target, "Data", "A3"), c.a3);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A1"), c.a1);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A2"), c.a2);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A3"), c.a3);
     }
 }
 

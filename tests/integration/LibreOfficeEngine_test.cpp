@@ -1,6 +1,6 @@
 // The Excel object model of the LibreOffice engine, driven through the dispatch layer against a real office.
-#include "TestSupport.h"
 #include "integration/SharedOffice.h"
+#include "support/TestSupport.h"
 
 #include "automation/MacroNames.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
@@ -29,12 +29,6 @@ std::vector<Variant> saveAsArguments(const std::string& target, Variant format =
     return args;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Names in the folder that a save may have left behind (its temporary files).
 std::vector<std::string> leftovers(const fs::path& folder)
 {
@@ -54,7 +48,7 @@ protected:
         library = folder.path("Engine Lib.xlsm");
         WriteTestLibrary(library);
         source = folder.path("source.xlsx");
-        Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+        CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
     }
 
     DispatchPtr openBoth(const std::string& sourcePath)
@@ -94,9 +88,9 @@ TEST_F(EngineTest, TheWorkbookOpenedLastIsActiveAndTheMacroWritesIntoIt)
     saveSource(*app, target);
     app->call("Quit");
 
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");         // ActiveSheet
-    EXPECT_EQ(Office().cellText(target, "Data", "B1"), "Engine Lib.xlsm"); // ThisWorkbook is the library
-    EXPECT_EQ(Office().cellText(source, "Data", "A1"), "original");        // the source file is untouched
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped");         // ActiveSheet
+    EXPECT_EQ(CellText(Office(), target, "Data", "B1"), "Engine Lib.xlsm"); // ThisWorkbook is the library
+    EXPECT_EQ(CellText(Office(), source, "Data", "A1"), "original");        // the source file is untouched
 }
 
 TEST_F(EngineTest, ArgumentsArriveWithTheirKindsAndOmittedOnesAreMissing)
@@ -111,11 +105,11 @@ TEST_F(EngineTest, ArgumentsArriveWithTheirKindsAndOmittedOnesAreMissing)
     saveSource(*app, target);
     app->call("Quit");
 
-    EXPECT_EQ(Office().cellText(target, "Data", "A2"), "Long|Double|String|Boolean");
-    EXPECT_EQ(Office().cellText(target, "Data", "A3"), "True|False");
-    EXPECT_EQ(Office().cellText(target, "Data", "A6"), "False|True");
-    EXPECT_EQ(Office().cellText(target, "Data", "A7"), "False|True");
-    EXPECT_EQ(Office().cellText(target, "Data", "A4"), "42");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "Long|Double|String|Boolean");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "True|False");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A6"), "False|True");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A7"), "False|True");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A4"), "42");
 }
 
 TEST_F(EngineTest, AnUnqualifiedNameRunsTheFirstStandardModuleThatHasIt)
@@ -129,8 +123,8 @@ TEST_F(EngineTest, AnUnqualifiedNameRunsTheFirstStandardModuleThatHasIt)
     saveSource(*app, second);
     app->call("Quit");
 
-    EXPECT_EQ(Office().cellText(first, "Data", "A1"), "stamped");
-    EXPECT_EQ(Office().cellText(second, "Data", "A1"), "stamped by Module2");
+    EXPECT_EQ(CellText(Office(), first, "Data", "A1"), "stamped");
+    EXPECT_EQ(CellText(Office(), second, "Data", "A1"), "stamped by Module2");
 }
 
 TEST_F(EngineTest, AFailingMacroRaisesItsErrorText)
@@ -169,9 +163,9 @@ TEST_F(EngineTest, TheSourceIsSavedWhateverTheMacroMadeActive)
     saveSource(*app, target);
     app->call("Quit");
 
-    EXPECT_THAT(Office().sheetNames(target), ::testing::UnorderedElementsAre("Data", "Added"));
-    EXPECT_EQ(Office().cellText(target, "Added", "A1"), "on the added sheet");
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "original");
+    EXPECT_THAT(SheetNames(Office(), target), ::testing::UnorderedElementsAre("Data", "Added"));
+    EXPECT_EQ(CellText(Office(), target, "Added", "A1"), "on the added sheet");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "original");
 }
 
 // A macro's Workbooks.Open and Workbooks.Add load into a visible window of the headless office: the macro gets
@@ -180,7 +174,7 @@ TEST_F(EngineTest, TheSourceIsSavedWhateverTheMacroMadeActive)
 TEST_F(EngineTest, AMacroOpensAnotherWorkbookWhichJoinsAfterTheSource)
 {
     const std::string other = folder.path("other.xlsx");
-    Office().createWorkbook(other, {{"Other", "A1", Variant("other")}});
+    CreateWorkbook(Office(), other, {{"Other", "A1", Variant("other")}});
     auto app = openBoth(source);
     const int pid = LibreOfficeProcessId(app);
     run(*app, "OpenAnother", {Variant(other)});
@@ -195,11 +189,11 @@ TEST_F(EngineTest, AMacroOpensAnotherWorkbookWhichJoinsAfterTheSource)
     // The shared office keeps a process only once every document in it is closed.
     EXPECT_EQ(LibreOfficeProcessId(NewApplication()), pid);
 
-    EXPECT_EQ(Office().cellText(otherCopy, "Other", "C1"), "written by the macro");
-    EXPECT_EQ(Office().cellText(otherCopy, "Other", "A1"), "other");
-    EXPECT_EQ(Office().cellText(other, "Other", "C1"), ""); // never saved in place
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "original");
-    EXPECT_EQ(Office().cellText(target, "Data", "C1"), "");
+    EXPECT_EQ(CellText(Office(), otherCopy, "Other", "C1"), "written by the macro");
+    EXPECT_EQ(CellText(Office(), otherCopy, "Other", "A1"), "other");
+    EXPECT_EQ(CellText(Office(), other, "Other", "C1"), ""); // never saved in place
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "original");
+    EXPECT_EQ(CellText(Office(), target, "Data", "C1"), "");
 }
 
 TEST_F(EngineTest, AMacroAddsWorkbooksItCanSaveAndClose)
@@ -217,10 +211,10 @@ TEST_F(EngineTest, AMacroAddsWorkbooksItCanSaveAndClose)
     // The shared office keeps a process only once every document in it is closed.
     EXPECT_EQ(LibreOfficeProcessId(NewApplication()), pid);
 
-    const auto sheets = Office().sheetNames(added);
+    const auto sheets = SheetNames(Office(), added);
     ASSERT_FALSE(sheets.empty());
-    EXPECT_EQ(Office().cellText(added, sheets.front(), "A1"), "added by the macro");
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "original");
+    EXPECT_EQ(CellText(Office(), added, sheets.front(), "A1"), "added by the macro");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "original");
 }
 
 TEST_F(EngineTest, OpeningWhatIsNoWorkbookRaisesAnErrorNamingThePath)
@@ -268,14 +262,14 @@ TEST_P(SaveFormatTest, TheTargetExtensionChoosesTheFormat)
 {
     const FormatCase& c = GetParam();
     const std::string sourcePath = folder.path(std::string("source.") + c.source);
-    Office().createWorkbook(sourcePath, {{"Data", "A1", Variant("original")}});
+    CreateWorkbook(Office(), sourcePath, {{"Data", "A1", Variant("original")}});
     auto app = openBoth(sourcePath);
     run(*app, "Stamp");
     const std::string target = folder.path(std::string("result.") + c.target);
     saveSource(*app, target);
     app->call("Quit");
 
-    const std::string bytes = readFile(target).substr(0, 4);
+    const std::string bytes = ReadBytes(target).substr(0, 4);
     if (c.fileFormat == 56) {
         EXPECT_EQ(bytes, "\xD0\xCF\x11\xE0"); // a compound file: Excel 97-2003
     } else {
@@ -284,7 +278,7 @@ TEST_P(SaveFormatTest, TheTargetExtensionChoosesTheFormat)
         EXPECT_EQ(OpenWorkbook(*app, target)->get("FileFormat").toInt(), c.fileFormat);
         app->call("Quit");
     }
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SaveFormatTest,
@@ -299,7 +293,7 @@ TEST_F(EngineTest, SaveAsWithAFileFormatNumberUsesThatFormat)
     auto app = openBoth(source);
     const std::string target = folder.path("numbered.xls");
     Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", saveAsArguments(target, Variant(std::int32_t(51))));
-    EXPECT_EQ(readFile(target).substr(0, 2), "PK"); // an xlsx package despite the name
+    EXPECT_EQ(ReadBytes(target).substr(0, 2), "PK"); // an xlsx package despite the name
     EXPECT_EQ(ErrorText([&] {
                   Object(*app, "Workbooks", {Variant(2)})
                       ->call("SaveAs", saveAsArguments(folder.path("b.xlsb"), Variant(std::int32_t(50))));
@@ -312,7 +306,7 @@ TEST_F(EngineTest, SaveAsWithAFileFormatNumberUsesThatFormat)
 TEST_F(EngineTest, SaveAsReplacesAnExistingFileAndAFailedSaveLeavesNothing)
 {
     const std::string target = folder.path("target.xlsx");
-    Office().createWorkbook(target, {{"Old", "A1", Variant("old content")}});
+    CreateWorkbook(Office(), target, {{"Old", "A1", Variant("old content")}});
     auto app = openBoth(source);
     run(*app, "Stamp");
     saveSource(*app, target);
@@ -324,8 +318,8 @@ TEST_F(EngineTest, SaveAsReplacesAnExistingFileAndAFailedSaveLeavesNothing)
     EXPECT_THAT(ErrorText([&] { saveSource(*app, folder.folder().string()); }), HasSubstr(folder.folder().string()));
     app->call("Quit");
 
-    EXPECT_EQ(Office().sheetNames(target), std::vector<std::string>{"Data"});
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
+    EXPECT_EQ(SheetNames(Office(), target), std::vector<std::string>{"Data"});
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped");
     EXPECT_FALSE(fs::exists(xlsb));
     EXPECT_TRUE(leftovers(folder.folder()).empty());
 }
@@ -334,7 +328,7 @@ TEST_F(EngineTest, SaveAsThroughASymbolicLinkWritesWhereItPoints)
 {
     fs::create_directories(folder.path("real"));
     const std::string real = folder.path("real/target.xlsx");
-    Office().createWorkbook(real, {{"Old", "A1", Variant("old content")}});
+    CreateWorkbook(Office(), real, {{"Old", "A1", Variant("old content")}});
     const std::string link = folder.path("link.xlsx");
     fs::create_symlink(real, link);
 
@@ -344,7 +338,7 @@ TEST_F(EngineTest, SaveAsThroughASymbolicLinkWritesWhereItPoints)
     app->call("Quit");
 
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(Office().cellText(real, "Data", "A1"), "stamped");
+    EXPECT_EQ(CellText(Office(), real, "Data", "A1"), "stamped");
 }
 
 TEST_F(EngineTest, TheVbeListsTheLibraryModulesWithTypesAndSource)
@@ -417,7 +411,7 @@ TEST_P(PropertiesTest, PropertiesWrittenInPlaceKeepTheFormatAndTheMacros)
     app->call("Quit");
 
     const std::string source = folder.path("source.xlsx");
-    Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+    CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
     app = NewApplication();
     workbook = OpenWorkbook(*app, library);
     EXPECT_EQ(workbook->get("Title").toString(), "The title");
@@ -429,7 +423,7 @@ TEST_P(PropertiesTest, PropertiesWrittenInPlaceKeepTheFormatAndTheMacros)
     const std::string target = folder.path("out.xlsx");
     Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", saveAsArguments(target));
     app->call("Quit");
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped");
     EXPECT_TRUE(leftovers(folder.folder()).empty());
 }
 
@@ -449,7 +443,7 @@ std::string runLibraryMacro(TestFolder& folder, const std::string& code, const s
     const std::string library = folder.path("one.xls");
     Office().createLibrary(library, {{"Only", code}}, LibraryFormat::Xls);
     const std::string source = folder.path("source.xlsx");
-    Office().createWorkbook(source, {{"", "A1", Variant("original")}});
+    CreateWorkbook(Office(), source, {{"", "A1", Variant("original")}});
     auto app = NewApplication();
     return ErrorText([&] {
         OpenWorkbook(*app, library);
@@ -471,7 +465,7 @@ TEST(EngineMacroEnd, AMacroEndingWithEndSucceedsAndABrokenLibraryIsAnError)
                               "Sub WithEnd()\n    ActiveSheet.Range(\"A1\").Value = \"ended\"\n    End\nEnd Sub\n",
                               "WithEnd", ended),
               "(no error)");
-    EXPECT_EQ(Office().cellText(ended, "", "A1"), "ended");
+    EXPECT_EQ(CellText(Office(), ended, "", "A1"), "ended");
 
     const std::string broken = folder.path("broken.xlsx");
     EXPECT_THAT(runLibraryMacro(folder, "Sub Ok()\nEnd Sub\nSub Bad()\n    If Then Else\nEnd Sub\n", "Ok", broken),
@@ -483,10 +477,10 @@ TEST(EngineSaveAs, AReadOnlyTargetIsRefusedAndKept)
 {
     TestFolder folder;
     const std::string target = folder.path("locked.xlsx");
-    Office().createWorkbook(target, {{"", "A1", Variant("kept")}});
+    CreateWorkbook(Office(), target, {{"", "A1", Variant("kept")}});
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_THAT(runLibraryMacro(folder, "Sub Ok()\nEnd Sub\n", "Ok", target), HasSubstr("read-only"));
-    EXPECT_EQ(Office().cellText(target, "", "A1"), "kept");
+    EXPECT_EQ(CellText(Office(), target, "", "A1"), "kept");
 }
 
 } // namespace

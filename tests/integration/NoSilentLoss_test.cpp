@@ -1,7 +1,7 @@
 // Workbooks the office would read or write only in part are refused with a message naming the workbook and
 // what happened, and no target is written; office errors reach the user in words.
-#include "TestSupport.h"
 #include "integration/SharedOffice.h"
+#include "support/TestSupport.h"
 
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
@@ -35,24 +35,13 @@ std::vector<std::string> namesIn(const fs::path& folder)
     return names;
 }
 
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A good .xls workbook with enough cells that its first 3000 bytes are only a part of it.
 void writeGoodXls(const std::string& path)
 {
     std::vector<CellValue> cells;
     for (int row = 1; row <= 300; ++row)
         cells.push_back({"Data", "A" + std::to_string(row), Variant("row " + std::to_string(row))});
-    Office().createWorkbook(path, cells);
+    CreateWorkbook(Office(), path, cells);
 }
 
 const char* const MacroSource = "Sub Nop()\nEnd Sub\n"
@@ -78,7 +67,7 @@ protected:
         library = folder.path("checks.xlsm");
         Office().createLibrary(library, {{"Checks", MacroSource}}, LibraryFormat::Xlsm);
         source = folder.path("two sheets.xlsx");
-        Office().createWorkbook(source, {{"First", "A1", Variant("one")}, {"Second", "A1", Variant("two")}});
+        CreateWorkbook(Office(), source, {{"First", "A1", Variant("one")}, {"Second", "A1", Variant("two")}});
     }
 
     // Runs the macro as the run command does; the error text, or "(no error)".
@@ -107,7 +96,7 @@ TEST_F(NoSilentLossTest, SourcesThatAreNotWhatTheirNameSaysAreRefusedWithoutATar
     writeGoodXls(good);
     ASSERT_GT(fs::file_size(good), 3000U);
     const std::vector<BadSource> cases = {
-        {"truncated.xls", [&](const std::string& p, auto&) { writeBytes(p, readBytes(good).substr(0, 3000)); },
+        {"truncated.xls", [&](const std::string& p, auto&) { WriteBytes(p, ReadBytes(good).substr(0, 3000)); },
          "the file is damaged or truncated (the office finds no readable workbook in it)"},
         {"random.xls",
          [](const std::string& p, auto&) {
@@ -115,14 +104,14 @@ TEST_F(NoSilentLossTest, SourcesThatAreNotWhatTheirNameSaysAreRefusedWithoutATar
              std::string data(20000, '\0');
              for (char& c : data)
                  c = static_cast<char>(bytes() & 0xFF);
-             writeBytes(p, data);
+             WriteBytes(p, data);
          },
          "it is not an Excel workbook"},
-        {"empty.xlsx", [](const std::string& p, auto&) { writeBytes(p, ""); }, "it is empty"},
-        {"text.xlsx", [](const std::string& p, auto&) { writeBytes(p, "name,amount\nrent,12\n"); },
+        {"empty.xlsx", [](const std::string& p, auto&) { WriteBytes(p, ""); }, "it is empty"},
+        {"text.xlsx", [](const std::string& p, auto&) { WriteBytes(p, "name,amount\nrent,12\n"); },
          "it is not an Excel workbook"},
         {"html.xls",
-         [](const std::string& p, auto&) { writeBytes(p, "<html><table><tr><td>1</td></tr></table></html>"); },
+         [](const std::string& p, auto&) { WriteBytes(p, "<html><table><tr><td>1</td></tr></table></html>"); },
          "it is not an Excel workbook"},
         {"old format.xlsx", [&](const std::string& p, auto&) { fs::copy_file(good, p); },
          "it is an Excel 97-2003 workbook, not the kind of workbook its extension '.xlsx' names"},
@@ -140,17 +129,17 @@ TEST_F(NoSilentLossTest, SourcesThatAreNotWhatTheirNameSaysAreRefusedWithoutATar
     const std::string izi = folder.path("Library.izi");
     fs::copy_file(library, izi);
     EXPECT_EQ(ErrorText([&] { RunMacroOnWorkbook(good, folder.path("out good.xls"), izi, "Nop", ""); }), "(no error)");
-    EXPECT_EQ(Office().cellText(folder.path("out good.xls"), "Data", "A300"), "row 300");
+    EXPECT_EQ(CellText(Office(), folder.path("out good.xls"), "Data", "A300"), "row 300");
     const std::string newer = folder.path("newer named old.xls");
     fs::copy_file(source, newer);
     EXPECT_EQ(run(newer, folder.path("out newer.xlsx"), "Nop"), "(no error)");
-    EXPECT_EQ(Office().cellText(folder.path("out newer.xlsx"), "Second", "A1"), "two");
+    EXPECT_EQ(CellText(Office(), folder.path("out newer.xlsx"), "Second", "A1"), "two");
 }
 
 TEST_F(NoSilentLossTest, ADamagedLibraryIsRefusedLikeASource)
 {
     const std::string broken = folder.path("broken.xlsm");
-    writeBytes(broken, readBytes(library).substr(0, 2000));
+    WriteBytes(broken, ReadBytes(library).substr(0, 2000));
     const std::string target = folder.path("out.xlsx");
     EXPECT_EQ(ErrorText([&] { RunMacroOnWorkbook(source, target, broken, "Nop", ""); }),
               "The workbook '" + broken +
@@ -182,7 +171,7 @@ TEST_F(NoSilentLossTest, CellsAnXlsCannotHoldFailTheSaveNamingSheetAndCell)
         if (std::string(far.error).empty()) {
             EXPECT_EQ(error, "(no error)");
             const std::string address = std::string(far.parameters).substr(2);
-            EXPECT_EQ(Office().cellText(target, "First", address), "far");
+            EXPECT_EQ(CellText(Office(), target, "First", address), "far");
         } else {
             EXPECT_THAT(error, AllOf(HasSubstr("The workbook '" + source + "' cannot be saved as '" + target + "'"),
                                      HasSubstr(far.error), HasSubstr("65,536 rows")));

@@ -1,6 +1,6 @@
 // ZARODODI_OFFICE: which office installation the engine starts.
-#include "TestSupport.h"
 #include "integration/SharedOffice.h"
+#include "support/TestSupport.h"
 
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "automation/libreoffice/OfficeInstallation.h"
@@ -30,14 +30,6 @@ void WriteFile(const fs::path& path, const std::string& text, fs::perms permissi
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
     fs::permissions(path, permissions);
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 struct BadOffice
@@ -89,7 +81,7 @@ TEST(OfficeInstallation, TheNamedFolderGivesTheOfficeProgramAndItsOwnBootstrapFi
     ScopedVariable office(lo::OfficeVariable, program.string());
     const std::string text = ErrorText([&] { FactoryWithProfilesIn(folder)("Excel.Application"); });
     EXPECT_THAT(text, HasSubstr("ended while starting (exit code 3)"));
-    const std::string started = ReadFile(folder.path("started"));
+    const std::string started = ReadBytes(folder.path("started"));
     EXPECT_THAT(started, HasSubstr("vnd.sun.star.pathname:" + program.string() + "/fundamentalrc --headless"));
     EXPECT_THAT(started, HasSubstr("--accept=pipe"));
 }

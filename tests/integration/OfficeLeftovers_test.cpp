@@ -1,6 +1,6 @@
 // Offices leave nothing in the temporary folder or beside targets, also after one was killed.
-#include "TestSupport.h"
 #include "integration/SharedOffice.h"
+#include "support/TestSupport.h"
 
 #include "automation/libreoffice/LibreOfficeEngine.h"
 
@@ -78,7 +78,7 @@ protected:
         library = folder.path("lib.xlsm");
         WriteTestLibrary(library);
         source = folder.path("source.xlsx");
-        Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+        CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
     }
 
     TestFolder folder;
@@ -95,7 +95,7 @@ TEST_F(OfficeLeftovers, TheTemporaryFolderIsCleanAfterARun)
         runOnce(MakeLibreOfficeFactory(), library, source, folder.path("out.xlsx"));
     }
     EXPECT_THAT(namesIn(temporary), IsEmpty());
-    EXPECT_EQ(Office().cellText(folder.path("out.xlsx"), "Data", "A1"), "stamped");
+    EXPECT_EQ(CellText(Office(), folder.path("out.xlsx"), "Data", "A1"), "stamped");
 }
 
 TEST_F(OfficeLeftovers, WhatAKilledOfficeLeftInItsTemporaryFolderGoesAtTheNextStart)

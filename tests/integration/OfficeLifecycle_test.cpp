@@ -1,6 +1,6 @@
 // The life of office processes behind engine instances: started, reused, ended, and never left behind.
-#include "TestSupport.h"
 #include "integration/SharedOffice.h"
+#include "support/TestSupport.h"
 
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "automation/libreoffice/ProcessSpawner.h"
@@ -19,12 +19,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace zarododi::test {
 namespace {
@@ -129,7 +126,7 @@ TEST_F(OfficeLifecycle, AKilledOfficeGivesAClearErrorAndNoHang)
     app->put("DisplayAlerts", Variant(false));
     OpenWorkbook(*app, library);
     const std::string source = folder.path("source.xlsx");
-    Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+    CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
     OpenWorkbook(*app, source);
     const int pid = LibreOfficeProcessId(app);
 
@@ -203,7 +200,7 @@ TEST_F(OfficeLifecycle, NewProfilesAreCopiedFromOneSetUpProfileAndRunMacros)
         (*app)->call("Run", {Variant("lib.xlsm!Stamp")});
         book->call("SaveAs", {Variant(result)});
         (*app)->call("Quit");
-        EXPECT_EQ(Office().cellText(result, "", "A1"), "stamped");
+        EXPECT_EQ(CellText(Office(), result, "", "A1"), "stamped");
     }
 }
 
@@ -263,24 +260,11 @@ protected:
         const std::string filterArg = "--gtest_filter=OfficeLifecycle.DISABLED_ClientHoldingAnOffice";
         const std::string disabledArg = "--gtest_also_run_disabled_tests";
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("ZARODODI_OFFICE_PID_FILE=" + report);
-        env.push_back("ZARODODI_OFFICE_CLIENT_MODE=" + mode);
-        env.push_back("ZARODODI_ITEST_ROOT=" + TemporaryRoot().string());
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filterArg.c_str()),
-                                const_cast<char*>(disabledArg.c_str()), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t client = -1;
-        EXPECT_EQ(posix_spawn(&client, self.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t client = StartProcess(self, {filterArg, disabledArg}, folder.folder(),
+                                          {"ZARODODI_OFFICE_PID_FILE=" + report, "ZARODODI_OFFICE_CLIENT_MODE=" + mode,
+                                           "ZARODODI_ITEST_ROOT=" + TemporaryRoot().string()})
+                                 .pid;
+        EXPECT_GT(client, 0) << "cannot start " << self;
         officePid = -1;
         for (int i = 0; i < 600 && officePid < 0 && client > 0; ++i) {
             std::ifstream in(report);

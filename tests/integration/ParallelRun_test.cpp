@@ -1,7 +1,7 @@
 // Parallel runs on real offices: a killed office fails its workbook and the pool carries on, a workbook over its
 // time is stopped, processes are replaced after their number of workbooks, and no office is left behind.
-#include "TestSupport.h"
 #include "integration/SharedOffice.h"
+#include "support/TestSupport.h"
 
 #include "automation/AutomationFactory.h"
 #include "automation/OfficeCalls.h"
@@ -61,7 +61,7 @@ protected:
         fs::create_directories(folder.path("in"));
         for (int i = 0; i < count; ++i) {
             const std::string name = "book" + std::to_string(i) + ".xlsx";
-            Office().createWorkbook(folder.path("in/" + name), {{"", "A1", Variant(i == hangAt ? "hang" : name)}});
+            CreateWorkbook(Office(), folder.path("in/" + name), {{"", "A1", Variant(i == hangAt ? "hang" : name)}});
             plan.items.push_back({folder.path("in/" + name), folder.path("out/" + name)});
         }
     }
@@ -83,7 +83,7 @@ protected:
         for (std::size_t i = 0; i < plan.items.size(); ++i) {
             if (i == skip)
                 continue;
-            EXPECT_EQ(Office().cellText(plan.items[i].target, "", "B1"), "book" + std::to_string(i) + ".xlsx done");
+            EXPECT_EQ(CellText(Office(), plan.items[i].target, "", "B1"), "book" + std::to_string(i) + ".xlsx done");
         }
     }
 

@@ -57,7 +57,7 @@ protected:
         library = folder.path(libraryName(format));
         Office().createLibrary(library, {stampModule(first), stampModule(second)}, format);
         source = folder.path("source.xlsx");
-        Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+        CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
     }
 
     TestFolder folder;
@@ -78,10 +78,10 @@ TEST_P(TwoModulesDeclaringStamp, TheFirstModuleOfTheProjectIsListedFirstAndRuns)
 
     const std::string target = folder.path("target.xlsx");
     RunMacroOnWorkbook(source, target, library, "Stamp", "");
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped by " + first);
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped by " + first);
     // A qualified name still reaches the other module.
     RunMacroOnWorkbook(source, target, library, second + ".Stamp", "");
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped by " + second);
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped by " + second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, TwoModulesDeclaringStamp,
@@ -125,13 +125,13 @@ TEST_P(AuthoredOrder, ModulesComeBackInTheOrderGivenAlsoAfterASave)
 
     // The office loads every module of the rewritten file: each runs by its qualified name.
     const std::string source = folder.path("source.xlsx");
-    Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+    CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
     const std::string target = folder.path("target.xlsx");
     RunMacroOnWorkbook(source, target, library, "Stamp", "");
-    EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped by Zeta");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped by Zeta");
     for (const std::string& name : given) {
         RunMacroOnWorkbook(source, target, library, name + ".Stamp", "");
-        EXPECT_EQ(Office().cellText(target, "Data", "A1"), "stamped by " + name);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped by " + name);
     }
 
     // Saved again through the engine, the library keeps its order.
@@ -214,12 +214,12 @@ TEST_P(ProjectText, AOneLineMacroTheOfficeDropsRunsAsTheNextOnes)
                                       "End Sub\n"}},
                            GetParam());
     const std::string source = folder.path("source.xlsx");
-    Office().createWorkbook(source, {{"Data", "A1", Variant("original")}});
+    CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
     const std::string target = folder.path("target.xlsx");
     RunMacroOnWorkbook(source, target, library, "A", "");
-    EXPECT_EQ(Office().cellText(target, "Data", "A2"), "a ran");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "a ran");
     RunMacroOnWorkbook(target, target, library, "Y", "");
-    EXPECT_EQ(Office().cellText(target, "Data", "A3"), "y ran");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "y ran");
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ProjectText, ::testing::Values(LibraryFormat::Xlsm, LibraryFormat::Xls),

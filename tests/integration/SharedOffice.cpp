@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -100,18 +99,7 @@ fs::path TemporaryRoot()
     return root();
 }
 
-TestFolder::TestFolder()
-{
-    static std::atomic<int> counter{0};
-    folder_ = root() / ("t" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::create_directories(folder_);
-}
-
-TestFolder::~TestFolder()
-{
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-}
+TestFolder::TestFolder() : scratch_(root(), "t") {}
 
 VbaModuleSource EngineModule(const std::string& fileName)
 {

@@ -5,6 +5,8 @@
 
 #include "automation/DispatchObject.h"
 #include "automation/libreoffice/LibraryAuthoring.h"
+#include "support/OfficeWorkbooks.h"
+#include "support/TestSupport.h"
 
 #include <filesystem>
 #include <string>
@@ -34,14 +36,11 @@ class TestFolder
 {
 public:
     TestFolder();
-    ~TestFolder();
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-    const std::filesystem::path& folder() const { return folder_; }
+    std::string path(const std::string& name) const { return scratch_.file(name); }
+    const std::filesystem::path& folder() const { return scratch_.root(); }
 
 private:
-    std::filesystem::path folder_;
+    ScratchFolder scratch_;
 };
 
 // A module source kept in tests/data/engine.

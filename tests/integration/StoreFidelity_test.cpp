@@ -68,18 +68,11 @@ std::string RunPython(const TestFolder& folder, const std::string& script, const
 {
     const std::string scriptPath = folder.path("reader.py");
     std::ofstream(scriptPath) << script;
-    std::string command = std::string(Python) + " '" + scriptPath + "'";
-    for (const auto& argument : arguments)
-        command += " '" + argument + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string output;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe))
-        output += buffer.data();
-    EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << output;
-    return output;
+    std::vector<std::string> words{scriptPath};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const ProcessResult result = RunProcess(Python, words);
+    EXPECT_EQ(result.exitCode, 0) << Python << " " << scriptPath << "\n" << result.out << result.err;
+    return result.out;
 }
 
 // Lines "KEY VALUE" of a reader's output.
@@ -120,7 +113,7 @@ TEST_F(StoreFidelity, XlsResultsKeepTextAndTruthValueResultsOfFormulasReadFromTh
     const std::string source = folder.path("source.xls");
     const std::string made = folder.path("made.xls");
     const std::string result = folder.path("result.xls");
-    Office().createWorkbook(source, {{"Sheet1", "A1", Variant("x")}});
+    CreateWorkbook(Office(), source, {{"Sheet1", "A1", Variant("x")}});
     RunMacroOnWorkbook(source, made, library, "MakeFormulas", "");
     RunMacroOnWorkbook(made, result, library, "Touch", ""); // the formulas now come from the file
 
@@ -147,7 +140,7 @@ TEST_F(StoreFidelity, AnArrayFormulaGivingTextIsRefusedForAnXlsResultOnly)
 {
     const std::string source = folder.path("source.xlsx");
     const std::string made = folder.path("made.xlsx");
-    Office().createWorkbook(source, {{"Sheet1", "B1", Variant("x")}});
+    CreateWorkbook(Office(), source, {{"Sheet1", "B1", Variant("x")}});
     RunMacroOnWorkbook(source, made, library, "MakeArray", "");
 
     const std::string xlsTarget = folder.path("result.xls");
@@ -236,7 +229,7 @@ book.save(sys.argv[1])
     // Once the macro removed the chart sheet, nothing would change kind.
     const std::string target = folder.path("without chart.xlsx");
     RunMacroOnWorkbook(source, target, library, "DropChart", "");
-    EXPECT_EQ(Office().sheetNames(target), std::vector<std::string>{"Data"});
+    EXPECT_EQ(SheetNames(Office(), target), std::vector<std::string>{"Data"});
 }
 
 TEST(FormulaTruthValues, FormulasThatMayGiveATruthValueAreRecognised)

@@ -21,17 +21,6 @@ using lo::CompilationArguments;
 using lo::VbaModuleKind;
 using ::testing::HasSubstr;
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string withCrLf(const std::string& text)
 {
     std::string result;
@@ -129,7 +118,7 @@ TEST_P(VbaProjectFile, GivesTheModulesInTheProjectsOrderWithKindAndEditorText)
 
 TEST_P(VbaProjectFile, ATruncatedFileGivesTheWholeProjectOrAnErrorNamingIt)
 {
-    const std::string bytes = readFile(library());
+    const std::string bytes = ReadBytes(library());
     const auto whole = lo::ParseVbaProject(bytes, "whole");
     ASSERT_TRUE(whole.has_value());
     for (std::size_t length = 0; length < bytes.size(); length += 1 + length / 16) {
@@ -150,7 +139,7 @@ TEST_P(VbaProjectFile, ATruncatedFileGivesTheWholeProjectOrAnErrorNamingIt)
 
 TEST_P(VbaProjectFile, ChangedBytesGiveAProjectOrAnErrorNeverACrash)
 {
-    ExpectProjectOrErrorAfterChanges(readFile(library()));
+    ExpectProjectOrErrorAfterChanges(ReadBytes(library()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VbaProjectFile, ::testing::Values(LibraryFormat::Xlsm, LibraryFormat::Xls),
@@ -159,10 +148,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, VbaProjectFile, ::testing::Values(LibraryForma
 TEST(VbaProjectFileWithout, FilesWithoutAProjectHaveNoneAndMissingOnesAreAnError)
 {
     TestFolder folder;
-    Office().createWorkbook(folder.path("plain.xlsx"), {{"", "A1", Variant("x")}});
-    Office().createWorkbook(folder.path("plain.xls"), {{"", "A1", Variant("x")}});
-    writeFile(folder.path("text.xls"), "a,b\n1,2\n");
-    writeFile(folder.path("empty.xlsm"), "");
+    CreateWorkbook(Office(), folder.path("plain.xlsx"), {{"", "A1", Variant("x")}});
+    CreateWorkbook(Office(), folder.path("plain.xls"), {{"", "A1", Variant("x")}});
+    WriteBytes(folder.path("text.xls"), "a,b\n1,2\n");
+    WriteBytes(folder.path("empty.xlsm"), "");
     for (const char* name : {"plain.xlsx", "plain.xls", "text.xls", "empty.xlsm"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(lo::ReadVbaProject(folder.path(name)).has_value());
@@ -214,7 +203,7 @@ TEST(HandMadeVbaProject, ArgumentsCodePageKindsAndTextComeFromTheFile)
 {
     TestFolder folder;
     const std::string path = folder.path("hand made.xls");
-    writeFile(path, HandMadeWorkbookBytes(excelLikeProject()));
+    WriteBytes(path, HandMadeWorkbookBytes(excelLikeProject()));
     EXPECT_EQ(lo::ReadCompilationArguments(path), (CompilationArguments{{"DEBUG", "1"}, {"Level", "-2"}}));
     const auto project = lo::ReadVbaProject(path);
     ASSERT_TRUE(project.has_value());

@@ -1,7 +1,7 @@
 #ifndef _WIN32
 
 #include "CliRunner.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,8 @@ TEST(CliHelp, ProgramAndCommandsPrintUsageToStdout)
 
 TEST(CliHelp, HelpAsTheValueOfAnOptionIsThatValue)
 {
-    zarododi::test::ScopedDataHome dataHome(fs::temp_directory_path().string() + "/zarododi-cli-no-data");
+    const zarododi::test::ScratchFolder scratch("zarododi-cli-no-data");
+    zarododi::test::ScopedDataHome dataHome(scratch.file("none"));
     auto result = RunCli({"run", "--library", "/nowhere/lib.xls", "--parameters", "--help"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, "Library not found\n");
@@ -99,14 +100,9 @@ class CliFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("zarododi-cli-files-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        for (const char* name : {"b.xls", "A.xlsx", "upper.XLS", "macro.xlsm", "sub/e.xls", "sub/f.xlsx", ".x/g.xls"}) {
-            fs::create_directories((root_ / name).parent_path());
-            std::ofstream(root_ / name) << "x";
-        }
+        for (const char* name : {"b.xls", "A.xlsx", "upper.XLS", "macro.xlsm", "sub/e.xls", "sub/f.xlsx", ".x/g.xls"})
+            scratch_.write(name, "x");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     std::string lines(const std::vector<std::string>& relative)
     {
@@ -116,7 +112,8 @@ protected:
         return text;
     }
 
-    fs::path root_;
+    zarododi::test::ScratchFolder scratch_{"zarododi-cli-files"};
+    const fs::path root_ = scratch_.root();
 };
 
 TEST_F(CliFiles, ListsTheFilteredWorkbooksInProcessingOrder)

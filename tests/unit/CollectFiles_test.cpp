@@ -1,6 +1,6 @@
 #include "core/CollectFiles.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,37 +17,9 @@ namespace {
 class CollectFilesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        auto name = std::string("zarododi-collect-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                    "-" + std::to_string(test::CurrentProcessId());
-        base_ = fs::temp_directory_path() / name;
-        fs::remove_all(base_);
-        fs::create_directories(base_);
-        root_ = base_.string() + "/";
-    }
+    void file(const std::string& relative) { scratch_.write(relative, "x"); }
 
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(base_, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (auto it = fs::recursive_directory_iterator(base_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            std::error_code ignored;
-            if (it->is_directory(ignored) && !it->is_symlink(ignored))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-        fs::remove_all(base_, ec);
-    }
-
-    void file(const std::string& relative)
-    {
-        auto path = base_ / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << "x";
-    }
-
-    void folder(const std::string& relative) { fs::create_directories(base_ / relative); }
+    void folder(const std::string& relative) { scratch_.makeFolder(relative); }
 
     std::vector<std::string> collect(bool recurse, const std::string& mask = WorkbookMask)
     {
@@ -66,8 +38,9 @@ protected:
         return result;
     }
 
-    fs::path base_;
-    std::string root_;
+    test::ScratchFolder scratch_{"zarododi-collect"};
+    const fs::path base_ = scratch_.root();
+    const std::string root_ = scratch_.folder();
 };
 
 using Names = std::vector<std::string>;

@@ -3,7 +3,7 @@
 #include "automation/DispatchObject.h"
 #include "unit/FakeEngine.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "libraries/LibraryFiles.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace {
 
 TEST(LibraryFiles, OffersTheFolderLibrariesByFileName)
 {
-    auto folder = fs::temp_directory_path() / ("zarododi-library-files-" + std::to_string(test::CurrentProcessId()));
-    fs::remove_all(folder);
+    const test::ScratchFolder scratch("zarododi-library-files");
+    const fs::path folder = scratch.root();
     fs::create_directories(folder / "sub");
     for (const char* name : {"Tools.xlsm", "RozirUzez.izi", "Old.XLS", "Spare.IZI", "readme.txt", "notes.izi.txt",
                              "sub/Nested.xls", "sub/Nested.izi"})
@@ -30,5 +30,4 @@ TEST(LibraryFiles, OffersTheFolderLibrariesByFileName)
 
     ListLibraryFiles((folder / "missing").string() + "/", list);
     EXPECT_TRUE(list.empty());
-    fs::remove_all(folder);
 }

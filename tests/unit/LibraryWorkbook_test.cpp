@@ -3,7 +3,7 @@
 #include "core/Error.h"
 #include "unit/FakeEngine.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include <gmock/gmock.h>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "SettingsTestFolder.h"
 #include "core/Error.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "core/PathRules.h"
 #include "core/ValidationError.h"
 #include "job/RunMessages.h"
+#include "support/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 
 using namespace zarododi;
 using ::testing::ElementsAre;
@@ -20,51 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder under the system's temporary folder, removed at the end; paths given relative to it.
-class Scratch
-{
-public:
-    Scratch()
-    {
-        std::random_device seed;
-        root_ = (fs::temp_directory_path() / ("zarododi-preparerun-" + std::to_string(seed()))).string() + "/";
-        fs::create_directories(root_);
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    std::string path(const std::string& relative) const { return root_ + relative; }
-
-    std::string file(const std::string& relative) const
-    {
-        const std::string full = path(relative);
-        fs::create_directories(fs::path(full).parent_path());
-        std::ofstream(full) << relative;
-        return full;
-    }
-
-    std::string folder(const std::string& relative) const
-    {
-        fs::create_directories(path(relative));
-        return path(relative);
-    }
-
-private:
-    std::string root_;
-};
-
 // A library folder with the default library, a source folder with one workbook.
 struct Workspace
 {
-    Scratch scratch;
-    std::string libraryFolder = scratch.folder("data/lib/");
-    std::string library = scratch.file("data/lib/RozirUzez.izi");
-    std::string workbook = scratch.file("in/a.xls");
+    test::ScratchFolder scratch{"zarododi-preparerun"};
+    std::string libraryFolder = scratch.makeFolder("data/lib/");
+    std::string library = scratch.write("data/lib/RozirUzez.izi", "data/lib/RozirUzez.izi");
+    std::string workbook = scratch.write("in/a.xls", "in/a.xls");
 
     RunChoices fileChoices() const
     {
@@ -74,7 +36,7 @@ struct Workspace
         c.parameters = "1,\"x\"";
         c.folderMode = false;
         c.source = workbook;
-        c.target = scratch.path("out/a.xls");
+        c.target = scratch.file("out/a.xls");
         return c;
     }
 
@@ -82,15 +44,15 @@ struct Workspace
     {
         RunChoices c = fileChoices();
         c.folderMode = true;
-        c.source = scratch.path("in");
-        c.target = scratch.path("out");
+        c.source = scratch.file("in");
+        c.target = scratch.file("out");
         return c;
     }
 };
 
-std::vector<std::pair<std::string, std::string>> mapping(const RunPlan& plan, const Scratch& scratch)
+std::vector<std::pair<std::string, std::string>> mapping(const RunPlan& plan, const test::ScratchFolder& scratch)
 {
-    const std::string root = scratch.path("");
+    const std::string root = scratch.file("");
     std::vector<std::pair<std::string, std::string>> result;
     for (const auto& item : plan.items)
         result.emplace_back(item.source.substr(root.size()), item.target.substr(root.size()));
@@ -131,18 +93,18 @@ TEST(PrepareRun, ValidatesInTheFixedOrder)
          RunMessages::MacrosNotFound, RunField::Macro},
         {"file mode: source missing, target empty",
          [&](RunChoices& c) {
-             c.source = s.scratch.path("in/none.xls");
+             c.source = s.scratch.file("in/none.xls");
              c.target.clear();
          },
          RunMessages::SourceFileNotFound, RunField::Source},
-        {"file mode: source is a folder", [&](RunChoices& c) { c.source = s.scratch.path("in"); },
+        {"file mode: source is a folder", [&](RunChoices& c) { c.source = s.scratch.file("in"); },
          RunMessages::SourceFileNotFound, RunField::Source},
         {"file mode: target empty", [](RunChoices& c) { c.target.clear(); }, RunMessages::TargetFileMissing,
          RunField::Target},
         {"folder mode: source missing, target empty",
          [&](RunChoices& c) {
              c.folderMode = true;
-             c.source = s.scratch.path("nowhere");
+             c.source = s.scratch.file("nowhere");
              c.target.clear();
          },
          RunMessages::SourceFolderNotFound, RunField::Source},
@@ -155,7 +117,7 @@ TEST(PrepareRun, ValidatesInTheFixedOrder)
         {"folder mode: target empty",
          [&](RunChoices& c) {
              c.folderMode = true;
-             c.source = s.scratch.path("in");
+             c.source = s.scratch.file("in");
              c.target.clear();
          },
          RunMessages::TargetFolderMissing, RunField::Target},
@@ -177,7 +139,7 @@ TEST(PrepareRun, FileModeRunsTheSourceIntoTheTargetAsTyped)
 {
     Workspace s;
     RunChoices choices = s.fileChoices();
-    choices.target = s.scratch.path("missing folder/result.xlsx");
+    choices.target = s.scratch.file("missing folder/result.xlsx");
 
     const RunPlan plan = PrepareRun(choices, s.libraryFolder);
 
@@ -188,7 +150,7 @@ TEST(PrepareRun, FileModeRunsTheSourceIntoTheTargetAsTyped)
     ASSERT_EQ(plan.items.size(), 1u);
     EXPECT_EQ(plan.items[0].source, s.workbook);
     EXPECT_EQ(plan.items[0].target, choices.target);
-    EXPECT_FALSE(fs::exists(s.scratch.path("missing folder")));
+    EXPECT_FALSE(fs::exists(s.scratch.file("missing folder")));
 
     // A library text with a directory part is used as it is.
     choices.library = s.library;
@@ -221,10 +183,10 @@ TEST(FilterWorkbookExtensions, KeepsOnlyExactLowerCaseExtensions)
 TEST(PrepareRun, FolderModeMapsEachWorkbookIntoTheTargetFolder)
 {
     Workspace s;
-    s.scratch.file("in/sub/b.xlsx");
-    s.scratch.file("in/sub/deep/c.xls");
-    s.scratch.file("in/sub/skip.xlsm");
-    s.scratch.file("in/notes.txt");
+    s.scratch.write("in/sub/b.xlsx", "in/sub/b.xlsx");
+    s.scratch.write("in/sub/deep/c.xls", "in/sub/deep/c.xls");
+    s.scratch.write("in/sub/skip.xlsm", "in/sub/skip.xlsm");
+    s.scratch.write("in/notes.txt", "in/notes.txt");
 
     RunChoices choices = s.folderChoices(); // "<root>in" and "<root>out", without delimiters
     choices.includeSubfolders = true;
@@ -233,11 +195,11 @@ TEST(PrepareRun, FolderModeMapsEachWorkbookIntoTheTargetFolder)
     EXPECT_THAT(mapping(plan, s.scratch),
                 ElementsAre(Pair("in/a.xls", "out/a.xls"), Pair("in/sub/b.xlsx", "out/sub/b.xlsx"),
                             Pair("in/sub/deep/c.xls", "out/sub/deep/c.xls")));
-    EXPECT_FALSE(fs::exists(s.scratch.path("out"))) << "preparing touches no file";
+    EXPECT_FALSE(fs::exists(s.scratch.file("out"))) << "preparing touches no file";
 
     // Delimiters already there are not doubled; without sub-folders only the top folder counts.
-    choices.source = s.scratch.path("in/");
-    choices.target = s.scratch.path("out/");
+    choices.source = s.scratch.file("in/");
+    choices.target = s.scratch.file("out/");
     choices.includeSubfolders = false;
     plan = PrepareRun(choices, s.libraryFolder);
     EXPECT_THAT(mapping(plan, s.scratch), ElementsAre(Pair("in/a.xls", "out/a.xls")));
@@ -255,20 +217,20 @@ TEST(PrepareRun, FolderWithoutWorkbooksGivesAnEmptyPlan)
 {
     Workspace s;
     RunChoices choices = s.folderChoices();
-    choices.source = s.scratch.folder("empty");
+    choices.source = s.scratch.makeFolder("empty");
     choices.includeSubfolders = true;
     EXPECT_TRUE(PrepareRun(choices, s.libraryFolder).items.empty());
 
-    s.scratch.file("odd/Book.XLS");
-    s.scratch.file("odd/Book.xlsm");
-    choices.source = s.scratch.path("odd");
+    s.scratch.write("odd/Book.XLS", "odd/Book.XLS");
+    s.scratch.write("odd/Book.xlsm", "odd/Book.xlsm");
+    choices.source = s.scratch.file("odd");
     EXPECT_TRUE(PrepareRun(choices, s.libraryFolder).items.empty());
 }
 
 TEST(PrepareRun, TargetFolderEqualToTheSourceSavesEachWorkbookOverItself)
 {
     Workspace s;
-    s.scratch.file("in/sub/b.xlsx");
+    s.scratch.write("in/sub/b.xlsx", "in/sub/b.xlsx");
     RunChoices choices = s.folderChoices();
     choices.target = choices.source;
     choices.includeSubfolders = true;
@@ -284,11 +246,11 @@ TEST(PrepareRun, AWorkbookIsRunBeforeAResultLandsOnIt)
     // Target folder inside the source folder, results of an earlier run still there: a.xls's result would
     // replace Out/a.xls, whose own result would replace Out/Out/a.xls. Each must be run before it is replaced.
     Workspace s;
-    s.scratch.file("in/Out/a.xls");
-    s.scratch.file("in/Out/Out/a.xls");
-    s.scratch.file("in/z.xls");
+    s.scratch.write("in/Out/a.xls", "in/Out/a.xls");
+    s.scratch.write("in/Out/Out/a.xls", "in/Out/Out/a.xls");
+    s.scratch.write("in/z.xls", "in/z.xls");
     RunChoices choices = s.folderChoices();
-    choices.target = s.scratch.path("in/Out");
+    choices.target = s.scratch.file("in/Out");
     choices.includeSubfolders = true;
 
     const RunPlan plan = PrepareRun(choices, s.libraryFolder);
@@ -298,9 +260,9 @@ TEST(PrepareRun, AWorkbookIsRunBeforeAResultLandsOnIt)
                             Pair("in/a.xls", "in/Out/a.xls"), Pair("in/z.xls", "in/Out/z.xls")));
 
     // The same folder written another way, or reached through a link, is the same folder.
-    std::filesystem::create_directory_symlink(s.scratch.path("in"), s.scratch.path("link"));
+    std::filesystem::create_directory_symlink(s.scratch.file("in"), s.scratch.file("link"));
     for (const char* spelling : {"in/./Out", "in/none/../Out", "link/Out"}) {
-        choices.target = s.scratch.path(spelling);
+        choices.target = s.scratch.file(spelling);
         const RunPlan other = PrepareRun(choices, s.libraryFolder);
         std::vector<std::string> sources;
         for (const auto& [source, target] : mapping(other, s.scratch))

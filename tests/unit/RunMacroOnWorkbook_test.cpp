@@ -4,13 +4,14 @@
 #include "core/Error.h"
 #include "unit/FakeEngine.h"
 
-#include "TestSupport.h"
-#include <gmock/gmock.h>
+#include "support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 using namespace zarododi;
 using namespace zarododi::fake;
@@ -43,6 +44,19 @@ void runM(const std::string& macro = "M")
     RunMacroOnWorkbook("/src/a.xls", "/out/a.xls", "/lib/L.xlsm", macro, "");
 }
 
+// The calls whose order and arguments decide what Excel does, in order: alerts off, the two opens, the window
+// hidden, the macro run, the save and the quit. How the objects are reached in between is left out.
+std::vector<std::string> excelCalls(const FakeEngine& engine)
+{
+    const std::string kept[] = {"put DisplayAlerts", "call Workbooks.Open", "put Visible",
+                                "call Run",          "call Workbook(",      "call Quit"};
+    std::vector<std::string> calls;
+    for (const auto& line : engine.log())
+        if (std::any_of(std::begin(kept), std::end(kept), [&](const std::string& k) { return line.rfind(k, 0) == 0; }))
+            calls.push_back(line);
+    return calls;
+}
+
 // The arguments Run received after the macro reference.
 std::vector<Variant> runArguments(const FakeEngine& engine)
 {
@@ -59,10 +73,10 @@ TEST(RunMacroOnWorkbook, RunsTheFixedCallSequenceAndSavesTheSourceUnderTheTarget
 
     RunMacroOnWorkbook("/src/a.xls", "/out/a.xls", "/lib/L.xlsm", "M", "1,abc");
 
-    EXPECT_THAT(engine.log(), ElementsAre("create Excel.Application", "put DisplayAlerts False", "get Workbooks",
-                                          "call Workbooks.Open /lib/L.xlsm", "get Workbooks",
-                                          "call Workbooks.Open /src/a.xls", "put Visible False",
-                                          "call Run L.xlsm!M 1 abc", "get Workbooks 2", SaveAsLine, "call Quit"));
+    EXPECT_THAT(excelCalls(engine), ElementsAre("put DisplayAlerts False", "call Workbooks.Open /lib/L.xlsm",
+                                                "call Workbooks.Open /src/a.xls", "put Visible False",
+                                                "call Run L.xlsm!M 1 abc", SaveAsLine, "call Quit"));
+    EXPECT_EQ(engine.instancesCreated(), 1);
     EXPECT_THAT(onlyCall(engine, "Run").args.front(), Variant("L.xlsm!M"));
     EXPECT_THAT(runArguments(engine), ElementsAre(Variant(1), Variant("abc")));
 

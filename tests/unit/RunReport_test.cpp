@@ -1,9 +1,9 @@
 // Run reports: the CSV and JSON Lines records, reading reports back (concatenated, cut short), the writer, and
 // which workbooks a resumed run leaves out.
-#include "TestSupport.h"
 #include "batch/ResumeSelection.h"
 #include "batch/RunReport.h"
 #include "core/ValidationError.h"
+#include "support/TestSupport.h"
 #include "unit/SettingsTestFolder.h"
 
 #include <gmock/gmock.h>

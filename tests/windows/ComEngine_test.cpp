@@ -13,6 +13,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace zarododi;
 using namespace zarododi::fake;
 using testing::ElementsAre;
@@ -29,6 +32,22 @@ std::string joined(const std::vector<std::string>& values)
     for (const auto& value : values)
         text += (text.empty() ? "" : "|") + value;
     return text;
+}
+
+// The calls that change what Excel does, in order, with the forms of their arguments; the property reads that
+// reach its objects ("Application.Workbooks G") are left out.
+std::vector<std::string> excelCalls(const FakeExcel& excel)
+{
+    std::vector<std::string> calls;
+    for (const auto& text : excel.journal.callTexts()) {
+        // "Object.Member KIND arguments...", KIND being G (get), P (put) or M (method).
+        const auto start = text.find(' ');
+        const std::string kind =
+            start == std::string::npos ? "" : text.substr(start + 1, text.find(' ', start + 1) - start - 1);
+        if (kind != "G")
+            calls.push_back(text);
+    }
+    return calls;
 }
 
 class ComEngineTest : public testing::Test
@@ -78,13 +97,11 @@ TEST_F(ComEngineTest, RunningAMacroSendsExcelTheCallsAndFormsItTakes)
 
     ASSERT_EQ(excel.saved.count(Target), 1u);
     EXPECT_EQ(excel.saved[Target].title, "12|'a, b'|missing|2.5|'Größe'");
-    EXPECT_THAT(excel.journal.callTexts(),
-                ElementsAre("Application.DisplayAlerts P BOOL=False", "Application.Workbooks G",
-                            "Workbooks.Open M &BSTR='C:\\libs\\tools.xlsm'", "Application.Workbooks G",
+    EXPECT_THAT(excelCalls(excel),
+                ElementsAre("Application.DisplayAlerts P BOOL=False", "Workbooks.Open M &BSTR='C:\\libs\\tools.xlsm'",
                             "Workbooks.Open M &BSTR='C:\\in\\sales.xlsx'", "Application.Visible P BOOL=False",
                             "Application.Run M &BSTR='tools.xlsm!Fill' &VARIANT:I4=12 &BSTR='a, b' "
                             "&VARIANT:ERROR=missing &VARIANT:R8=2.5 &BSTR='Größe'",
-                            "Application.Workbooks G &VARIANT:I4=2",
                             "Workbook.SaveAs M &BSTR='C:\\out\\sales.xlsx' &VARIANT:ERROR=missing "
                             "&VARIANT:ERROR=missing &VARIANT:ERROR=missing &VARIANT:ERROR=missing "
                             "&VARIANT:ERROR=missing &VARIANT:ERROR=missing &VARIANT:BOOL=False "

@@ -2,20 +2,19 @@
 #include "batch/ResumeSelection.h"
 #include "batch/RunReport.h"
 #include "settings/WholeFile.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 using namespace zarododi;
 namespace fs = std::filesystem;
 
 TEST(RunReport, ADoneWorkbookIsRecordedWithItsResultAndLeftOutWhenResumed)
 {
-    std::random_device seed;
-    const fs::path folder = fs::temp_directory_path() / ("zarododi-report-" + std::to_string(seed()));
-    fs::create_directories(folder);
+    const test::ScratchFolder scratch("zarododi-report");
+    const fs::path folder = scratch.root();
     const std::string target = (folder / "Book.xlsx").string(), report = (folder / "run.jsonl").string();
     ASSERT_FALSE(ReplaceWholeFile(target, "result"));
     {
@@ -31,6 +30,4 @@ TEST(RunReport, ADoneWorkbookIsRecordedWithItsResultAndLeftOutWhenResumed)
     const ResumeSelection selection = SelectUnfinished(parsed, {{"C:\\In\\Book.xlsx", target}});
     EXPECT_EQ(selection.alreadyDone.size(), 1u);
     EXPECT_TRUE(selection.toRun.empty());
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }

@@ -1,10 +1,10 @@
 // The settings lock on Windows (LockFileEx): updates of the history lists on threads at once lose no entry.
 #include "settings/HistoryLists.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <set>
 #include <thread>
 
@@ -13,10 +13,8 @@ namespace fs = std::filesystem;
 
 TEST(SettingsLock, UpdatesAtOnceLoseNoEntry)
 {
-    std::random_device seed;
-    const fs::path folder = fs::temp_directory_path() / ("zarododi-lock-" + std::to_string(seed()));
-    fs::create_directories(folder);
-    const std::string data = folder.string() + "\\";
+    const test::ScratchFolder scratch("zarododi-lock");
+    const std::string data = scratch.root().string() + "\\";
     constexpr int Updates = 20;
     std::vector<std::thread> threads;
     for (int i = 0; i < Updates; ++i)
@@ -31,6 +29,4 @@ TEST(SettingsLock, UpdatesAtOnceLoseNoEntry)
     LoadHistoryLists(data, true, lists);
     EXPECT_EQ(std::set<std::string>(lists.sources.begin(), lists.sources.end()).size(),
               static_cast<std::size_t>(Updates));
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }

@@ -1,42 +1,16 @@
 #include "settings/WholeFile.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 using namespace zarododi;
 namespace fs = std::filesystem;
 
 namespace {
 
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::random_device seed;
-        path_ = fs::temp_directory_path() / ("zarododi-windows-" + std::to_string(seed()));
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& utf8Name) const
-    {
-        const auto text = (path_ / fs::u8path(utf8Name)).u8string();
-        return std::string(text.begin(), text.end());
-    }
-    std::size_t entries() const
-    {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
-    }
-
-private:
-    fs::path path_;
-};
+using test::ScratchFolder;
 
 std::string read(const std::string& path)
 {

@@ -4,6 +4,7 @@
 #include "automation/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/EngineFactory.h"
+#include "automation/libreoffice/InstanceWork.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/OfficePool.h"
 #include "automation/libreoffice/UnoSupport.h"
@@ -11,28 +12,11 @@
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
 
-#include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
-#include <com/sun/star/container/XNamed.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
-#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/script/ModuleInfo.hpp>
 #include <com/sun/star/script/ModuleType.hpp>
 #include <com/sun/star/script/vba/XVBACompatibility.hpp>
 #include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
-#include <com/sun/star/sheet/FormulaResult.hpp>
-#include <com/sun/star/sheet/XSpreadsheet.hpp>
-#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
-#include <com/sun/star/sheet/XSpreadsheets.hpp>
-#include <com/sun/star/table/CellContentType.hpp>
-#include <com/sun/star/table/XCell.hpp>
-#include <com/sun/star/table/XCellRange.hpp>
-#include <com/sun/star/text/XText.hpp>
-#include <com/sun/star/util/NumberFormat.hpp>
-#include <com/sun/star/util/XNumberFormatTypes.hpp>
-#include <com/sun/star/util/XNumberFormats.hpp>
-#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -42,98 +26,11 @@ namespace zarododi::lo {
 
 using css::uno::Any;
 using css::uno::Reference;
-using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
 using Document = OfficeInstance::Document;
-
-// Does work on a document-free instance of the office's pool and quits it, also when the work fails.
-template <class F> auto withInstance(const std::shared_ptr<OfficePool>& pool, F&& work)
-{
-    auto instance = std::make_shared<OfficeInstance>(pool);
-    try {
-        if constexpr (std::is_void_v<decltype(work(*instance))>) {
-            work(*instance);
-            instance->quit();
-        } else {
-            auto result = work(*instance);
-            instance->quit();
-            return result;
-        }
-    } catch (...) {
-        instance->quit();
-        throw;
-    }
-}
-
-Document newSpreadsheet(OfficeInstance& instance)
-{
-    return instance.guard([&] {
-        Reference<css::frame::XComponentLoader> loader(instance.process().desktop(), UNO_QUERY_THROW);
-        // Hidden also for new documents: a visible one brings the headless office down.
-        return Document(loader->loadComponentFromURL("private:factory/scalc", "_blank", 0,
-                                                     Properties({Property("Hidden", Any(true))})));
-    });
-}
-
-Reference<css::table::XCell> cellOf(const Document& document, const std::string& sheet, const std::string& cell,
-                                    bool create)
-{
-    Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY_THROW);
-    const auto sheets = spreadsheet->getSheets();
-    Reference<css::table::XCellRange> range;
-    if (sheet.empty()) {
-        Reference<css::container::XIndexAccess> byIndex(sheets, UNO_QUERY_THROW);
-        range.set(byIndex->getByIndex(0), UNO_QUERY_THROW);
-    } else {
-        const rtl::OUString name = ToOUString(sheet);
-        if (!sheets->hasByName(name)) {
-            if (!create)
-                throw Error("The workbook has no sheet '" + sheet + "'");
-            sheets->insertNewByName(name, static_cast<sal_Int16>(sheets->getElementNames().getLength()));
-        }
-        range.set(sheets->getByName(name), UNO_QUERY_THROW);
-    }
-    return range->getCellRangeByName(ToOUString(cell))->getCellByPosition(0, 0);
-}
-
-void setCell(const Document& document, const Reference<css::table::XCell>& cell, const Variant& value)
-{
-    switch (value.kind()) {
-    case Variant::Kind::Empty:
-    case Variant::Kind::Omitted:
-        return;
-    case Variant::Kind::String:
-        Reference<css::text::XText>(cell, UNO_QUERY_THROW)->setString(ToOUString(value.toString()));
-        return;
-    case Variant::Kind::Bool: {
-        // A logical value: 1 or 0 in the boolean number format (the .xls export keeps only the number).
-        cell->setValue(value.toBool() ? 1.0 : 0.0);
-        Reference<css::util::XNumberFormatTypes> types(
-            Reference<css::util::XNumberFormatsSupplier>(document, UNO_QUERY_THROW)->getNumberFormats(),
-            UNO_QUERY_THROW);
-        Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW)
-            ->setPropertyValue("NumberFormat",
-                               Any(types->getStandardFormat(css::util::NumberFormat::LOGICAL, css::lang::Locale())));
-        return;
-    }
-    default:
-        cell->setValue(value.toDouble());
-    }
-}
-
-// True when the cell shows its number as TRUE or FALSE.
-bool isLogical(const Document& document, const Reference<css::table::XCell>& cell)
-{
-    sal_Int32 key = 0;
-    Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
-    const auto formats = Reference<css::util::XNumberFormatsSupplier>(document, UNO_QUERY_THROW)->getNumberFormats();
-    sal_Int16 type = 0;
-    formats->getByKey(key)->getPropertyValue("Type") >>= type;
-    return (type & css::util::NumberFormat::LOGICAL) != 0;
-}
 
 std::string readFile(const std::string& path)
 {
@@ -198,8 +95,8 @@ AutomationFactory AuthoringOffice::factory() const
 void AuthoringOffice::createLibrary(const std::string& path, const std::vector<VbaModuleSource>& modules,
                                     LibraryFormat format)
 {
-    withInstance(pool_, [&](OfficeInstance& instance) {
-        const Document document = newSpreadsheet(instance);
+    lo::WithInstance(pool_, [&](OfficeInstance& instance) {
+        const Document document = lo::NewSpreadsheet(instance);
         instance.guard([&] {
             const auto libraries = BasicLibrariesOf(document);
             Reference<css::script::vba::XVBACompatibility> vba(libraries, UNO_QUERY_THROW);
@@ -224,85 +121,6 @@ void AuthoringOffice::createLibrary(const std::string& path, const std::vector<V
     for (const VbaModuleSource& module : modules)
         names.push_back(module.name);
     PutModulesInOrder(path, names);
-}
-
-void AuthoringOffice::createWorkbook(const std::string& path, const std::vector<CellValue>& cells)
-{
-    withInstance(pool_, [&](OfficeInstance& instance) {
-        const Document document = newSpreadsheet(instance);
-        instance.guard([&] {
-            // The new document's own sheet takes the first sheet name; later names are added behind it.
-            for (const CellValue& value : cells) {
-                if (value.sheet.empty())
-                    continue;
-                Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY_THROW);
-                Reference<css::container::XIndexAccess> sheets(spreadsheet->getSheets(), UNO_QUERY_THROW);
-                Reference<css::container::XNamed>(sheets->getByIndex(0), UNO_QUERY_THROW)
-                    ->setName(ToOUString(value.sheet));
-                break;
-            }
-            for (const CellValue& value : cells)
-                setCell(document, cellOf(document, value.sheet, value.cell, true), value.value);
-            StoreDocument(document, path, ChooseSaveFilter(path, Variant::omitted(), "calc8"));
-        });
-    });
-}
-
-std::string AuthoringOffice::cellText(const std::string& path, const std::string& sheet, const std::string& cell)
-{
-    return withInstance(pool_, [&](OfficeInstance& instance) {
-        instance.open(path);
-        return instance.guard([&] {
-            return ToUtf8(Reference<css::text::XText>(
-                              cellOf(instance.document(instance.activeWorkbook()), sheet, cell, false), UNO_QUERY_THROW)
-                              ->getString());
-        });
-    });
-}
-
-Variant AuthoringOffice::cellValue(const std::string& path, const std::string& sheet, const std::string& cell)
-{
-    return withInstance(pool_, [&](OfficeInstance& instance) {
-        instance.open(path);
-        return instance.guard([&] {
-            const auto c = cellOf(instance.document(instance.activeWorkbook()), sheet, cell, false);
-            if (isLogical(instance.document(instance.activeWorkbook()), c) &&
-                c->getType() != css::table::CellContentType_TEXT)
-                return Variant(c->getValue() != 0);
-            switch (c->getType()) {
-            case css::table::CellContentType_EMPTY:
-                return Variant();
-            case css::table::CellContentType_TEXT:
-                return Variant(ToUtf8(Reference<css::text::XText>(c, UNO_QUERY_THROW)->getString()));
-            case css::table::CellContentType_FORMULA: {
-                sal_Int32 resultType = 0;
-                Reference<css::beans::XPropertySet>(c, UNO_QUERY_THROW)->getPropertyValue("FormulaResultType2") >>=
-                    resultType;
-                if (resultType == css::sheet::FormulaResult::STRING)
-                    return Variant(ToUtf8(Reference<css::text::XText>(c, UNO_QUERY_THROW)->getString()));
-                return Variant(c->getValue());
-            }
-            default:
-                return Variant(c->getValue());
-            }
-        });
-    });
-}
-
-std::vector<std::string> AuthoringOffice::sheetNames(const std::string& path)
-{
-    return withInstance(pool_, [&](OfficeInstance& instance) {
-        instance.open(path);
-        return instance.guard([&] {
-            std::vector<std::string> names;
-            Reference<css::sheet::XSpreadsheetDocument> spreadsheet(instance.document(instance.activeWorkbook()),
-                                                                    UNO_QUERY_THROW);
-            const auto elements = spreadsheet->getSheets()->getElementNames();
-            for (sal_Int32 i = 0; i < elements.getLength(); ++i)
-                names.push_back(ToUtf8(elements[i]));
-            return names;
-        });
-    });
 }
 
 } // namespace zarododi::lo

@@ -1,8 +1,7 @@
 #pragma once
 
-// Making and reading workbooks with the LibreOffice engine outside of the Excel object model: macro libraries
-// authored from module sources, workbooks with given cell values, cells read back. Used by the tests, the
-// demo generator and the command line.
+// Making macro libraries with the LibreOffice engine outside of the Excel object model, authored from module
+// sources. Used by the tests, the demo generator and the command line.
 
 #include "automation/AutomationFactory.h"
 #include "automation/Variant.h"
@@ -38,17 +37,9 @@ enum class LibraryFormat {
     Xls   // Excel 97-2003 workbook
 };
 
-// A value for one cell of a new workbook.
-struct CellValue
-{
-    std::string sheet; // sheet name (the first name given names the first sheet); empty: the first sheet
-    std::string cell;  // address such as "B2"
-    Variant value;     // string, integer, double or boolean (an .xls file keeps a boolean as 1 or 0)
-};
-
-// An office kept for authoring and reading workbooks outside of a run: instances of the Excel object model made by
-// factory() and the helpers below all use its process, one after another (a new process is started only when it
-// has died or is busy).
+// An office kept for authoring libraries outside of a run: instances of the Excel object model made by factory()
+// and the helpers below all use its process, one after another (a new process is started only when it has died or
+// is busy).
 class AuthoringOffice
 {
 public:
@@ -63,17 +54,8 @@ public:
     // Writes a macro library: a workbook whose VBA project "VBAProject" holds the modules, in this order.
     void createLibrary(const std::string& path, const std::vector<VbaModuleSource>& modules, LibraryFormat format);
 
-    // Writes a workbook holding the cell values; the file format follows the extension (.xls, .xlsx, .xlsm,
-    // anything else OpenDocument). An existing file is replaced.
-    void createWorkbook(const std::string& path, const std::vector<CellValue>& cells);
-
-    // A cell of a workbook file: its text as shown, and its value (string, double, boolean, or empty for a blank
-    // cell).
-    std::string cellText(const std::string& path, const std::string& sheet, const std::string& cell);
-    Variant cellValue(const std::string& path, const std::string& sheet, const std::string& cell);
-
-    // The names of a workbook file's sheets, in order.
-    std::vector<std::string> sheetNames(const std::string& path);
+    // The office's processes, for work outside of the Excel object model.
+    const std::shared_ptr<OfficePool>& pool() const { return pool_; }
 
 private:
     std::shared_ptr<OfficePool> pool_;

@@ -1,18 +1,18 @@
 #pragma once
 
-// Small helpers shared by the test files.
+// The helpers shared by the test programs: errors, environment variables, scratch folders, whole files and child
+// processes.
 
 #include "core/Error.h"
+#include "support/ScratchFolder.h"
+#include "support/TestFiles.h"
+#ifndef _WIN32
+#include "support/ChildProcess.h"
+#endif
 
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace zarododi::test {
 
@@ -25,16 +25,6 @@ template <typename Work> std::string ErrorText(Work&& work)
         return e.what();
     }
     return "(no error)";
-}
-
-// This process's id, to give temporary folders names of their own.
-inline long CurrentProcessId()
-{
-#ifdef _WIN32
-    return _getpid();
-#else
-    return static_cast<long>(getpid());
-#endif
 }
 
 // Sets an environment variable while it lives (unsets it for no value) and restores the old value afterwards.
@@ -54,10 +44,14 @@ public:
 private:
     void set(const std::optional<std::string>& value)
     {
+#ifdef _WIN32
+        _putenv_s(name_.c_str(), value ? value->c_str() : "");
+#else
         if (value)
             setenv(name_.c_str(), value->c_str(), 1);
         else
             unsetenv(name_.c_str());
+#endif
     }
 
     std::string name_;
