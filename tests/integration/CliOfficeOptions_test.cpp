@@ -4,7 +4,7 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
-#include "batch/RunJob.h"
+#include "batch/RunExecution.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

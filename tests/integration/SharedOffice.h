@@ -15,7 +15,6 @@ namespace zarododi::test {
 
 // The LibreOffice engine's own vocabulary, which these tests use throughout.
 using lo::AuthoringOffice;
-using lo::CellValue;
 using lo::LibraryFormat;
 using lo::LibreOfficeEngineOptions;
 using lo::LibreOfficeProcessId;
