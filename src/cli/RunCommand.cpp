@@ -194,6 +194,7 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     EngineSettings engineSettings = EngineSettingsForWorkers(settings.jobs);
     engineSettings.instancesPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
     engineSettings.memoryLimitMiB = countOption(line, "memory-limit", DefaultProcessMemoryLimitMiB);
+    engineSettings.freshLibrary = line.has("fresh-library");
 
     // The report goes where --report says, else it is added to the report the run resumes from.
     std::unique_ptr<ReportWriter> report;
@@ -301,7 +302,9 @@ const Command& RunCommand()
           {"recycle-after", "N", "with --jobs: replace an office process after N workbooks (default 100, 0: never)"},
           {"memory-limit", "MIB",
            "with --jobs: replace an office process that uses more memory (default 1024, "
-           "0: no limit)"}}},
+           "0: no limit)"},
+          {"fresh-library", "",
+           "with --jobs: load the library afresh for every workbook instead of keeping it loaded"}}},
         runRun};
     return command;
 }

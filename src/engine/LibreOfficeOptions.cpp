@@ -6,6 +6,7 @@ LibreOfficeEngineOptions LibreOfficeOptionsFor(const EngineSettings& settings)
 {
     LibreOfficeEngineOptions options;
     options.reuseProcess = settings.reuseProcesses;
+    options.keepLibrary = settings.reuseProcesses && !settings.freshLibrary;
     options.keptProcesses = settings.keptProcesses;
     options.instancesPerProcess = settings.instancesPerProcess;
     options.processMemoryLimitMiB = settings.memoryLimitMiB;

@@ -41,4 +41,10 @@ int LibreOfficeProcessId(const DispatchPtr& application)
     return instance ? static_cast<int>(instance->processId()) : -1;
 }
 
+bool LibreOfficeReusedLibrary(const DispatchPtr& application)
+{
+    const auto instance = lo::InstanceOf(application);
+    return instance && instance->reusedKeptLibrary();
+}
+
 } // namespace zarododi
