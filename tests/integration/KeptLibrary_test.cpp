@@ -51,6 +51,9 @@ const char* const CountingModule = "Dim moduleCount As Long\n"
                                    "        ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = .Value\n"
                                    "    End With\n"
                                    "End Sub\n"
+                                   "Sub ReportLibrarySaved()\n"
+                                   "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = CStr(ThisWorkbook.Saved)\n"
+                                   "End Sub\n"
                                    "Sub CountThenCloseLibrary()\n"
                                    "    moduleCount = moduleCount + 1\n"
                                    "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = moduleCount\n"
@@ -71,7 +74,7 @@ void PrintTo(const KeptCase& c, std::ostream* out)
     *out << c.macro;
 }
 
-class KeptLibrary : public ::testing::TestWithParam<KeptCase>
+class KeptLibraryTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -130,9 +133,35 @@ protected:
         return results;
     }
 
+    // One instance as a run makes it, on the installed engine: opens both workbooks, runs the macro and saves the
+    // second workbook beside itself as "<name>.out.xlsx". Returns whether it took the kept library; the failure of
+    // the macro or the save is kept in `failure`.
+    bool runInstance(const std::string& first, const std::string& second, const std::string& macro)
+    {
+        const DispatchPtr application = CreateAutomationObject(OfficeProgId);
+        WorkThenQuit(application, [&](DispatchObject& excel) {
+            zarododi::OpenWorkbook(excel, first);
+            zarododi::OpenWorkbook(excel, second);
+            try {
+                excel.call("Run", {Variant(MacroReference(plan.libraryPath, macro))});
+                std::vector<Variant> args(11, Variant::omitted());
+                args[0] = Variant(second + ".out.xlsx");
+                OpenWorkbookAt(excel, 2)->call("SaveAs", args);
+            } catch (const Error& e) {
+                failure = e.what();
+            }
+        });
+        return LibreOfficeReusedLibrary(application);
+    }
+
     TestFolder folder;
     RunPlan plan;
     std::vector<std::string> sources;
+    std::string failure; // of the last instance's macro
+};
+
+class KeptLibrary : public KeptLibraryTest, public ::testing::WithParamInterface<KeptCase>
+{
 };
 
 TEST_P(KeptLibrary, GivesTheResultsOfALibraryLoadedForEveryWorkbook)
@@ -147,19 +176,8 @@ TEST_P(KeptLibrary, IsReloadedOnlyAfterAMacroChangedOrClosedIt)
 {
     ScopedAutomationFactory installed(engine(true, "profiles"));
     std::vector<bool> reused;
-    for (const std::string& source : sources) {
-        const DispatchPtr application = CreateAutomationObject(OfficeProgId);
-        WorkThenQuit(application, [&](DispatchObject& excel) {
-            zarododi::OpenWorkbook(excel, plan.libraryPath);
-            zarododi::OpenWorkbook(excel, source);
-            try {
-                excel.call("Run", {Variant(MacroReference(plan.libraryPath, GetParam().macro))});
-            } catch (const Error&) {
-                // what the macro's end does to a run is compared above
-            }
-        });
-        reused.push_back(LibreOfficeReusedLibrary(application));
-    }
+    for (const std::string& source : sources)
+        reused.push_back(runInstance(plan.libraryPath, source, GetParam().macro));
     const bool again = GetParam().reusedAfterFirst;
     EXPECT_EQ(reused, (std::vector<bool>{false, again, again}));
 }
@@ -169,8 +187,56 @@ INSTANTIATE_TEST_SUITE_P(Macros, KeptLibrary,
                                            KeptCase{"CountInGlobal", "1", true}, KeptCase{"CountInStatic", "1", true},
                                            KeptCase{"CountInOtherModule", "1", true},
                                            KeptCase{"CountInLibraryCell", "1", false},
+                                           KeptCase{"ReportLibrarySaved", "TRUE", true},
                                            KeptCase{"CountThenCloseLibrary", "failed: Subscript out of range", false}),
                          [](const auto& info) { return std::string(info.param.macro); });
+
+TEST_F(KeptLibraryTest, ALibraryWhoseFileChangedIsLoadedFromTheFile)
+{
+    ScopedAutomationFactory installed(engine(true, "profiles"));
+    EXPECT_FALSE(runInstance(plan.libraryPath, sources[0], "CountInStatic"));
+    Office().createLibrary(plan.libraryPath,
+                           {{"Module1", "Sub CountInStatic()\n"
+                                        "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = \"rewritten\"\n"
+                                        "End Sub\n"}},
+                           LibraryFormat::Xlsm);
+    EXPECT_FALSE(runInstance(plan.libraryPath, sources[1], "CountInStatic"));
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(Office().cellText(sources[1] + ".out.xlsx", "", "B1"), "rewritten");
+}
+
+TEST_F(KeptLibraryTest, AnInstanceThatOpensAnotherWorkbookFirstLoadsTheLibrary)
+{
+    ScopedAutomationFactory installed(engine(true, "profiles"));
+    EXPECT_FALSE(runInstance(plan.libraryPath, sources[0], "CountInStatic"));
+    EXPECT_FALSE(runInstance(sources[1], plan.libraryPath, "CountInStatic"));
+}
+
+// Runs prepare the kept library's code for the office and add a module that calls the macro: a save of the
+// library by a later instance writes what its file holds.
+TEST_F(KeptLibraryTest, ASaveOfAKeptLibraryWritesTheFilesOwnProject)
+{
+    ScopedAutomationFactory installed(engine(true, "profiles"));
+    runInstance(plan.libraryPath, sources[0], "CountInStatic");
+    const std::string copy = folder.path("copy.xlsm");
+    const DispatchPtr application = CreateAutomationObject(OfficeProgId);
+    WorkThenQuit(application, [&](DispatchObject& excel) {
+        zarododi::OpenWorkbook(excel, plan.libraryPath);
+        std::vector<Variant> args(11, Variant::omitted());
+        args[0] = Variant(copy);
+        OpenWorkbookAt(excel, 1)->call("SaveAs", args);
+    });
+    EXPECT_TRUE(LibreOfficeReusedLibrary(application));
+
+    auto app = NewApplication();
+    test::OpenWorkbook(*app, copy);
+    auto components = Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents");
+    std::vector<std::string> names;
+    for (std::int32_t i = 1; i <= components->get("Count").toInt(); ++i)
+        names.push_back(components->call("Item", {Variant(i)}).toObject()->get("Name").toString());
+    app->call("Quit");
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("Module1", "Module2"));
+}
 
 } // namespace
 } // namespace zarododi::test

@@ -54,11 +54,4 @@ bool IsModified(const Reference<css::lang::XComponent>& document)
     return modifiable.is() && modifiable->isModified();
 }
 
-void MarkUnmodified(const Reference<css::lang::XComponent>& document)
-{
-    Reference<css::util::XModifiable> modifiable(document, UNO_QUERY);
-    if (modifiable.is())
-        modifiable->setModified(false);
-}
-
 } // namespace zarododi::lo

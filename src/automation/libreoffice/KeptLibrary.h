@@ -70,7 +70,5 @@ void RemoveCallingModule(LibraryRunState& state);
 // True when the document was changed since it was loaded or last marked unchanged; false for a document that
 // cannot tell.
 bool IsModified(const css::uno::Reference<css::lang::XComponent>& document);
-// Marks the document unchanged.
-void MarkUnmodified(const css::uno::Reference<css::lang::XComponent>& document);
 
 } // namespace zarododi::lo

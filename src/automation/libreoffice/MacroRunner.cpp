@@ -213,10 +213,7 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
             library.modules->replaceByName(ToOUString(state.callerModule), Any(ToOUString(source)));
             state.callerScripts.clear();
         }
-        state.callerSource = source;
-        // A kept library goes back loaded when the macro left it unchanged: what counts is the macro's changes.
-        if (keepCaller)
-            MarkUnmodified(target.document);
+        state.callerSource = source; // changing a module leaves the document unmodified: only macros modify it
     }
     try {
         auto invoke = [&](const char* function, const std::vector<Any>& with) {

@@ -127,7 +127,6 @@ OfficeInstance::WorkbookId OfficeInstance::reuseKeptLibrary(const std::string& f
     reusedLibrary_ = true;
     guard([&] {
         ResetBasicState(*w.run);
-        MarkUnmodified(w.document);
         EnableVbaMode(w.document);
     });
     return id;
