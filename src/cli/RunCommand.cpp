@@ -169,6 +169,7 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     execution.timeoutSeconds = numberOption(line, "timeout", 0, false);
     execution.workbooksPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
     execution.processMemoryLimitMiB = countOption(line, "memory-limit", DefaultProcessMemoryLimitMiB);
+    execution.freshLibrary = line.has("fresh-library");
     RunSettings settings = RunSettingsFor(execution);
 
     // The report goes where --report says, else it is added to the report the run resumes from.
@@ -277,7 +278,9 @@ const Command& RunCommand()
           {"recycle-after", "N", "with --jobs: replace an office process after N workbooks (default 100, 0: never)"},
           {"memory-limit", "MIB",
            "with --jobs: replace an office process that uses more memory (default 1024, "
-           "0: no limit)"}}},
+           "0: no limit)"},
+          {"fresh-library", "",
+           "with --jobs: load the library afresh for every workbook instead of keeping it loaded"}}},
         runRun};
     return command;
 }

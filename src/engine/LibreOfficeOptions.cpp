@@ -6,6 +6,7 @@ lo::LibreOfficeEngineOptions LibreOfficeOptionsFor(const EngineSettings& setting
 {
     lo::LibreOfficeEngineOptions options;
     options.reuseProcess = settings.reuseProcesses;
+    options.keepLibrary = settings.reuseProcesses && !settings.freshLibrary;
     options.keptProcesses = settings.keptProcesses;
     options.instancesPerProcess = settings.instancesPerProcess;
     options.processMemoryLimitMiB = settings.memoryLimitMiB;

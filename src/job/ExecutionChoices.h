@@ -23,6 +23,8 @@ struct ExecutionChoices
     double timeoutSeconds = 0; // 0: no limit
     std::size_t workbooksPerProcess = DefaultWorkbooksPerProcess;
     std::size_t processMemoryLimitMiB = DefaultProcessMemoryLimitMiB;
+    // Load the macro library afresh for every workbook instead of keeping it loaded in each worker's process.
+    bool freshLibrary = false;
 };
 
 // The execution the options file asks for: its number of workers (a negative one counts as 0), the rest at their

@@ -40,6 +40,7 @@ TEST(ExecutionChoices, TheRunAndTheEngineFollowTheSameChoices)
         execution.timeoutSeconds = 2.5;
         execution.workbooksPerProcess = 7;
         execution.processMemoryLimitMiB = 0;
+        execution.freshLibrary = c.workers == 1;
 
         const RunSettings run = RunSettingsFor(execution);
         EXPECT_EQ(run.jobs, c.workers);
@@ -52,5 +53,6 @@ TEST(ExecutionChoices, TheRunAndTheEngineFollowTheSameChoices)
         EXPECT_EQ(engine.keptProcesses, c.kept) << c.workers;
         EXPECT_EQ(engine.instancesPerProcess, 7u);
         EXPECT_EQ(engine.memoryLimitMiB, 0u);
+        EXPECT_EQ(engine.freshLibrary, c.workers == 1);
     }
 }

@@ -37,4 +37,10 @@ int LibreOfficeProcessId(const DispatchPtr& application)
     return instance ? static_cast<int>(instance->processId()) : -1;
 }
 
+bool LibreOfficeReusedLibrary(const DispatchPtr& application)
+{
+    const auto instance = InstanceOf(application);
+    return instance && instance->reusedKeptLibrary();
+}
+
 } // namespace zarododi::lo

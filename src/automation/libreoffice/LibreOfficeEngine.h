@@ -13,8 +13,12 @@ struct LibreOfficeEngineOptions
     // Where private office profiles are kept; empty: a fresh folder under the system's temporary folder.
     std::string profileRoot;
     // Keep one office process for the instances created one after another, instead of one process per
-    // instance. Every instance still loads its documents afresh and closes them on Quit.
+    // instance. Every instance loads its documents afresh and closes them on Quit, but for a kept library.
     bool reuseProcess = false;
+    // With process reuse: the library whose macro an instance ran stays loaded in the process for the next
+    // instance that opens it first, with its Basic state reset, unless the macro changed or closed it or its
+    // file changed. Results are those of a library loaded afresh for every instance.
+    bool keepLibrary = false;
     // How long to wait for a starting office to accept the connection.
     int connectTimeoutSeconds = 60;
     // With process reuse: how many free processes are kept for later instances (one per worker of a parallel
@@ -35,5 +39,9 @@ AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options
 // The process id of the office behind an application object of this engine; -1 for other objects and after
 // Quit. For tests and diagnostics.
 int LibreOfficeProcessId(const DispatchPtr& application);
+
+// True when the instance behind an application object of this engine took the library its office process kept
+// loaded, instead of loading it. For tests and diagnostics.
+bool LibreOfficeReusedLibrary(const DispatchPtr& application);
 
 } // namespace zarododi::lo

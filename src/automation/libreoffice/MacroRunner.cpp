@@ -6,6 +6,7 @@
 #include "automation/VbaSourceText.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/KeptLibrary.h"
 #include "automation/libreoffice/LibraryPreparation.h"
 #include "automation/libreoffice/OfficeErrorText.h"
 #include "automation/libreoffice/OfficeInstance.h"
@@ -20,6 +21,7 @@
 #include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
 
 #include <atomic>
+#include <cctype>
 
 namespace zarododi::lo {
 
@@ -44,7 +46,7 @@ constexpr const char* FailedReport = "ZzERR";
 struct MacroTarget
 {
     OfficeInstance::Document document;
-    VbaLibrary library;
+    std::shared_ptr<LibraryRunState> state; // its library looked up
     std::string module;
     std::string procedure;
 };
@@ -64,23 +66,40 @@ std::string unquoteFileName(std::string file)
     return file;
 }
 
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const std::vector<ProjectModule>& projectModules(LibraryRunState& state, const std::string& path)
+{
+    if (!state.projectModules)
+        state.projectModules = ProjectModulesOf(*state.library, path);
+    return *state.projectModules;
+}
+
 // The office's module that holds the procedure: the named one, or the first in the project's order that declares it.
-std::string findModule(const VbaLibrary& library, const std::string& path, const std::string& module,
+std::string findModule(LibraryRunState& state, const std::string& path, const std::string& module,
                        const std::string& procedure)
 {
-    const std::string found =
-        ModuleToRun(ProjectModulesOf(library, path), module, procedure, [&](const std::string& name) {
-            const std::string loaded = library.findModule(name);
-            return loaded.empty() ? std::optional<std::string>() : std::optional<std::string>(library.source(loaded));
-        });
-    return found.empty() ? found : library.findModule(found);
+    const std::string key = lowerCase(module) + "." + lowerCase(procedure);
+    if (const auto known = state.moduleOfProcedure.find(key); known != state.moduleOfProcedure.end())
+        return known->second;
+    const VbaLibrary& library = *state.library;
+    const std::string found = ModuleToRun(projectModules(state, path), module, procedure, [&](const std::string& name) {
+        const std::string loaded = library.findModule(name);
+        return loaded.empty() ? std::optional<std::string>() : std::optional<std::string>(library.source(loaded));
+    });
+    return state.moduleOfProcedure[key] = found.empty() ? found : library.findModule(found);
 }
 
 // True when a standard module of the workbook's own project declares the procedure (in the named module, if any).
-bool projectDeclares(const VbaLibrary& library, const std::string& path, const std::string& module,
+bool projectDeclares(LibraryRunState& state, const std::string& path, const std::string& module,
                      const std::string& procedure)
 {
-    for (const ProjectModule& candidate : ProjectModulesOf(library, path))
+    for (const ProjectModule& candidate : projectModules(state, path))
         if ((module.empty() || SameTextIgnoringCase(candidate.name, module)) && candidate.type == StandardModuleType &&
             DeclaresProcedure(candidate.source, procedure))
             return true;
@@ -134,7 +153,9 @@ std::string macroErrorText(const std::string& report)
 }
 
 // Runs the procedure with the arguments and returns the trampoline's report.
-std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Variant>& arguments)
+// With keepCaller the generated module stays in the library for the next call, and is only rewritten when that
+// call needs other text.
+std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Variant>& arguments, bool keepCaller)
 {
     // Trailing omitted arguments are left out; the others become blank positions of the call.
     std::size_t count = arguments.size();
@@ -174,32 +195,35 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
                                ProbeFunction + "() As String\n    " + ProbeFunction + " = \"" + SucceededReport +
                                "\"\nEnd Function\n";
 
-    const std::string moduleName = unusedModuleName(target.library);
-    const rtl::OUString module = ToOUString(moduleName);
-    Reference<css::script::vba::XVBAModuleInfo> infos(target.library.modules, UNO_QUERY);
-    target.library.modules->insertByName(module, Any(ToOUString(source)));
-    // With a module info the document can still be stored while the module is there.
-    if (infos.is()) {
-        css::script::ModuleInfo info;
-        info.ModuleType = css::script::ModuleType::NORMAL;
-        infos->insertModuleInfo(module, info);
-    }
-    auto removeTrampoline = [&] {
-        try {
-            if (infos.is() && infos->hasModuleInfo(module))
-                infos->removeModuleInfo(module);
-            target.library.modules->removeByName(module);
-        } catch (const css::uno::Exception&) {
-            // the library is never stored by a run; a leftover module goes with the document
+    LibraryRunState& state = *target.state;
+    const VbaLibrary& library = *state.library;
+    if (state.callerSource != source) {
+        if (state.callerModule.empty()) {
+            state.callerModule = unusedModuleName(library);
+            const rtl::OUString module = ToOUString(state.callerModule);
+            library.modules->insertByName(module, Any(ToOUString(source)));
+            // With a module info the document can still be stored while the module is there.
+            Reference<css::script::vba::XVBAModuleInfo> infos(library.modules, UNO_QUERY);
+            if (infos.is()) {
+                css::script::ModuleInfo info;
+                info.ModuleType = css::script::ModuleType::NORMAL;
+                infos->insertModuleInfo(module, info);
+            }
+        } else {
+            library.modules->replaceByName(ToOUString(state.callerModule), Any(ToOUString(source)));
+            state.callerScripts.clear();
         }
-    };
+        state.callerSource = source; // changing a module leaves the document unmodified: only macros modify it
+    }
     try {
-        Reference<css::script::provider::XScriptProviderSupplier> supplier(target.document, UNO_QUERY_THROW);
-        const auto provider = supplier->getScriptProvider();
         auto invoke = [&](const char* function, const std::vector<Any>& with) {
-            const auto script =
-                provider->getScript(ToOUString("vnd.sun.star.script:" + target.library.name + "." + moduleName + "." +
-                                               function + "?language=Basic&location=document"));
+            auto& script = state.callerScripts[function];
+            if (!script.is()) {
+                Reference<css::script::provider::XScriptProviderSupplier> supplier(target.document, UNO_QUERY_THROW);
+                script = supplier->getScriptProvider()->getScript(ToOUString("vnd.sun.star.script:" + library.name +
+                                                                             "." + state.callerModule + "." + function +
+                                                                             "?language=Basic&location=document"));
+            }
             Sequence<sal_Int16> outIndex;
             Sequence<Any> outValues;
             rtl::OUString report;
@@ -209,10 +233,15 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
         std::string report = invoke(TrampolineFunction, values);
         if (report.empty())
             report = invoke(ProbeFunction, {}); // answers only when the library compiles: the macro used End
-        removeTrampoline();
+        if (!keepCaller)
+            RemoveCallingModule(state);
         return report;
     } catch (...) {
-        removeTrampoline();
+        try {
+            RemoveCallingModule(state);
+        } catch (const css::uno::Exception&) {
+            // the library is never stored by a run; a leftover module goes with the document
+        }
         throw;
     }
 }
@@ -221,17 +250,30 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
 
 const std::vector<PreparationNote>& OfficeInstance::prepareToRun(WorkbookId id)
 {
-    for (auto& w : workbooks_) {
-        if (w.id != id)
-            continue;
-        if (!w.preparedToRun) {
-            w.preparationNotes =
-                guard([&] { return PrepareLoadedLibrary(w.document, ReadCompilationArguments(w.path)); });
-            w.preparedToRun = true;
-        }
-        return w.preparationNotes;
-    }
-    throw Error(DisconnectedMessage);
+    Workbook& w = entry(id);
+    restoreAsLoaded(w); // a library prepared by earlier runs is not what its file holds
+    return prepare(w);
+}
+
+const std::vector<PreparationNote>& OfficeInstance::prepare(Workbook& w)
+{
+    LibraryRunState& state = *w.run;
+    if (state.prepared)
+        return state.preparationNotes;
+    guard([&] {
+        state.preparationNotes = PrepareLoadedLibrary(w.document, ReadCompilationArguments(w.path));
+        state.prepared = true;
+        // What was looked up in the library before goes: the preparation may change which procedures it has.
+        state.projectModules.reset();
+        state.moduleOfProcedure.clear();
+        state.library = VbaLibraryOf(w.document);
+        state.preparedModules.clear();
+        if (pool_->options().keepLibrary && state.library->exists())
+            for (const std::string& module : state.library->moduleNames())
+                if (module != state.callerModule)
+                    state.preparedModules.emplace_back(module, state.library->source(module));
+    });
+    return state.preparationNotes;
 }
 
 Variant OfficeInstance::run(const std::string& reference, const std::vector<Variant>& arguments)
@@ -251,6 +293,7 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
             throw Error("Type mismatch");
 
     MacroTarget target;
+    listedCurrent_ = false; // the macro may open and close documents
     guard([&] {
         // A workbook's library is made ready to compile as Excel compiles it before its macros are looked up:
         // that of a workbook the reference names, or, for a reference without a file, that of the workbook
@@ -259,26 +302,30 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
             if (!file.empty() && !SameTextIgnoringCase(FileNamePart(w.path), FileNamePart(file)))
                 continue;
             if (!file.empty())
-                prepareToRun(w.id);
-            VbaLibrary library = VbaLibraryOf(w.document);
-            if (!library.exists())
+                prepare(w);
+            LibraryRunState& state = *w.run;
+            if (!state.library)
+                state.library = VbaLibraryOf(w.document);
+            if (!state.library->exists())
                 continue;
             if (file.empty()) {
-                if (!projectDeclares(library, w.path, module, procedure))
+                if (!projectDeclares(state, w.path, module, procedure))
                     continue;
-                prepareToRun(w.id);
+                prepare(w);
             }
-            const std::string found = findModule(library, w.path, module, procedure);
+            const std::string found = findModule(state, w.path, module, procedure);
             if (found.empty())
                 continue;
-            target = {w.document, std::move(library), found, procedure};
+            w.ranFrom = true;
+            target = {w.document, w.run, found, procedure};
             return;
         }
     });
     if (!target.document.is())
         throw Error(MacroNotFoundMessage(reference));
 
-    const std::string report = guard([&] { return runThroughTrampoline(target, arguments); });
+    const std::string report =
+        guard([&] { return runThroughTrampoline(target, arguments, pool_->options().keepLibrary); });
     syncWorkbooks();
     const std::string failed = FailedReport;
     if (report.rfind(failed, 0) == 0)

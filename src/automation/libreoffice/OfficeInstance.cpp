@@ -16,9 +16,11 @@
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 namespace zarododi::lo {
 
@@ -48,6 +50,7 @@ void closeDocument(const OfficeInstance::Document& document)
 OfficeInstance::OfficeInstance(std::shared_ptr<OfficePool> pool) : pool_(std::move(pool))
 {
     process_ = pool_->acquire();
+    kept_ = std::exchange(process_->keptLibrary, std::nullopt);
     TrackInstance(this);
 }
 
@@ -92,9 +95,49 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
     if (fs::is_directory(file, ec))
         throw Error("'" + path + "' is a folder, not a workbook");
 
+    const std::string normal = file.lexically_normal().string();
+    if (const WorkbookId reused = reuseKeptLibrary(normal))
+        return reused;
+    std::optional<FileStamp> stamp;
+    if (pool_->options().keepLibrary)
+        stamp = StampOf(normal); // taken before the load: a later change of the file is seen
+    const WorkbookId id = add(load(path, file.string()), normal);
+    workbooks_.back().stamp = stamp;
+    // Makes it the active workbook of VBA code, as in Excel the workbook opened last is.
+    guard([&] { EnableVbaMode(workbooks_.back().document); });
+    return id;
+}
+
+OfficeInstance::WorkbookId OfficeInstance::reuseKeptLibrary(const std::string& file)
+{
+    if (!kept_)
+        return 0;
+    KeptLibrary kept = std::move(*kept_);
+    kept_.reset();
+    if (!workbooks_.empty() || kept.path != file || StampOf(file) != kept.stamp) {
+        guard([&] { closeDocument(kept.document); });
+        listedCurrent_ = false;
+        return 0;
+    }
+    const WorkbookId id = add(kept.document, kept.path);
+    Workbook& w = workbooks_.back();
+    w.run = kept.state;
+    w.stamp = kept.stamp;
+    w.reused = true;
+    reusedLibrary_ = true;
+    guard([&] {
+        ResetBasicState(*w.run);
+        EnableVbaMode(w.document);
+    });
+    return id;
+}
+
+OfficeInstance::Document OfficeInstance::load(const std::string& path, const std::string& file)
+{
+    listedCurrent_ = false;
     // Refused before anything is loaded: an empty file, or content that is not the workbook the name says.
-    const std::string filter = guard([&] { return DetectReadingFilter(process_->context(), file.string()); });
-    if (const std::string reason = RefusalReason(file.string(), filter); !reason.empty())
+    const std::string filter = guard([&] { return DetectReadingFilter(process_->context(), file); });
+    if (const std::string reason = RefusalReason(file, filter); !reason.empty())
         throw Error(RefusalMessage(path, reason));
 
     OfficeReports reports;
@@ -110,7 +153,7 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
              Property("FilterName", css::uno::Any(ToOUString(filter))),
              Property("InteractionHandler", css::uno::Any(reports.handler()))});
         try {
-            return Document(process_->desktop()->loadComponentFromURL(FileUrl(file.string()), "_blank", 0, arguments));
+            return Document(process_->desktop()->loadComponentFromURL(FileUrl(file), "_blank", 0, arguments));
         } catch (const css::lang::IllegalArgumentException&) {
             refuseWhenReported();
             throw Error("'" + path + "' cannot be opened because the file format or file extension is not valid");
@@ -134,10 +177,7 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
         guard([&] { closeDocument(document); });
         throw Error("'" + path + "' is not a workbook");
     }
-    const WorkbookId id = add(document, file.lexically_normal().string());
-    // Makes it the active workbook of VBA code, as in Excel the workbook opened last is.
-    guard([&] { EnableVbaMode(document); });
-    return id;
+    return document;
 }
 
 OfficeInstance::WorkbookId OfficeInstance::add(Document document, std::string path)
@@ -172,13 +212,42 @@ OfficeInstance::WorkbookId OfficeInstance::activeWorkbook() const
     return workbooks_.back().id;
 }
 
-OfficeInstance::Document OfficeInstance::document(WorkbookId id) const
+OfficeInstance::Workbook& OfficeInstance::entry(WorkbookId id)
 {
     checkLive();
-    for (const auto& w : workbooks_)
+    for (auto& w : workbooks_)
         if (w.id == id)
-            return w.document;
+            return w;
     throw Error(DisconnectedMessage);
+}
+
+OfficeInstance::Document OfficeInstance::document(WorkbookId id)
+{
+    Workbook& w = entry(id);
+    restoreAsLoaded(w);
+    return w.document;
+}
+
+void OfficeInstance::restoreAsLoaded(Workbook& w)
+{
+    if (w.reused) {
+        // What reaches the document now (its properties, its project, a save) must find the file's own content,
+        // not the copy the runs prepared.
+        guard([&] { closeDocument(w.document); });
+        w.document = Document();
+        w.reused = false;
+        w.ranFrom = false;
+        w.run = std::make_shared<LibraryRunState>();
+        w.document = load(w.path, w.path);
+        guard([&] {
+            EnableVbaMode(w.document);
+            if (&w != &workbooks_.back())
+                EnableVbaMode(workbooks_.back().document); // the active workbook stays the one opened last
+        });
+        return;
+    }
+    if (!w.run->callerModule.empty())
+        guard([&] { RemoveCallingModule(*w.run); });
 }
 
 std::string OfficeInstance::pathOf(WorkbookId id) const
@@ -191,7 +260,8 @@ std::string OfficeInstance::pathOf(WorkbookId id) const
 
 void OfficeInstance::close(WorkbookId id)
 {
-    const Document closing = document(id);
+    const Document closing = entry(id).document;
+    listedCurrent_ = false;
     guard([&] { closeDocument(closing); });
     std::erase_if(workbooks_, [&](const Workbook& w) { return w.id == id; });
 }
@@ -212,7 +282,9 @@ std::vector<OfficeInstance::Document> OfficeInstance::desktopDocuments() const
 void OfficeInstance::syncWorkbooks()
 {
     guard([&] {
-        const std::vector<Document> open = desktopDocuments();
+        listed_ = desktopDocuments();
+        listedCurrent_ = true;
+        const std::vector<Document>& open = listed_;
         auto isOpen = [&](const Document& d) {
             for (const auto& o : open)
                 if (o == d)
@@ -235,18 +307,44 @@ void OfficeInstance::syncWorkbooks()
     });
 }
 
+std::optional<KeptLibrary> OfficeInstance::libraryToKeep(const std::vector<Document>& open)
+{
+    if (!pool_->options().keepLibrary || !pool_->options().reuseProcess)
+        return std::nullopt;
+    std::optional<KeptLibrary> candidate = std::move(kept_);
+    kept_.reset();
+    for (const auto& w : workbooks_)
+        if (w.ranFrom && w.stamp && !candidate)
+            candidate = KeptLibrary{w.document, w.path, *w.stamp, w.run};
+    if (!candidate || std::find(open.begin(), open.end(), candidate->document) == open.end())
+        return std::nullopt; // the macro closed it
+    // A macro that changed the library, or saved it under another name, leaves a copy that is no longer the file.
+    Reference<css::frame::XModel> model(candidate->document, UNO_QUERY);
+    if (IsModified(candidate->document) || !model.is() ||
+        fs::path(SystemPath(model->getURL())).lexically_normal() != fs::path(candidate->path))
+        return std::nullopt;
+    return candidate;
+}
+
 bool OfficeInstance::closeAllDocuments()
 {
     bool clean = true;
     try {
-        for (const auto& document : desktopDocuments()) {
+        const std::vector<Document> open = listedCurrent_ ? listed_ : desktopDocuments();
+        std::optional<KeptLibrary> keep = failed_ ? std::nullopt : libraryToKeep(open);
+        for (const auto& document : open) {
+            if (keep && document == keep->document)
+                continue;
             try {
                 closeDocument(document);
             } catch (const css::uno::Exception&) {
                 clean = false;
             }
         }
-        clean = clean && desktopDocuments().empty();
+        if (keep && clean)
+            process_->keptLibrary = std::move(keep);
+        else if (keep)
+            closeDocument(keep->document);
     } catch (const css::uno::Exception&) {
         clean = false;
     }
@@ -258,10 +356,12 @@ void OfficeInstance::quit()
     if (quit_ || !process_)
         return;
     quit_ = true;
-    workbooks_.clear();
     bool clean = !failed_ && process_->running();
     if (process_->running())
         clean = closeAllDocuments() && clean;
+    workbooks_.clear();
+    kept_.reset();
+    listed_.clear();
     pool_->release(std::move(process_), clean);
     pool_.reset(); // a quit instance keeps nothing of the factory alive
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/Variant.h"
+#include "automation/libreoffice/KeptLibrary.h"
 #include "automation/libreoffice/LibraryPreparation.h"
 #include "automation/libreoffice/OfficePool.h"
 #include "automation/libreoffice/OfficeProcess.h"
@@ -10,6 +11,7 @@
 #include <com/sun/star/uno/RuntimeException.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,12 @@ inline constexpr const char* DisconnectedMessage = "The object invoked has disco
 // The instance is the only holder of references to its documents; the objects handed out name a workbook by
 // its id. So everything that refers into the office can be let go at once, which the program's exit needs
 // (see ExitCleanup.h).
+//
+// With a kept library (LibreOfficeEngineOptions::keepLibrary) the library a macro ran from stays loaded in the
+// process when the instance quits, unless the macro changed or closed it, and serves the next instance whose
+// first workbook it is: its Basic state is reset instead of the file being loaded again (KeptLibrary.h).
+// Everything but Run sees that workbook as loaded from its file: it is loaded afresh before anything else
+// reaches its document.
 class OfficeInstance
 {
 public:
@@ -60,8 +68,9 @@ public:
     WorkbookId workbookNamed(const std::string& name) const;
     // The workbook opened last.
     WorkbookId activeWorkbook() const;
-    // The document of a workbook that is still open; Error once it was closed or the instance quit.
-    Document document(WorkbookId id) const;
+    // The document of a workbook that is still open, as loaded from its file; Error once it was closed or the
+    // instance quit.
+    Document document(WorkbookId id);
     std::string pathOf(WorkbookId id) const;
     // Closes one workbook without saving it.
     void close(WorkbookId id);
@@ -78,6 +87,9 @@ public:
     void quit();
 
     OfficeProcess& process() { return *process_; }
+    // True when the instance's first workbook was the library its process kept loaded (for tests and
+    // diagnostics); stays true after Quit.
+    bool reusedKeptLibrary() const { return reusedLibrary_; }
 
 private:
     struct Workbook
@@ -85,14 +97,28 @@ private:
         WorkbookId id;
         Document document;
         std::string path;
-        bool preparedToRun = false; // its library made ready to compile as Excel (PrepareLoadedLibrary)
-        std::vector<PreparationNote> preparationNotes;
+        std::shared_ptr<LibraryRunState> run = std::make_shared<LibraryRunState>();
+        std::optional<FileStamp> stamp; // of its file when it was loaded
+        bool reused = false;            // the library the process kept, reset instead of loaded
+        bool ranFrom = false;           // a macro of it ran
     };
 
     void checkLive() const;
     [[noreturn]] void fail(const css::uno::Exception& e, bool runtime);
     std::vector<Document> desktopDocuments() const;
+    // Loads the file as a workbook (the checks and refusals of Workbooks.Open).
+    Document load(const std::string& path, const std::string& file);
     WorkbookId add(Document document, std::string path);
+    Workbook& entry(WorkbookId id);
+    // Makes the workbook's library ready to compile as Excel compiles it, once per load.
+    const std::vector<PreparationNote>& prepare(Workbook& w);
+    // Takes the process's kept library for the instance's first workbook when it is that file, unchanged;
+    // otherwise closes it. Returns the new workbook's id, 0 when the file is to be loaded.
+    WorkbookId reuseKeptLibrary(const std::string& file);
+    // Replaces a reused library by the file loaded afresh, and takes the calling module out of a library.
+    void restoreAsLoaded(Workbook& w);
+    // The library to keep loaded for the next instance, among the open documents.
+    std::optional<KeptLibrary> libraryToKeep(const std::vector<Document>& open);
     // Brings the workbook list up to date after a macro: workbooks it closed leave the list, those it opened
     // join at the end.
     void syncWorkbooks();
@@ -101,6 +127,11 @@ private:
     std::shared_ptr<OfficePool> pool_;
     std::unique_ptr<OfficeProcess> process_;
     std::vector<Workbook> workbooks_;
+    std::optional<KeptLibrary> kept_; // taken from the process until the first workbook is opened
+    // The office's documents as last listed, while nothing opened or closed any since.
+    std::vector<Document> listed_;
+    bool listedCurrent_ = false;
+    bool reusedLibrary_ = false;
     WorkbookId nextId_ = 1;
     bool quit_ = false;
     bool failed_ = false;

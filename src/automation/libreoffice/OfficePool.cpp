@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -158,8 +159,17 @@ void OfficePool::prepareProfile(const std::string& folder)
 
 OfficePool::~OfficePool()
 {
-    for (auto& process : idle_)
-        process->end();
+    // Each office takes a while to end: they end side by side.
+    std::vector<std::thread> enders;
+    for (auto& process : idle_) {
+        try {
+            enders.emplace_back([&process] { process->end(); });
+        } catch (const std::system_error&) {
+            process->end(); // no thread to spare: this one ends it
+        }
+    }
+    for (auto& ender : enders)
+        ender.join();
     idle_.clear();
     for (auto& profile : profiles_)
         if (profile->lockFd >= 0)

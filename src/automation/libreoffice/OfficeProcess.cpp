@@ -249,6 +249,7 @@ void OfficeProcess::end()
             exitStatus_ = status;
     }
     lock.unlock();
+    keptLibrary.reset();
     desktop_.clear();
     context_.clear();
     removePipeFile();

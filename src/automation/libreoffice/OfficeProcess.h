@@ -1,5 +1,7 @@
 #pragma once
 
+#include "automation/libreoffice/KeptLibrary.h"
+
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
@@ -55,6 +57,8 @@ public:
     void setOwner(std::thread::id thread) { owner_.store(thread); }
     // How many instances the process has served.
     std::size_t served = 0;
+    // The library the process keeps loaded between the instances it serves, if any (see OfficeInstance).
+    std::optional<KeptLibrary> keptLibrary;
     // The resident memory of the office process in KiB, from /proc; 0 when unknown.
     std::size_t residentKiB() const;
     // Kills the process group at once (from any thread); the owner reaps it. Harmless once it has ended.

@@ -1,0 +1,242 @@
+// A library kept loaded in a reused office process gives the results of a library loaded afresh for every
+// workbook: its macros' variables start empty, and a macro that changes or closes it leaves the next workbook
+// a library loaded from its file.
+#include "integration/SharedOffice.h"
+
+#include "automation/AutomationFactory.h"
+#include "automation/OfficeCalls.h"
+#include "automation/RunMacroOnWorkbook.h"
+#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "batch/RunExecution.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace zarododi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each macro writes into B1 of the active workbook a count it keeps somewhere else.
+const char* const CountingModule = "Dim moduleCount As Long\n"
+                                   "Public publicCount As Long\n"
+                                   "Global globalCount As Long\n"
+                                   "Sub CountInDim()\n"
+                                   "    moduleCount = moduleCount + 1\n"
+                                   "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = moduleCount\n"
+                                   "End Sub\n"
+                                   "Sub CountInPublic()\n"
+                                   "    publicCount = publicCount + 1\n"
+                                   "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = publicCount\n"
+                                   "End Sub\n"
+                                   "Sub CountInGlobal()\n"
+                                   "    globalCount = globalCount + 1\n"
+                                   "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = globalCount\n"
+                                   "End Sub\n"
+                                   "Sub CountInStatic()\n"
+                                   "    Static calls As Long\n"
+                                   "    calls = calls + 1\n"
+                                   "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = calls\n"
+                                   "End Sub\n"
+                                   "Sub CountInOtherModule()\n"
+                                   "    otherCount = otherCount + 1\n"
+                                   "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = otherCount\n"
+                                   "End Sub\n"
+                                   "Sub CountInLibraryCell()\n"
+                                   "    With ThisWorkbook.Worksheets(1).Range(\"A1\")\n"
+                                   "        .Value = .Value + 1\n"
+                                   "        ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = .Value\n"
+                                   "    End With\n"
+                                   "End Sub\n"
+                                   "Sub ReportLibrarySaved()\n"
+                                   "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = CStr(ThisWorkbook.Saved)\n"
+                                   "End Sub\n"
+                                   "Sub CountThenCloseLibrary()\n"
+                                   "    moduleCount = moduleCount + 1\n"
+                                   "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = moduleCount\n"
+                                   "    ThisWorkbook.Close False\n"
+                                   "End Sub\n";
+
+const char* const OtherModule = "Public otherCount As Long\n";
+
+struct KeptCase
+{
+    const char* macro;
+    const char* expected; // B1 of every result, or how every workbook failed
+    bool reusedAfterFirst;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* out)
+{
+    *out << c.macro;
+}
+
+class KeptLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plan.libraryPath = folder.path("Counting.xlsm");
+        fs::create_directories(folder.path("in"));
+        Office().createLibrary(plan.libraryPath, {{"Module1", CountingModule}, {"Module2", OtherModule}},
+                               LibraryFormat::Xlsm);
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "book" + std::to_string(i) + ".xlsx";
+            CreateWorkbook(Office(), folder.path("in/" + name), {{"", "A1", Variant(name)}});
+            sources.push_back(folder.path("in/" + name));
+        }
+    }
+
+    AutomationFactory engine(bool keepLibrary, const std::string& profiles)
+    {
+        LibreOfficeEngineOptions options;
+        options.profileRoot = folder.path(profiles);
+        options.reuseProcess = true;
+        options.keepLibrary = keepLibrary;
+        return MakeLibreOfficeFactory(options);
+    }
+
+    // B1 of each result, or the failure's text, after a run of the workbooks one after another on one process.
+    std::vector<std::string> runAll(bool keepLibrary, const std::string& macro)
+    {
+        const std::string out = keepLibrary ? "out-kept" : "out-fresh";
+        plan.macro = macro;
+        plan.items.clear();
+        for (const std::string& source : sources)
+            plan.items.push_back({source, folder.path(out + "/" + fs::path(source).filename().string())});
+        struct Failures : RunObserver
+        {
+            std::map<std::size_t, std::string> messages;
+            void workbookFailed(std::size_t index, const WorkItem&, const std::string& message) override
+            {
+                messages[index] = message;
+            }
+        } observer;
+        RunSettings settings;
+        settings.jobs = 1;
+        settings.keepGoing = true;
+        {
+            ScopedAutomationFactory installed(engine(keepLibrary, out + "-profiles"));
+            try {
+                ExecuteRun(plan, observer, {}, settings);
+            } catch (const RunFailure&) {
+                // the failures are compared below
+            }
+        }
+        std::vector<std::string> results;
+        for (std::size_t i = 0; i < plan.items.size(); ++i)
+            results.push_back(observer.messages.count(i) ? "failed: " + observer.messages[i]
+                                                         : CellText(Office(), plan.items[i].target, "", "B1"));
+        return results;
+    }
+
+    // One instance as a run makes it, on the installed engine: opens both workbooks, runs the macro and saves the
+    // second workbook beside itself as "<name>.out.xlsx". Returns whether it took the kept library; the failure of
+    // the macro or the save is kept in `failure`.
+    bool runInstance(const std::string& first, const std::string& second, const std::string& macro)
+    {
+        const DispatchPtr application = CreateAutomationObject(OfficeProgId);
+        WorkThenQuit(application, [&](DispatchObject& excel) {
+            zarododi::OpenWorkbook(excel, first);
+            zarododi::OpenWorkbook(excel, second);
+            try {
+                excel.call("Run", {Variant(MacroReference(plan.libraryPath, macro))});
+                std::vector<Variant> args(11, Variant::omitted());
+                args[0] = Variant(second + ".out.xlsx");
+                OpenWorkbookAt(excel, 2)->call("SaveAs", args);
+            } catch (const Error& e) {
+                failure = e.what();
+            }
+        });
+        return lo::LibreOfficeReusedLibrary(application);
+    }
+
+    TestFolder folder;
+    RunPlan plan;
+    std::vector<std::string> sources;
+    std::string failure; // of the last instance's macro
+};
+
+class KeptLibrary : public KeptLibraryTest, public ::testing::WithParamInterface<KeptCase>
+{
+};
+
+TEST_P(KeptLibrary, GivesTheResultsOfALibraryLoadedForEveryWorkbook)
+{
+    const std::vector<std::string> fresh = runAll(false, GetParam().macro);
+    EXPECT_EQ(fresh, std::vector<std::string>(sources.size(), GetParam().expected));
+    EXPECT_EQ(runAll(true, GetParam().macro), fresh);
+}
+
+// Whether the next instance takes the library the last one kept, after that one ran the macro.
+TEST_P(KeptLibrary, IsReloadedOnlyAfterAMacroChangedOrClosedIt)
+{
+    ScopedAutomationFactory installed(engine(true, "profiles"));
+    std::vector<bool> reused;
+    for (const std::string& source : sources)
+        reused.push_back(runInstance(plan.libraryPath, source, GetParam().macro));
+    const bool again = GetParam().reusedAfterFirst;
+    EXPECT_EQ(reused, (std::vector<bool>{false, again, again}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Macros, KeptLibrary,
+                         ::testing::Values(KeptCase{"CountInDim", "1", true}, KeptCase{"CountInPublic", "1", true},
+                                           KeptCase{"CountInGlobal", "1", true}, KeptCase{"CountInStatic", "1", true},
+                                           KeptCase{"CountInOtherModule", "1", true},
+                                           KeptCase{"CountInLibraryCell", "1", false},
+                                           KeptCase{"ReportLibrarySaved", "TRUE", true},
+                                           KeptCase{"CountThenCloseLibrary", "failed: Subscript out of range", false}),
+                         [](const auto& info) { return std::string(info.param.macro); });
+
+TEST_F(KeptLibraryTest, ALibraryWhoseFileChangedIsLoadedFromTheFile)
+{
+    ScopedAutomationFactory installed(engine(true, "profiles"));
+    EXPECT_FALSE(runInstance(plan.libraryPath, sources[0], "CountInStatic"));
+    Office().createLibrary(plan.libraryPath,
+                           {{"Module1", "Sub CountInStatic()\n"
+                                        "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = \"rewritten\"\n"
+                                        "End Sub\n"}},
+                           LibraryFormat::Xlsm);
+    EXPECT_FALSE(runInstance(plan.libraryPath, sources[1], "CountInStatic"));
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(CellText(Office(), sources[1] + ".out.xlsx", "", "B1"), "rewritten");
+}
+
+TEST_F(KeptLibraryTest, AnInstanceThatOpensAnotherWorkbookFirstLoadsTheLibrary)
+{
+    ScopedAutomationFactory installed(engine(true, "profiles"));
+    EXPECT_FALSE(runInstance(plan.libraryPath, sources[0], "CountInStatic"));
+    EXPECT_FALSE(runInstance(sources[1], plan.libraryPath, "CountInStatic"));
+}
+
+// Runs prepare the kept library's code for the office and add a module that calls the macro: a save of the
+// library by a later instance writes what its file holds.
+TEST_F(KeptLibraryTest, ASaveOfAKeptLibraryWritesTheFilesOwnProject)
+{
+    ScopedAutomationFactory installed(engine(true, "profiles"));
+    runInstance(plan.libraryPath, sources[0], "CountInStatic");
+    const std::string copy = folder.path("copy.xlsm");
+    const DispatchPtr application = CreateAutomationObject(OfficeProgId);
+    WorkThenQuit(application, [&](DispatchObject& excel) {
+        zarododi::OpenWorkbook(excel, plan.libraryPath);
+        std::vector<Variant> args(11, Variant::omitted());
+        args[0] = Variant(copy);
+        OpenWorkbookAt(excel, 1)->call("SaveAs", args);
+    });
+    EXPECT_TRUE(lo::LibreOfficeReusedLibrary(application));
+
+    auto app = NewApplication();
+    test::OpenWorkbook(*app, copy);
+    auto components = Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents");
+    std::vector<std::string> names;
+    for (std::int32_t i = 1; i <= components->get("Count").toInt(); ++i)
+        names.push_back(components->call("Item", {Variant(i)}).toObject()->get("Name").toString());
+    app->call("Quit");
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("Module1", "Module2"));
+}
+
+} // namespace
+} // namespace zarododi::test
