@@ -59,13 +59,16 @@ beans::PropertyValue property(const char* name, const Any& value)
     return result;
 }
 
-// Hidden, and macros of the document allowed to run without asking.
-Reference<lang::XComponent> loadHidden(const Reference<frame::XDesktop2>& desktop, const std::string& path)
+// Hidden, and macros of the document allowed to run without asking. Read-only for a document that other
+// offices may have open at the same time (a document opened for editing is locked).
+Reference<lang::XComponent> loadHidden(const Reference<frame::XDesktop2>& desktop, const std::string& path,
+                                       bool readOnly = false)
 {
     const beans::PropertyValue arguments[] = {property("Hidden", Any(true)),
-                                              property("MacroExecutionMode", Any(sal_Int16(4)))};
+                                              property("MacroExecutionMode", Any(sal_Int16(4))),
+                                              property("ReadOnly", Any(readOnly))};
     Reference<lang::XComponent> document =
-        desktop->loadComponentFromURL(fileUrl(path), "_blank", 0, Sequence<beans::PropertyValue>(arguments, 2));
+        desktop->loadComponentFromURL(fileUrl(path), "_blank", 0, Sequence<beans::PropertyValue>(arguments, 3));
     if (!document.is())
         throw ClientError("the office did not load " + path);
     return document;
@@ -157,7 +160,7 @@ WarmUnoClient::WarmUnoClient(const std::string& officeProgram, const std::string
             }
         }
         office_->desktop = frame::Desktop::create(context);
-        office_->library = loadHidden(office_->desktop, library);
+        office_->library = loadHidden(office_->desktop, library, true);
         const auto provider = Reference<script::provider::XScriptProviderSupplier>(office_->library, UNO_QUERY_THROW)
                                   ->getScriptProvider();
         office_->macro = provider->getScript(

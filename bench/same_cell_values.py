@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """same_cell_values.py LABEL=FOLDER LABEL=FOLDER ...
 
 Compares the workbooks of the first folder with those of the same name in the others: sheet names in order, and

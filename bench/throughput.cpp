@@ -212,50 +212,81 @@ fs::path warmClientProgram()
     return fs::read_symlink("/proc/self/exe").parent_path() / "zarododi_warm_uno_client";
 }
 
-// Runs warm clients side by side, one per share of workbooks, each on its own profile (profiles/<n>) and
-// writing into its own target folder; waits for all. With mustSucceed a client that fails raises Error with
+// Starts a warm client on profiles/<profile>, writing its standard error into the log; returns its process id.
+pid_t startWarmClient(std::size_t profile, const std::vector<fs::path>& workbooks, const fs::path& library,
+                      const fs::path& target, const fs::path& profiles, const fs::path& log)
+{
+    const std::string program = warmClientProgram().string();
+    std::vector<std::string> arguments = {program,          (profiles / std::to_string(profile)).string(),
+                                          library.string(), "Module1.Bench",
+                                          MacroArgument,    target.string()};
+    for (const auto& workbook : workbooks)
+        arguments.push_back(workbook.string());
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    fs::create_directories(log.parent_path());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        throw Error("could not start " + program);
+    return pid;
+}
+
+// Waits for a warm client; what it wrote when it failed, else nothing.
+std::string warmClientFailure(pid_t pid, const fs::path& log)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    std::ifstream in(log);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str().empty() ? "the warm client failed without a message\n" : text.str();
+}
+
+// Runs warm clients side by side, one per share of workbooks (none for an empty share), client n on
+// profiles/<n> writing into targets[n]; waits for all. With mustSucceed a client that fails raises Error with
 // what it wrote; otherwise the caller looks at which results exist.
 void runWarmClients(const std::vector<std::vector<fs::path>>& shares, const fs::path& library,
                     const std::vector<fs::path>& targets, const fs::path& profiles, const fs::path& logs,
                     bool mustSucceed)
 {
-    fs::create_directories(logs);
-    const std::string program = warmClientProgram().string();
-    std::vector<pid_t> clients;
+    std::vector<std::pair<pid_t, fs::path>> clients;
     for (std::size_t i = 0; i < shares.size(); ++i) {
-        std::vector<std::string> arguments = {program,          (profiles / std::to_string(i)).string(),
-                                              library.string(), "Module1.Bench",
-                                              MacroArgument,    targets[i].string()};
-        for (const auto& workbook : shares[i])
-            arguments.push_back(workbook.string());
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const std::string log = (logs / ("client-" + std::to_string(i) + ".txt")).string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed)
-            throw Error("could not start " + program);
-        clients.push_back(pid);
+        if (shares[i].empty())
+            continue;
+        const fs::path log = logs / ("client-" + std::to_string(i) + ".txt");
+        clients.emplace_back(startWarmClient(i, shares[i], library, targets[i], profiles, log), log);
     }
     std::string failures;
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        int status = 0;
-        ::waitpid(clients[i], &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::ifstream in(logs / ("client-" + std::to_string(i) + ".txt"));
-            std::ostringstream text;
-            text << in.rdbuf();
-            failures += text.str();
-        }
-    }
+    for (const auto& [pid, log] : clients)
+        failures += warmClientFailure(pid, log);
     if (mustSucceed && !failures.empty())
         throw Error("the warm client failed:\n" + failures);
+}
+
+// Sets up the warm clients' profiles 0..count-1 (started side by side, those that failed once more one at a
+// time): an office on a new profile does first-start work that a user's script pays only once.
+void setUpWarmClientProfiles(std::size_t count, const fs::path& library, const fs::path& profiles, const fs::path& logs)
+{
+    std::vector<pid_t> clients;
+    for (std::size_t i = 0; i < count; ++i)
+        clients.push_back(startWarmClient(i, {}, library, logs, profiles, logs / ("set-up-" + std::to_string(i))));
+    for (std::size_t i = 0; i < count; ++i) {
+        const fs::path log = logs / ("set-up-" + std::to_string(i));
+        if (warmClientFailure(clients[i], log).empty())
+            continue;
+        const std::string failure = warmClientFailure(startWarmClient(i, {}, library, logs, profiles, log), log);
+        if (!failure.empty())
+            throw Error("the warm client could not set up its profile:\n" + failure);
+    }
 }
 
 // The workbooks dealt out to `count` shares in turn.
@@ -386,6 +417,7 @@ int main(int argc, char** argv)
         std::vector<fs::path> clientTargets;
         for (unsigned i = 0; i < cores; ++i)
             clientTargets.push_back(root / "warm-up" / "client");
+        setUpWarmClientProfiles(cores, library, clientProfiles, root / "logs");
         runWarmClients(sharesOf(candidates, cores), library, clientTargets, clientProfiles, root / "logs", false);
         const fs::path input = root / "in";
         fs::create_directories(input);
@@ -408,7 +440,16 @@ int main(int argc, char** argv)
                     cores, options.rounds);
 
         const auto shares = sharesOf(workbooks, cores);
-        const std::vector<std::vector<fs::path>> sameShare(cores, shares[0]);
+        // Each of (m<cores>) gets its own copies of the first share: an office locks a workbook it opens.
+        std::vector<std::vector<fs::path>> sameShare(cores);
+        for (unsigned i = 0; i < cores; ++i) {
+            const fs::path copies = root / "share-copies" / std::to_string(i);
+            fs::create_directories(copies);
+            for (const auto& workbook : shares[0]) {
+                sameShare[i].push_back(copies / workbook.filename());
+                fs::copy_file(workbook, sameShare[i].back());
+            }
+        }
         const std::string coresText = std::to_string(cores);
         std::vector<Contender> contenders;
         const auto add = [&](std::string key, std::string name, std::size_t workbookCount,
@@ -484,7 +525,7 @@ int main(int argc, char** argv)
         if (!compared.empty()) {
             std::printf("cell values of the results:\n");
             std::fflush(stdout);
-            if (shell("python3 " + shellQuoted(BENCH_SOURCE_FOLDER "/same_cell_values.py") + compared) != 0)
+            if (shell(shellQuoted(BENCH_SOURCE_FOLDER "/same_cell_values.py") + compared) != 0)
                 status = 2;
         }
 

@@ -1,4 +1,4 @@
-// zarododi_warm_uno_client PROFILE LIBRARY MACRO ARGUMENT TARGET-FOLDER WORKBOOK...
+// zarododi_warm_uno_client PROFILE LIBRARY MACRO ARGUMENT TARGET-FOLDER [WORKBOOK...]
 //
 // Applies MACRO ("Module.Procedure") of LIBRARY with the one text ARGUMENT to every WORKBOOK through one warm
 // office on the private PROFILE folder, storing each result under its own file name in TARGET-FOLDER. A
@@ -12,19 +12,21 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 7) {
-        std::cerr << "usage: zarododi_warm_uno_client PROFILE LIBRARY MACRO ARGUMENT TARGET-FOLDER WORKBOOK...\n";
+    if (argc < 6) {
+        std::cerr << "usage: zarododi_warm_uno_client PROFILE LIBRARY MACRO ARGUMENT TARGET-FOLDER [WORKBOOK...]\n";
         return 2;
     }
     ::setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" BENCH_OFFICE_FOLDER "/fundamentalrc", 0);
-    const std::filesystem::path targetFolder = argv[5];
+    namespace fs = std::filesystem;
+    const auto absolute = [](const char* path) { return fs::absolute(path).string(); };
+    const fs::path targetFolder = fs::absolute(argv[5]);
     int status = 0;
     try {
-        std::filesystem::create_directories(targetFolder);
-        warmclient::WarmUnoClient client(BENCH_OFFICE_FOLDER "/soffice", argv[1], argv[2], argv[3]);
+        fs::create_directories(targetFolder);
+        warmclient::WarmUnoClient client(BENCH_OFFICE_FOLDER "/soffice", absolute(argv[1]), absolute(argv[2]), argv[3]);
         for (int i = 6; i < argc; ++i) {
             try {
-                client.run(argv[i], (targetFolder / std::filesystem::path(argv[i]).filename()).string(), argv[4]);
+                client.run(absolute(argv[i]), (targetFolder / fs::path(argv[i]).filename()).string(), argv[4]);
             } catch (const warmclient::ClientError& e) {
                 std::cerr << "failed: " << e.what() << '\n';
                 status = 1;
