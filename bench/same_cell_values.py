@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""same_cell_values.py LABEL=FOLDER LABEL=FOLDER ...
+"""same_cell_values.py [--names] LABEL=FOLDER LABEL=FOLDER ...
 
 Compares the workbooks of the first folder with those of the same name in the others: sheet names in order, and
 every cell's value (a formula's cached result), read with readers independent of the office. Prints one line per
 workbook that differs or is missing, and ends with "identical" (exit status 0) or "DIFFERENT" (exit status 1).
+With --names it prints only the file names of the workbooks that differ, one a line, and exits with status 0.
 """
 
 import os
@@ -30,6 +31,9 @@ def first_difference(reference, other):
 
 
 def main(arguments):
+    names_only = arguments[:1] == ["--names"]
+    if names_only:
+        arguments = arguments[1:]
     folders = [argument.split("=", 1) for argument in arguments]
     if len(folders) < 2 or any(len(pair) != 2 for pair in folders):
         print(__doc__.strip().splitlines()[0], file=sys.stderr)
@@ -41,7 +45,7 @@ def main(arguments):
         try:
             reference = cell_values(os.path.join(reference_folder, name))
         except Unreadable as e:
-            print("%s: unreadable in %s: %s" % (name, reference_label, e))
+            print(name if names_only else "%s: unreadable in %s: %s" % (name, reference_label, e))
             differing += 1
             continue
         for label, folder in others:
@@ -54,8 +58,12 @@ def main(arguments):
                 except Unreadable as e:
                     difference = "unreadable: %s" % e
             if difference:
-                print("%s: %s against %s: %s" % (name, label, reference_label, difference))
+                print(name if names_only else "%s: %s against %s: %s" % (name, label, reference_label, difference))
                 differing += 1
+                if names_only:
+                    break
+    if names_only:
+        return 0
     if differing or not names:
         print("DIFFERENT" if names else "DIFFERENT: no results")
         return 1

@@ -20,7 +20,8 @@
 //   zarododi_bench [FOLDER] [--workbooks N] [--rounds N] [--contenders LETTERS]
 //
 // FOLDER: the first N workbooks (.xls, .xlsx, .xlsm, subfolders included, in path order) that the program and
-// the warm client both process in an untimed warm-up run; without it, N small generated workbooks (default 48).
+// the warm client both process, with the same cell values, in an untimed warm-up run; without it, N small
+// generated workbooks (default 48).
 #include "RoundStatistics.h"
 #include "automation/AutomationFactory.h"
 #include "automation/libreoffice/LibraryAuthoring.h"
@@ -37,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -298,6 +300,28 @@ std::vector<std::vector<fs::path>> sharesOf(const std::vector<fs::path>& workboo
     return shares;
 }
 
+// The file names of the workbooks whose cell values differ between two folders of results.
+std::set<std::string> workbooksThatDiffer(const fs::path& first, const fs::path& second)
+{
+    const std::string command = shellQuoted(BENCH_SOURCE_FOLDER "/same_cell_values.py") +
+                                " --names first=" + shellQuoted(first.string()) +
+                                " second=" + shellQuoted(second.string());
+    FILE* names = ::popen(command.c_str(), "r");
+    if (!names)
+        throw Error("could not compare the results of the warm-up");
+    std::set<std::string> differing;
+    char line[4096];
+    while (std::fgets(line, sizeof line, names)) {
+        std::string name = line;
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        differing.insert(name);
+    }
+    if (::pclose(names) != 0)
+        throw Error("could not compare the results of the warm-up");
+    return differing;
+}
+
 struct Contender
 {
     std::string key;
@@ -421,23 +445,36 @@ int main(int argc, char** argv)
         runWarmClients(sharesOf(candidates, cores), library, clientTargets, clientProfiles, root / "logs", false);
         const fs::path input = root / "in";
         fs::create_directories(input);
+        const auto differing = workbooksThatDiffer(root / "warm-up" / "program", root / "warm-up" / "client");
         std::vector<fs::path> workbooks;
+        std::size_t refusedByProgram = 0, refusedByClient = 0, different = 0;
         for (const auto& candidate : candidates) {
             if (workbooks.size() == options.workbooks)
                 break;
-            if (fs::exists(root / "warm-up" / "program" / candidate.filename()) &&
-                fs::exists(root / "warm-up" / "client" / candidate.filename())) {
-                workbooks.push_back(input / candidate.filename());
+            const auto name = candidate.filename();
+            if (!fs::exists(root / "warm-up" / "program" / name))
+                ++refusedByProgram;
+            else if (!fs::exists(root / "warm-up" / "client" / name))
+                ++refusedByClient;
+            else if (differing.count(name.string()))
+                ++different;
+            else {
+                workbooks.push_back(input / name);
                 fs::copy_file(candidate, workbooks.back());
             }
         }
         if (workbooks.empty())
-            throw Error("no workbook that both the program and the warm client process");
+            throw Error("no workbook that both the program and the warm client process alike");
         const std::size_t count = workbooks.size();
-        std::printf("%zu workbooks%s%s (of %zu tried); the macro fills and sums 300 cells of the first sheet of each; "
-                    "%u cores; %zu rounds\n",
-                    count, options.folder.empty() ? "" : " from ", options.folder.string().c_str(), candidates.size(),
-                    cores, options.rounds);
+        std::printf("%zu workbooks%s%s; the macro fills and sums 300 cells of the first sheet of each; %u cores; %zu "
+                    "rounds\n",
+                    count, options.folder.empty() ? "" : " from ", options.folder.string().c_str(), cores,
+                    options.rounds);
+        if (refusedByProgram + refusedByClient + different)
+            std::printf("left out before them: %zu the program refused, %zu the warm client failed on, %zu whose cell "
+                        "values came out different from the two\n",
+                        refusedByProgram, refusedByClient, different);
+        std::fflush(stdout);
 
         const auto shares = sharesOf(workbooks, cores);
         // Each of (m<cores>) gets its own copies of the first share: an office locks a workbook it opens.
