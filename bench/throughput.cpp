@@ -1,19 +1,28 @@
-// Throughput of a folder run, on one set of workbooks, in four ways:
+// Throughput of a folder run, against what a capable user would do instead, on one set of workbooks:
 //   (a) the reference mode: a new office process for every workbook;
 //   (b) a plain shell loop of one "soffice --headless --convert-to" per workbook, as a hand-written script does
 //       it (a plain profile, set up by the first call and reused by the others): a floor for every
 //       one-process-per-file approach, since it runs no macro at all;
 //   (c) reuse mode with one worker: one office process reused across the workbooks;
-//   (d) reuse mode with one worker per core.
-// A macro fills and sums a few hundred cells of each workbook. Prints seconds per workbook and the ratios, and
-// checks that (a), (c) and (d) wrote the same cell values. Asserts no time.
+//   (d) reuse mode with one worker per core;
+//   (e) a warm UNO client (zarododi_warm_uno_client, sharing no code with the program): one office with its own
+//       profile, the library loaded once, then per workbook load, run the macro, store, close;
+//   (f) one (e) per core side by side, each with its own office, on disjoint shares of the workbooks.
+// The contenders run in every round, in an order rotated from round to round, and each reports the median and
+// the spread (least to greatest) of its times, so that a machine shared with other work moves the spread rather
+// than the ratios. A macro fills and sums 300 cells of the first sheet of each workbook. After the rounds it
+// checks, untimed, that (a), (c), (d), (e) and (f) wrote the same cell values. Asserts no time.
 //
-// It also shows how far this machine lets separate processes run side by side: how much faster one per core
-// get through a fixed amount of work than one process alone, for pure computation and for work that faults
-// memory pages in (as every office does, heavily while it starts). On virtual machines whose page tables go
-// through the hypervisor the second figure stays far below the number of cores, and (c)/(d) with it.
+// The machine's own parallel factor for this work: one (e) per core, each on the same share of the workbooks
+// (as many as a worker of (d) gets), side by side, against one (e) alone on that share. Two more figures show
+// how separate processes run side by side here for pure computation and for work that faults memory pages in.
 //
-//   zarododi_bench [WORKBOOKS]     (default 48)
+//   zarododi_bench [FOLDER] [--workbooks N] [--rounds N] [--contenders LETTERS]
+//
+// FOLDER: the first N workbooks (.xls, .xlsx, .xlsm, subfolders included, in path order) that the program and
+// the warm client both process, with the same cell values, in an untimed warm-up run; without it, N small
+// generated workbooks (default 48).
+#include "RoundStatistics.h"
 #include "automation/AutomationFactory.h"
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
@@ -28,36 +37,41 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
-#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace zarododi;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int Rows = 60;
-constexpr int FilledColumns = 5; // B to F: 300 cells per workbook
+constexpr int GeneratedRows = 60;
+const char* const MacroArgument = "done";
 
 const char* const BenchModule = "Sub Bench(label)\n"
                                 "    Dim ws As Object, r As Long, c As Long, total As Double\n"
                                 "    Set ws = ActiveWorkbook.Worksheets(1)\n"
                                 "    For r = 1 To 60\n"
-                                "        For c = 2 To 6\n"
-                                "            ws.Cells(r, c).Value = ws.Cells(r, 1).Value * c + r\n"
+                                "        For c = 27 To 31\n"
+                                "            ws.Cells(r, c).Value = r * c + Len(label)\n"
                                 "            total = total + ws.Cells(r, c).Value\n"
                                 "        Next c\n"
                                 "    Next r\n"
-                                "    ws.Cells(1, 8).Value = total\n"
-                                "    ws.Cells(2, 8).Value = label\n"
+                                "    ws.Cells(1, 33).Value = total\n"
+                                "    ws.Cells(2, 33).Value = label\n"
                                 "End Sub\n";
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -65,25 +79,62 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::string shellQuoted(const fs::path& path)
+std::string shellQuoted(const std::string& text)
 {
-    std::string text = "'";
-    for (char c : path.string())
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
-// A plan of the input workbooks into a target folder of their own.
-RunPlan planInto(const RunPlan& input, const fs::path& target)
+int shell(const std::string& command)
 {
-    RunPlan plan = input;
-    for (auto& item : plan.items)
-        item.target = (target / fs::path(item.source).filename()).string();
+    return std::system(command.c_str());
+}
+
+void makeEmptyFolder(const fs::path& folder)
+{
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+}
+
+bool isWorkbook(const fs::path& path)
+{
+    const std::string extension = path.extension().string();
+    return extension == ".xls" || extension == ".xlsx" || extension == ".xlsm";
+}
+
+std::vector<fs::path> workbooksIn(const fs::path& folder, bool subfolders)
+{
+    std::vector<fs::path> found;
+    if (subfolders) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file() && isWorkbook(entry.path()))
+                found.push_back(entry.path());
+    } else {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file() && isWorkbook(entry.path()))
+                found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A plan of the workbooks into a target folder, their file names kept.
+RunPlan planFor(const std::vector<fs::path>& workbooks, const fs::path& library, const fs::path& target)
+{
+    RunPlan plan;
+    plan.libraryPath = library.string();
+    plan.macro = "Bench";
+    plan.parameters = std::string("\"") + MacroArgument + "\"";
+    plan.folderMode = true;
+    for (const auto& workbook : workbooks)
+        plan.items.push_back({workbook.string(), (target / workbook.filename()).string()});
     return plan;
 }
 
 // Runs the plan through the engine; jobs 0 is the reference mode, a new office process per workbook.
-double timeRun(const RunPlan& plan, std::size_t jobs, const fs::path& profiles)
+void runProgram(const RunPlan& plan, std::size_t jobs, const fs::path& profiles, bool keepGoing = false)
 {
     // As the front ends set the engine up for this many workers, with the profiles in a folder of the bench's.
     lo::LibreOfficeEngineOptions options = LibreOfficeOptionsFor(EngineSettingsForWorkers(jobs));
@@ -91,10 +142,10 @@ double timeRun(const RunPlan& plan, std::size_t jobs, const fs::path& profiles)
     ScopedAutomationFactory engine(lo::MakeLibreOfficeFactory(options));
     RunSettings settings;
     settings.jobs = jobs;
+    settings.keepGoing = keepGoing;
+    settings.timeoutSeconds = keepGoing ? 120 : 0; // the warm-up tries workbooks nobody has checked
     RunObserver quiet;
-    const auto start = std::chrono::steady_clock::now();
     ExecuteRun(plan, quiet, {}, settings);
-    return secondsSince(start);
 }
 
 // Pure computation, a few tenths of a second of it.
@@ -145,103 +196,387 @@ double parallelSpeedUp(unsigned processes, void (*work)())
     return processes * alone / timeProcesses(processes, work);
 }
 
-int shell(const std::string& command)
+// The shell loop of (b): one soffice per workbook, converting it to its own format in the output folder.
+void runShellLoop(const fs::path& input, const fs::path& output, const fs::path& profile)
 {
-    return std::system(command.c_str());
-}
-
-// The shell loop of (b): one soffice per workbook, converting it into the output folder.
-double timeShellLoop(const fs::path& input, const fs::path& output, const fs::path& profile)
-{
-    fs::create_directories(output);
+    fs::remove_all(profile);
     const std::string script =
-        "for f in " + shellQuoted(input) +
-        "/*.xlsx; do soffice --headless -env:UserInstallation=" + shellQuoted("file://" + profile.string()) +
-        " --convert-to xlsx --outdir " + shellQuoted(output) + " \"$f\" >/dev/null 2>&1 || exit 1; done";
-    const auto start = std::chrono::steady_clock::now();
+        "for f in " + shellQuoted(input.string()) +
+        "/*; do soffice --headless -env:UserInstallation=" + shellQuoted("file://" + profile.string()) +
+        " --convert-to \"${f##*.}\" --outdir " + shellQuoted(output.string()) +
+        " \"$f\" >/dev/null 2>&1 || exit 1; done";
     if (shell("/bin/sh -c " + shellQuoted(script)) != 0)
         throw Error("the soffice loop failed");
-    return secondsSince(start);
 }
 
-// Every sheet cell of the workbooks of a folder as text, by file name: one soffice turns them all into CSV.
-std::map<std::string, std::string> cellsOf(const fs::path& folder, const fs::path& work)
+// The warm UNO client, built next to this program.
+fs::path warmClientProgram()
 {
-    const fs::path csv = work / ("csv-" + folder.filename().string());
-    fs::create_directories(csv);
-    const std::string command =
-        "soffice --headless -env:UserInstallation=" + shellQuoted("file://" + (work / "csv-profile").string()) +
-        " --convert-to csv --outdir " + shellQuoted(csv) + " " + shellQuoted(folder) + "/*.xlsx >/dev/null 2>&1";
-    if (shell("/bin/sh -c " + shellQuoted(command)) != 0)
-        throw Error("the results of " + folder.string() + " could not be read");
-    std::map<std::string, std::string> cells;
-    for (const auto& entry : fs::directory_iterator(csv)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        cells[entry.path().stem().string()] = text.str();
+    return fs::read_symlink("/proc/self/exe").parent_path() / "zarododi_warm_uno_client";
+}
+
+// Starts a warm client on profiles/<profile>, writing its standard error into the log; returns its process id.
+pid_t startWarmClient(std::size_t profile, const std::vector<fs::path>& workbooks, const fs::path& library,
+                      const fs::path& target, const fs::path& profiles, const fs::path& log)
+{
+    const std::string program = warmClientProgram().string();
+    std::vector<std::string> arguments = {program,          (profiles / std::to_string(profile)).string(),
+                                          library.string(), "Module1.Bench",
+                                          MacroArgument,    target.string()};
+    for (const auto& workbook : workbooks)
+        arguments.push_back(workbook.string());
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    fs::create_directories(log.parent_path());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        throw Error("could not start " + program);
+    return pid;
+}
+
+// Waits for a warm client; what it wrote when it failed, else nothing.
+std::string warmClientFailure(pid_t pid, const fs::path& log)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    std::ifstream in(log);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str().empty() ? "the warm client failed without a message\n" : text.str();
+}
+
+// Runs warm clients side by side, one per share of workbooks (none for an empty share), client n on
+// profiles/<n> writing into targets[n]; waits for all. With mustSucceed a client that fails raises Error with
+// what it wrote; otherwise the caller looks at which results exist.
+void runWarmClients(const std::vector<std::vector<fs::path>>& shares, const fs::path& library,
+                    const std::vector<fs::path>& targets, const fs::path& profiles, const fs::path& logs,
+                    bool mustSucceed)
+{
+    std::vector<std::pair<pid_t, fs::path>> clients;
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        if (shares[i].empty())
+            continue;
+        const fs::path log = logs / ("client-" + std::to_string(i) + ".txt");
+        clients.emplace_back(startWarmClient(i, shares[i], library, targets[i], profiles, log), log);
     }
-    return cells;
+    std::string failures;
+    for (const auto& [pid, log] : clients)
+        failures += warmClientFailure(pid, log);
+    if (mustSucceed && !failures.empty())
+        throw Error("the warm client failed:\n" + failures);
+}
+
+// Sets up the warm clients' profiles 0..count-1 (started side by side, those that failed once more one at a
+// time): an office on a new profile does first-start work that a user's script pays only once.
+void setUpWarmClientProfiles(std::size_t count, const fs::path& library, const fs::path& profiles, const fs::path& logs)
+{
+    std::vector<pid_t> clients;
+    for (std::size_t i = 0; i < count; ++i)
+        clients.push_back(startWarmClient(i, {}, library, logs, profiles, logs / ("set-up-" + std::to_string(i))));
+    for (std::size_t i = 0; i < count; ++i) {
+        const fs::path log = logs / ("set-up-" + std::to_string(i));
+        if (warmClientFailure(clients[i], log).empty())
+            continue;
+        const std::string failure = warmClientFailure(startWarmClient(i, {}, library, logs, profiles, log), log);
+        if (!failure.empty())
+            throw Error("the warm client could not set up its profile:\n" + failure);
+    }
+}
+
+// The workbooks dealt out to `count` shares in turn.
+std::vector<std::vector<fs::path>> sharesOf(const std::vector<fs::path>& workbooks, std::size_t count)
+{
+    std::vector<std::vector<fs::path>> shares(count);
+    for (std::size_t i = 0; i < workbooks.size(); ++i)
+        shares[i % count].push_back(workbooks[i]);
+    return shares;
+}
+
+// The file names of the workbooks whose cell values differ between two folders of results.
+std::set<std::string> workbooksThatDiffer(const fs::path& first, const fs::path& second)
+{
+    const std::string command = shellQuoted(BENCH_SOURCE_FOLDER "/same_cell_values.py") +
+                                " --names first=" + shellQuoted(first.string()) +
+                                " second=" + shellQuoted(second.string());
+    FILE* names = ::popen(command.c_str(), "r");
+    if (!names)
+        throw Error("could not compare the results of the warm-up");
+    std::set<std::string> differing;
+    char line[4096];
+    while (std::fgets(line, sizeof line, names)) {
+        std::string name = line;
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        differing.insert(name);
+    }
+    if (::pclose(names) != 0)
+        throw Error("could not compare the results of the warm-up");
+    return differing;
+}
+
+struct Contender
+{
+    std::string key;
+    std::string name;
+    std::size_t workbooks = 0; // how many workbooks one run processes
+    std::function<void(const fs::path& output)> run;
+    std::vector<double> times;
+};
+
+std::string ratioText(const std::vector<Contender>& contenders, const std::string& over, const std::string& under)
+{
+    double top = 0, bottom = 0;
+    for (const auto& contender : contenders) {
+        if (contender.key == over)
+            top = benchrounds::SpreadOf(contender.times).median / contender.workbooks;
+        if (contender.key == under)
+            bottom = benchrounds::SpreadOf(contender.times).median / contender.workbooks;
+    }
+    if (top <= 0 || bottom <= 0)
+        return "n/a";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", top / bottom);
+    return text;
+}
+
+struct BenchOptions
+{
+    fs::path folder;
+    std::size_t workbooks = 48;
+    std::size_t rounds = 5;
+    std::string contenders = "abcdef";
+};
+
+BenchOptions parseOptions(int argc, char** argv)
+{
+    BenchOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw Error(argument + " needs a value");
+            return argv[++i];
+        };
+        if (argument == "--workbooks")
+            options.workbooks = std::max(1, std::atoi(value().c_str()));
+        else if (argument == "--rounds")
+            options.rounds = std::max(1, std::atoi(value().c_str()));
+        else if (argument == "--contenders")
+            options.contenders = value();
+        else if (!argument.empty() && argument[0] != '-' && options.folder.empty())
+            options.folder = argument;
+        else
+            throw Error("usage: zarododi_bench [FOLDER] [--workbooks N] [--rounds N] [--contenders LETTERS]");
+    }
+    return options;
+}
+
+// The input workbooks: copies of the folder's workbooks, named by their position so that names never collide,
+// or generated ones with numbers in column A.
+std::vector<fs::path> candidateWorkbooks(const BenchOptions& options, const fs::path& into, lo::AuthoringOffice& office)
+{
+    fs::create_directories(into);
+    std::vector<fs::path> candidates;
+    char prefix[32];
+    if (!options.folder.empty()) {
+        std::size_t index = 0;
+        for (const auto& workbook : workbooksIn(options.folder, true)) {
+            std::snprintf(prefix, sizeof prefix, "%03zu-", index++);
+            candidates.push_back(into / (prefix + workbook.filename().string()));
+            fs::copy_file(workbook, candidates.back());
+        }
+        return candidates;
+    }
+    for (std::size_t i = 0; i < options.workbooks; ++i) {
+        std::vector<test::CellValue> cells;
+        for (int r = 1; r <= GeneratedRows; ++r)
+            cells.push_back({"", "A" + std::to_string(r), Variant(static_cast<std::int32_t>(i * 1000 + r))});
+        std::snprintf(prefix, sizeof prefix, "%03zu-", i);
+        candidates.push_back(into / (std::string(prefix) + "book.xlsx"));
+        test::CreateWorkbook(office, candidates.back().string(), cells);
+    }
+    return candidates;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 48;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const fs::path root = fs::temp_directory_path() / ("zarododi-bench-" + std::to_string(getpid()));
-    fs::create_directories(root / "in");
     int status = 0;
-    // Measured before any office thread exists in this process, so that the children fork cleanly.
-    const double computeSpeedUp = parallelSpeedUp(cores, computeLoop);
-    const double pageFaultSpeedUp = parallelSpeedUp(cores, pageFaultLoop);
     try {
-        RunPlan input;
-        input.libraryPath = (root / "Bench.xls").string();
-        input.macro = "Bench";
-        input.parameters = "\"done\"";
-        input.folderMode = true;
+        const BenchOptions options = parseOptions(argc, argv);
+        fs::create_directories(root);
+        // Measured before any office thread exists in this process, so that the children fork cleanly.
+        const double computeSpeedUp = parallelSpeedUp(cores, computeLoop);
+        const double pageFaultSpeedUp = parallelSpeedUp(cores, pageFaultLoop);
+
+        const fs::path library = root / "Bench.xls";
+        std::vector<fs::path> candidates;
         {
             lo::AuthoringOffice office(lo::LibreOfficeEngineOptions{(root / "setup").string()});
-            office.createLibrary(input.libraryPath, {{"Module1", BenchModule}}, lo::LibraryFormat::Xls);
-            for (int i = 0; i < count; ++i) {
-                std::vector<test::CellValue> cells;
-                for (int r = 1; r <= Rows; ++r)
-                    cells.push_back({"", "A" + std::to_string(r), Variant(static_cast<std::int32_t>(i * 1000 + r))});
-                char name[32];
-                std::snprintf(name, sizeof name, "book%03d.xlsx", i);
-                test::CreateWorkbook(office, (root / "in" / name).string(), cells);
-                input.items.push_back({(root / "in" / name).string(), ""});
+            office.createLibrary(library.string(), {{"Module1", BenchModule}}, lo::LibraryFormat::Xls);
+            candidates = candidateWorkbooks(options, root / "candidates", office);
+        }
+
+        // Warm-up, untimed: the program and the warm clients once over the candidates. It fills the file cache,
+        // sets up the warm clients' profiles (kept across runs, as a user's script keeps its profile), and shows
+        // which workbooks both process.
+        try {
+            runProgram(planFor(candidates, library, root / "warm-up" / "program"), cores, root / "profiles-warm-up",
+                       true);
+        } catch (const RunFailure&) {
+            // The workbooks the program refuses are left out below.
+        }
+        const fs::path clientProfiles = root / "client-profiles";
+        std::vector<fs::path> clientTargets;
+        for (unsigned i = 0; i < cores; ++i)
+            clientTargets.push_back(root / "warm-up" / "client");
+        setUpWarmClientProfiles(cores, library, clientProfiles, root / "logs");
+        runWarmClients(sharesOf(candidates, cores), library, clientTargets, clientProfiles, root / "logs", false);
+        const fs::path input = root / "in";
+        fs::create_directories(input);
+        const auto differing = workbooksThatDiffer(root / "warm-up" / "program", root / "warm-up" / "client");
+        std::vector<fs::path> workbooks;
+        std::size_t refusedByProgram = 0, refusedByClient = 0, different = 0;
+        for (const auto& candidate : candidates) {
+            if (workbooks.size() == options.workbooks)
+                break;
+            const auto name = candidate.filename();
+            if (!fs::exists(root / "warm-up" / "program" / name))
+                ++refusedByProgram;
+            else if (!fs::exists(root / "warm-up" / "client" / name))
+                ++refusedByClient;
+            else if (differing.count(name.string()))
+                ++different;
+            else {
+                workbooks.push_back(input / name);
+                fs::copy_file(candidate, workbooks.back());
             }
         }
-        std::printf("%d workbooks; the macro fills and sums %d cells of each; %u cores\n", count, Rows * FilledColumns,
-                    cores);
+        if (workbooks.empty())
+            throw Error("no workbook that both the program and the warm client process alike");
+        const std::size_t count = workbooks.size();
+        std::printf("%zu workbooks%s%s; the macro fills and sums 300 cells of the first sheet of each; %u cores; %zu "
+                    "rounds\n",
+                    count, options.folder.empty() ? "" : " from ", options.folder.string().c_str(), cores,
+                    options.rounds);
+        if (refusedByProgram + refusedByClient + different)
+            std::printf("left out before them: %zu the program refused, %zu the warm client failed on, %zu whose cell "
+                        "values came out different from the two\n",
+                        refusedByProgram, refusedByClient, different);
+        std::fflush(stdout);
 
-        const double a = timeRun(planInto(input, root / "out-a"), 0, root / "profiles-a");
-        const double b = timeShellLoop(root / "in", root / "out-b", root / "profile-b");
-        const double c = timeRun(planInto(input, root / "out-c"), 1, root / "profiles-c");
-        const double d = timeRun(planInto(input, root / "out-d"), cores, root / "profiles-d");
-        const auto line = [&](const char* name, double seconds) {
-            std::printf("%-58s %7.3f s/workbook  (%.1f s)\n", name, seconds / count, seconds);
+        const auto shares = sharesOf(workbooks, cores);
+        // Each of (m<cores>) gets its own copies of the first share: an office locks a workbook it opens.
+        std::vector<std::vector<fs::path>> sameShare(cores);
+        for (unsigned i = 0; i < cores; ++i) {
+            const fs::path copies = root / "share-copies" / std::to_string(i);
+            fs::create_directories(copies);
+            for (const auto& workbook : shares[0]) {
+                sameShare[i].push_back(copies / workbook.filename());
+                fs::copy_file(workbook, sameShare[i].back());
+            }
+        }
+        const std::string coresText = std::to_string(cores);
+        std::vector<Contender> contenders;
+        const auto add = [&](std::string key, std::string name, std::size_t workbookCount,
+                             std::function<void(const fs::path&)> run) {
+            contenders.push_back({std::move(key), std::move(name), workbookCount, std::move(run), {}});
         };
-        line("(a) reference: a new office process per workbook", a);
-        line("(b) shell loop: soffice --convert-to per workbook, no macro", b);
-        line("(c) reuse mode, 1 worker (--jobs 1)", c);
-        const std::string dName =
-            "(d) reuse mode, " + std::to_string(cores) + " workers (--jobs " + std::to_string(cores) + ")";
-        line(dName.c_str(), d);
+        const auto wanted = [&](char key) { return options.contenders.find(key) != std::string::npos; };
+        const auto targetsIn = [&](const fs::path& output, bool separate) {
+            std::vector<fs::path> targets;
+            for (unsigned i = 0; i < cores; ++i)
+                targets.push_back(separate ? output / std::to_string(i) : output);
+            return targets;
+        };
+        if (wanted('a'))
+            add("a", "(a) reference: a new office process per workbook", count, [&](const fs::path& output) {
+                runProgram(planFor(workbooks, library, output), 0, root / "profiles-a");
+            });
+        if (wanted('b'))
+            add("b", "(b) shell loop: soffice --convert-to per workbook, no macro", count,
+                [&](const fs::path& output) { runShellLoop(input, output, root / "profile-b"); });
+        if (wanted('c'))
+            add("c", "(c) reuse mode, 1 worker (--jobs 1)", count, [&](const fs::path& output) {
+                runProgram(planFor(workbooks, library, output), 1, root / "profiles-c");
+            });
+        if (wanted('d'))
+            add("d", "(d) reuse mode, " + coresText + " workers (--jobs " + coresText + ")", count,
+                [&](const fs::path& output) {
+                    runProgram(planFor(workbooks, library, output), cores, root / "profiles-d");
+                });
+        if (wanted('e'))
+            add("e", "(e) warm UNO client, library loaded once", count, [&](const fs::path& output) {
+                runWarmClients({workbooks}, library, {output}, clientProfiles, root / "logs", true);
+            });
+        if (wanted('f'))
+            add("f", "(f) " + coresText + " warm UNO clients side by side, a share each", count,
+                [&](const fs::path& output) {
+                    runWarmClients(shares, library, targetsIn(output, false), clientProfiles, root / "logs", true);
+                });
+        add("m1", "(m1) one warm client on " + std::to_string(shares[0].size()) + " workbooks", shares[0].size(),
+            [&](const fs::path& output) {
+                runWarmClients({shares[0]}, library, {output}, clientProfiles, root / "logs", true);
+            });
+        add("m" + coresText, "(m" + coresText + ") " + coresText + " of (m1) side by side", cores * shares[0].size(),
+            [&](const fs::path& output) {
+                runWarmClients(sameShare, library, targetsIn(output, true), clientProfiles, root / "logs", true);
+            });
 
-        const auto cellsA = cellsOf(root / "out-a", root);
-        const bool same = cellsA.size() == static_cast<std::size_t>(count) && cellsA == cellsOf(root / "out-c", root) &&
-                          cellsA == cellsOf(root / "out-d", root);
-        std::printf("cell values of (a), (c) and (d): %s\n", same ? "identical" : "DIFFERENT");
-        if (!same)
-            status = 2;
+        for (std::size_t round = 0; round < options.rounds; ++round) {
+            for (std::size_t index : benchrounds::RotatedOrder(contenders.size(), round)) {
+                Contender& contender = contenders[index];
+                const fs::path output = root / "out" / contender.key;
+                makeEmptyFolder(output);
+                const auto start = std::chrono::steady_clock::now();
+                contender.run(output);
+                contender.times.push_back(secondsSince(start));
+            }
+            std::fprintf(stderr, "round %zu of %zu done\n", round + 1, options.rounds);
+        }
+
+        std::printf("%-58s %s\n", "", "s/workbook: median (least-greatest)");
+        for (const auto& contender : contenders) {
+            const auto spread = benchrounds::SpreadOf(contender.times);
+            const double per = static_cast<double>(contender.workbooks);
+            std::printf("%-58s %7.3f (%.3f-%.3f)\n", contender.name.c_str(), spread.median / per, spread.min / per,
+                        spread.max / per);
+        }
+
+        // The cell values of every contender that ran the macro, against the first of them.
+        std::string compared;
+        for (const auto& contender : contenders)
+            if (contender.key.size() == 1 && contender.key != "b")
+                compared += " " + contender.key + "=" + shellQuoted((root / "out" / contender.key).string());
+        if (!compared.empty()) {
+            std::printf("cell values of the results:\n");
+            std::fflush(stdout);
+            if (shell(shellQuoted(BENCH_SOURCE_FOLDER "/same_cell_values.py") + compared) != 0)
+                status = 2;
+        }
+
+        const auto oneAlone = benchrounds::SpreadOf(contenders[contenders.size() - 2].times).median;
+        const auto sideBySide = benchrounds::SpreadOf(contenders.back().times).median;
+        const double machine = cores * oneAlone / sideBySide;
         std::printf("machine: %u processes side by side work %.1fx as fast as one when computing, %.1fx when faulting "
-                    "pages in\n",
-                    cores, computeSpeedUp, pageFaultSpeedUp);
-        std::printf("ratios a/c=%.2f c/d=%.2f b/d=%.2f cores=%u\n", a / c, c / d, b / d, cores);
+                    "pages in, %.1fx as warm clients (m1 against m%u)\n",
+                    cores, computeSpeedUp, pageFaultSpeedUp, machine, cores);
+        std::printf("a/c=%s\n", ratioText(contenders, "a", "c").c_str());
+        std::printf("ratios c/e=%s d/f=%s c/d=%s machine=%.2f b/d=%s cores=%u\n",
+                    ratioText(contenders, "c", "e").c_str(), ratioText(contenders, "d", "f").c_str(),
+                    ratioText(contenders, "c", "d").c_str(), machine, ratioText(contenders, "b", "d").c_str(), cores);
     } catch (const std::exception& e) {
         std::cerr << "bench: " << e.what() << '\n';
         status = 1;
