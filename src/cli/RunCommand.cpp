@@ -165,6 +165,9 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
 
     ExecutionChoices execution;
     execution.workers = countOption(line, "jobs", 0);
+    if (execution.workers > static_cast<std::size_t>(MaxWorkers))
+        throw UsageError("--jobs takes at most " + std::to_string(MaxWorkers) + " workers, not " +
+                         std::to_string(execution.workers));
     execution.keepGoing = line.has("keep-going");
     execution.timeoutSeconds = numberOption(line, "timeout", 0, false);
     execution.workbooksPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
@@ -272,7 +275,8 @@ const Command& RunCommand()
            "leave out the workbooks that FILE, the report of an earlier run of the job, records "
            "as done and whose results are unchanged; the report goes on in FILE"},
           {"shard", "K/N", "process share K of N of the sorted workbook list (workbook i when i % N = K - 1)"},
-          {"jobs", "N", "run N workbooks at a time on reused office processes (default 0: a new office each)"},
+          {"jobs", "N",
+           "run N workbooks at a time on reused office processes, N <= 256 (default 0: a new office each)"},
           {"keep-going", "", "go on after a failed workbook and list the failures at the end"},
           {"timeout", "SECONDS", "a workbook that takes longer fails and its office is ended (default: no limit)"},
           {"recycle-after", "N", "with --jobs: replace an office process after N workbooks (default 100, 0: never)"},

@@ -160,6 +160,10 @@ TEST_F(CliTest, ParallelRunKeepsGoingPastAFailureAndListsIt)
         {"run", "--library", "Jobs.izi", "--macro", "Mark", "--source", source, "--target", target, "--jobs", "two"});
     EXPECT_EQ(invalid.exitCode, 1);
     EXPECT_THAT(invalid.err, HasSubstr("--jobs needs a whole number"));
+    auto tooMany = RunCli(
+        {"run", "--library", "Jobs.izi", "--macro", "Mark", "--source", source, "--target", target, "--jobs", "257"});
+    EXPECT_EQ(tooMany.exitCode, 1);
+    EXPECT_THAT(tooMany.err, HasSubstr("--jobs takes at most 256 workers, not 257"));
 }
 
 TEST_F(CliTest, MacrosListsTheCatalogueAndShowsSourceText)
