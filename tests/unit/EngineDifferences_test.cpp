@@ -27,6 +27,12 @@ struct DifferenceCase
     std::vector<ModuleNote> expected;
 };
 
+// Names a case by its description in the test listing (the default printer shows the object's bytes).
+void PrintTo(const DifferenceCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class EngineDifferences : public ::testing::TestWithParam<DifferenceCase>
 {
 };
