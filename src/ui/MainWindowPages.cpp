@@ -59,8 +59,6 @@ QLabel* label(QWidget* parent, const char* caption, QWidget* buddy)
     return l;
 }
 
-// The message of a run that stopped at a workbook: the office's text, then the workbook, the macro and how far
-// the run got.
 } // namespace
 
 void MainWindow::createFilePage()

@@ -68,8 +68,9 @@ TEST_F(WindowTest, DroppedWorkbooksFoldersAndLibrariesFillTheirBoxes)
         WaitWhileBusy(window);
         EXPECT_EQ(c.box->currentText().toStdString(), c.text);
         EXPECT_EQ(window.fileModeButton->isChecked(), c.fileMode);
-        if (c.box == window.libraryBox)
+        if (c.box == window.libraryBox) {
             EXPECT_EQ(window.macroBox->currentText(), "Stamp"); // the dropped library's macros are listed
+        }
     }
     EXPECT_THAT(ui.shown, IsEmpty());
 }

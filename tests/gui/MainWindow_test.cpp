@@ -37,6 +37,15 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
+// Runs the test library's macro Stamp from the window on the source folder into the target folder, to its end.
+void runStamp(ui::MainWindow& window, const std::string& source, const std::string& target)
+{
+    window.macroBox->setCurrentIndex(window.macroBox->findText("Stamp"));
+    window.sourceBox->setEditText(QString::fromStdString(source));
+    window.targetBox->setEditText(QString::fromStdString(target));
+    RunAndWait(window);
+}
+
 TEST_F(WindowTest, StartsWithoutLibrariesShowingTheFailureThenTheHintOnce)
 {
     writeFile(dataFolder() + "sfolist.dat", "C:/kept\r\n");
@@ -388,10 +397,7 @@ TEST_F(WindowTest, FolderRunOnParallelWorkersFromTheOptions)
     window.show();
     ProcessEvents();
     ui.shown.clear();
-    window.macroBox->setCurrentIndex(window.macroBox->findText("Stamp"));
-    window.sourceBox->setEditText(QString::fromStdString(source));
-    window.targetBox->setEditText(QString::fromStdString(target));
-    RunAndWait(window);
+    runStamp(window, source, target);
 
     EXPECT_THAT(ui.shown, ElementsAre("message: OK! Process successfully finished.\n\n3 of 3 workbooks were "
                                       "processed into " +
@@ -513,10 +519,7 @@ TEST_F(WindowTest, AFailureAfterProcessedWorkbooksIsCountedAndListedFirst)
     window.show();
     ProcessEvents();
     ui.shown.clear();
-    window.macroBox->setCurrentIndex(window.macroBox->findText("Stamp"));
-    window.sourceBox->setEditText(QString::fromStdString(source));
-    window.targetBox->setEditText(QString::fromStdString(target));
-    RunAndWait(window);
+    runStamp(window, source, target);
 
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_THAT(ui.shown[0], HasSubstr("run error: "));

@@ -1,5 +1,7 @@
 #include "integration/HandMadeVbaProject.h"
 
+#include "automation/libreoffice/LittleEndian.h"
+
 #include <map>
 #include <stdexcept>
 
@@ -13,11 +15,7 @@ constexpr std::uint32_t FreeSector = 0xFFFFFFFF;
 constexpr std::uint32_t FatSector = 0xFFFFFFFD;
 constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
 
-void put(std::string& out, std::uint64_t value, unsigned width)
-{
-    for (unsigned i = 0; i < width; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
+using lo::AppendLittleEndian;
 
 void poke(std::string& out, std::size_t offset, std::uint64_t value, unsigned width)
 {
@@ -27,15 +25,15 @@ void poke(std::string& out, std::size_t offset, std::uint64_t value, unsigned wi
 
 void record(std::string& out, std::uint16_t id, const std::string& data)
 {
-    put(out, id, 2);
-    put(out, data.size(), 4);
+    AppendLittleEndian(out, id, 2);
+    AppendLittleEndian(out, data.size(), 4);
     out += data;
 }
 
 std::string number(std::uint64_t value, unsigned width)
 {
     std::string out;
-    put(out, value, width);
+    AppendLittleEndian(out, value, width);
     return out;
 }
 
@@ -124,7 +122,7 @@ std::string compoundFile(const std::vector<std::pair<std::string, std::string>>&
 
     std::string fatSector;
     for (std::size_t i = 0; i < SectorSize / 4; ++i)
-        put(fatSector, i < fat.size() ? fat[i] : FreeSector, 4);
+        AppendLittleEndian(fatSector, i < fat.size() ? fat[i] : FreeSector, 4);
     file += fatSector;
 
     std::string directory;
@@ -161,7 +159,7 @@ std::string CompressLiterally(const std::string& text)
     for (std::size_t at = 0; at < text.size(); at += 4096) {
         const std::string chunk = text.substr(at, 4096);
         if (chunk.size() == 4096) { // stored as it is
-            put(out, 0x3000 | 4095, 2);
+            AppendLittleEndian(out, 0x3000 | 4095, 2);
             out += chunk;
             continue;
         }
@@ -170,7 +168,7 @@ std::string CompressLiterally(const std::string& text)
             data += '\0' + chunk.substr(i, 8);
         if (data.size() > 4096)
             throw std::runtime_error("a last chunk this long cannot be stored with literals only");
-        put(out, 0xB000 | (data.size() + 2 - 3), 2);
+        AppendLittleEndian(out, 0xB000 | (data.size() + 2 - 3), 2);
         out += data;
     }
     return out;
@@ -190,10 +188,10 @@ std::string DirRecords(const HandMadeProject& project)
     record(dir, 0x003D, "");
     record(dir, 0x0007, number(0, 4));
     record(dir, 0x0008, number(0, 4));
-    put(dir, 0x0009, 2); // the version record: its size field says 4, six bytes follow
-    put(dir, 4, 4);
-    put(dir, 1, 4);
-    put(dir, 2, 2);
+    AppendLittleEndian(dir, 0x0009, 2); // the version record: its size field says 4, six bytes follow
+    AppendLittleEndian(dir, 4, 4);
+    AppendLittleEndian(dir, 1, 4);
+    AppendLittleEndian(dir, 2, 2);
     record(dir, 0x000C, project.constants);
     record(dir, 0x003C, "");
     for (const auto& [id, data] : project.unknownRecords)

@@ -19,17 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::string withCrLf(const std::string& text)
-{
-    std::string result;
-    for (char c : text) {
-        if (c == '\n')
-            result += '\r';
-        result += c;
-    }
-    return result;
-}
-
 std::string libraryName(LibraryFormat format)
 {
     return format == LibraryFormat::Xls ? "Order Lib.xls" : "Order Lib.xlsm";
@@ -73,8 +62,8 @@ TEST_P(TwoModulesDeclaringStamp, TheFirstModuleOfTheProjectIsListedFirstAndRuns)
     ListLibraryMacros(library, list);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].text, "Stamp");
-    EXPECT_EQ(list[0].item->MacroCode, withCrLf(stampModule(first).code));
-    EXPECT_EQ(list[1].item->MacroCode, withCrLf(stampModule(second).code));
+    EXPECT_EQ(list[0].item->MacroCode, WithCrLf(stampModule(first).code));
+    EXPECT_EQ(list[1].item->MacroCode, WithCrLf(stampModule(second).code));
 
     const std::string target = folder.path("target.xlsx");
     RunMacroOnWorkbook(source, target, library, "Stamp", "");
@@ -172,7 +161,7 @@ TEST_P(ProjectText, TheVbeGivesTheModulesInTheProjectsOrderWithTheirOwnText)
         auto code = Object(*component, "CodeModule");
         // Lines gives the text without its last line break, as the VBA editor does.
         EXPECT_EQ(code->get("Lines", {Variant(1), code->get("CountOfLines")}).toString() + "\r\n",
-                  withCrLf(modules[static_cast<std::size_t>(i) - 1].code))
+                  WithCrLf(modules[static_cast<std::size_t>(i) - 1].code))
             << name;
         EXPECT_EQ(component->get("Type").toInt(), name == "Counter" ? 2 : 1) << name;
     }

@@ -163,4 +163,15 @@ std::vector<int> OfficesUsing(const std::string& folder)
     return pids;
 }
 
+std::string WithCrLf(const std::string& text)
+{
+    std::string result;
+    for (char c : text) {
+        if (c == '\n')
+            result += '\r';
+        result += c;
+    }
+    return result;
+}
+
 } // namespace zarododi::test

@@ -55,6 +55,9 @@ DispatchPtr NewApplication();
 DispatchPtr Object(DispatchObject& object, const std::string& name, const std::vector<Variant>& args = {});
 DispatchPtr OpenWorkbook(DispatchObject& application, const std::string& path);
 
+// The text with each line ending in CR LF, as the office keeps a module's source in a file's VBA project.
+std::string WithCrLf(const std::string& text);
+
 // True while a process with this id exists and has not ended (a reapable zombie counts as ended).
 bool ProcessAlive(int pid);
 

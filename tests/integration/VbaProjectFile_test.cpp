@@ -21,17 +21,6 @@ using lo::CompilationArguments;
 using lo::VbaModuleKind;
 using ::testing::HasSubstr;
 
-std::string withCrLf(const std::string& text)
-{
-    std::string result;
-    for (char c : text) {
-        if (c == '\n')
-            result += '\r';
-        result += c;
-    }
-    return result;
-}
-
 // A text the office compresses into several chunks.
 std::string longModuleText()
 {
@@ -112,7 +101,7 @@ TEST_P(VbaProjectFile, GivesTheModulesInTheProjectsOrderWithKindAndEditorText)
         EXPECT_EQ(project->modules[i].kind,
                   written.kind == VbaModuleSource::Kind::Class ? VbaModuleKind::Class : VbaModuleKind::Standard);
         // Exactly the text given, without the Attribute lines stored with it, the non-ASCII letters back in UTF-8.
-        EXPECT_EQ(project->modules[i].source, withCrLf(written.code));
+        EXPECT_EQ(project->modules[i].source, WithCrLf(written.code));
     }
 }
 

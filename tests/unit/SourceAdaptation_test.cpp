@@ -60,6 +60,22 @@ struct ModuleCase
     const char* message;
 };
 
+// The module's adapted text, or the refusal with the case's message.
+void expectAdapted(const ModuleCase& c)
+{
+    SCOPED_TRACE(c.name);
+    if (c.expected) {
+        EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected);
+        return;
+    }
+    try {
+        AdaptToOfficeParser(c.source);
+        ADD_FAILURE() << "no error";
+    } catch (const zarododi::Error& e) {
+        EXPECT_STREQ(e.what(), c.message);
+    }
+}
+
 TEST(SourceAdaptation, StaticProceduresKeepTheirLocalsThroughStaticStatements)
 {
     const ModuleCase cases[] = {
@@ -87,19 +103,8 @@ TEST(SourceAdaptation, StaticProceduresKeepTheirLocalsThroughStaticStatements)
          "Line 2: the local variables of this Static procedure cannot be kept between calls as Excel keeps them, "
          "because a Dim statement does not start its line"},
     };
-    for (const ModuleCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.expected) {
-            EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected);
-            continue;
-        }
-        try {
-            AdaptToOfficeParser(c.source);
-            ADD_FAILURE() << "no error";
-        } catch (const zarododi::Error& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
-    }
+    for (const ModuleCase& c : cases)
+        expectAdapted(c);
 }
 
 TEST(SourceAdaptation, LineNumbersBecomeLabelsAndJumpsGoToThem)
@@ -125,19 +130,8 @@ TEST(SourceAdaptation, LineNumbersBecomeLabelsAndJumpsGoToThem)
         {"line numbers and Erl", "Sub A()\n10 x = 1\n    y = Erl\nEnd Sub\n", nullptr,
          "Line 2: the module numbers its lines and reads them with Erl, which LibreOffice does not support"},
     };
-    for (const ModuleCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.expected) {
-            EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected);
-            continue;
-        }
-        try {
-            AdaptToOfficeParser(c.source);
-            ADD_FAILURE() << "no error";
-        } catch (const zarododi::Error& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
-    }
+    for (const ModuleCase& c : cases)
+        expectAdapted(c);
 }
 
 TEST(SourceAdaptation, BracketedEnumMembersGetNamesWithoutBrackets)
