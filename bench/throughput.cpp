@@ -1,8 +1,8 @@
 // Throughput of a folder run, against what a capable user would do instead, on one set of workbooks:
 //   (a) the reference mode: a new office process for every workbook;
 //   (b) a plain shell loop of one "soffice --headless --convert-to" per workbook, as a hand-written script does
-//       it (a plain profile, set up by the first call and reused by the others): a floor for every
-//       one-process-per-file approach, since it runs no macro at all;
+//       it (a plain profile, set up before the rounds, as the profile of the user who runs the script): a floor
+//       for every one-process-per-file approach, since it runs no macro at all;
 //   (c) reuse mode with one worker: one office process reused across the workbooks;
 //   (d) reuse mode with one worker per core;
 //   (e) a warm UNO client (zarododi_warm_uno_client, sharing no code with the program): one office with its own
@@ -197,16 +197,51 @@ double parallelSpeedUp(unsigned processes, void (*work)())
 }
 
 // The shell loop of (b): one soffice per workbook, converting it to its own format in the output folder.
+// Records in a profile that an office of this version has run on it, as a start with a window does (a
+// headless start never does). Without it the office runs its graphics self tests at every start, about 3.5 s
+// here: a user's own profile, which the office has shown a window on, does not pay them, nor should the script.
+void recordOfficeVersionSeen(const fs::path& profile)
+{
+    const fs::path settings = profile / "user" / "registrymodifications.xcu";
+    std::ifstream in(settings, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto end = text.rfind("</oor:items>");
+    if (end == std::string::npos)
+        throw Error("the warm client's profile has no settings file: " + settings.string());
+    // Any version at least the installed one counts as seen.
+    text.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                     "oor:op=\"fuse\"><value>99.9</value></prop></item>\n");
+    std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush())
+        throw Error("could not write " + settings.string());
+}
+
+std::string convertCommand(const fs::path& profile, const fs::path& outputFolder, const std::string& file)
+{
+    return "soffice --headless -env:UserInstallation=" + shellQuoted("file://" + profile.string()) +
+           " --convert-to \"${f##*.}\" --outdir " + shellQuoted(outputFolder.string()) + " " + file +
+           " >/dev/null 2>&1";
+}
+
 void runShellLoop(const fs::path& input, const fs::path& output, const fs::path& profile)
 {
-    fs::remove_all(profile);
-    const std::string script =
-        "for f in " + shellQuoted(input.string()) +
-        "/*; do soffice --headless -env:UserInstallation=" + shellQuoted("file://" + profile.string()) +
-        " --convert-to \"${f##*.}\" --outdir " + shellQuoted(output.string()) +
-        " \"$f\" >/dev/null 2>&1 || exit 1; done";
+    const std::string script = "for f in " + shellQuoted(input.string()) + "/*; do " +
+                               convertCommand(profile, output, "\"$f\"") + " || exit 1; done";
     if (shell("/bin/sh -c " + shellQuoted(script)) != 0)
         throw Error("the soffice loop failed");
+}
+
+// The shell loop's profile, set up by one untimed conversion and marked as one a window was shown on: the
+// profile of the user who runs the script.
+void setUpShellLoopProfile(const fs::path& workbook, const fs::path& profile, const fs::path& scratch)
+{
+    const std::string script =
+        "f=" + shellQuoted(workbook.string()) + "; " + convertCommand(profile, scratch, "\"$f\"");
+    if (shell("/bin/sh -c " + shellQuoted(script)) != 0)
+        throw Error("the soffice loop could not set up its profile");
+    recordOfficeVersionSeen(profile);
 }
 
 // The warm UNO client, built next to this program.
@@ -290,6 +325,8 @@ void setUpWarmClientProfiles(std::size_t count, const fs::path& library, const f
         if (!failure.empty())
             throw Error("the warm client could not set up its profile:\n" + failure);
     }
+    for (std::size_t i = 0; i < count; ++i)
+        recordOfficeVersionSeen(profiles / std::to_string(i));
 }
 
 // The workbooks dealt out to `count` shares in turn.
@@ -505,6 +542,8 @@ int main(int argc, char** argv)
             add("a", "(a) reference: a new office process per workbook", count, [&](const fs::path& output) {
                 runProgram(planFor(workbooks, library, output), 0, root / "profiles-a");
             });
+        if (wanted('b'))
+            setUpShellLoopProfile(workbooks.front(), root / "profile-b", root / "b-setup");
         if (wanted('b'))
             add("b", "(b) shell loop: soffice --convert-to per workbook, no macro", count,
                 [&](const fs::path& output) { runShellLoop(input, output, root / "profile-b"); });
