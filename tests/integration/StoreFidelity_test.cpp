@@ -4,10 +4,22 @@
 
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
+#include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/FormulaTruthValue.h"
+#include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/SpecialSheets.h"
+#include "automation/libreoffice/StoreFidelity.h"
+#include "automation/libreoffice/UnoSupport.h"
 #include "core/Error.h"
 
+#include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/frame/XController2.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XLayoutManager.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/ui/XSidebarProvider.hpp>
+#include <com/sun/star/ui/XUIElement.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +36,8 @@ namespace zarododi::test {
 namespace {
 
 namespace fs = std::filesystem;
+using css::uno::Reference;
+using css::uno::UNO_QUERY_THROW;
 using ::testing::HasSubstr;
 
 constexpr const char* Python = "/usr/bin/python3";
@@ -196,6 +210,36 @@ print("D1 %s" % book["Data"]["D1"].value)
     EXPECT_EQ(panes.count("Data") ? panes.at("Data") : "(missing)", "B3");
     EXPECT_EQ(panes.count("Other") ? panes.at("Other") : "(missing)", "A2");
     EXPECT_EQ(panes.count("D1") ? panes.at("D1") : "(missing)", "touched");
+}
+
+// The view shown before a store builds no sidebar, toolbars or status bar: they cost a third of a store and
+// nobody sees them. Checked on the office's own objects, since a change of its settings' names would bring them
+// back. (The menu bar stays: it does not follow its stored state.)
+TEST_F(StoreFidelity, TheViewShownForAStoreHasNoSidebarToolbarsOrStatusBar)
+{
+    const std::string source = folder.path("plain.xlsx");
+    CreateWorkbook(Office(), source, {{"Sheet1", "A1", Variant(1)}});
+    const DispatchPtr application = NewApplication();
+    OpenWorkbook(*application, source);
+    const auto instance = lo::InstanceOf(application);
+    const auto document = instance->document(instance->activeWorkbook());
+    lo::PrepareForExcelStore(document, "Calc MS Excel 2007 XML", source);
+
+    const Reference<css::frame::XController2> controller(
+        Reference<css::frame::XModel>(document, UNO_QUERY_THROW)->getCurrentController(), UNO_QUERY_THROW);
+    const Reference<css::frame::XFrame> frame = controller->getFrame();
+    EXPECT_TRUE(Reference<css::awt::XWindow2>(frame->getContainerWindow(), UNO_QUERY_THROW)->isVisible());
+    EXPECT_FALSE(controller->getSidebar()->isVisible());
+    Reference<css::frame::XLayoutManager> layout;
+    Reference<css::beans::XPropertySet>(frame, UNO_QUERY_THROW)->getPropertyValue("LayoutManager") >>= layout;
+    ASSERT_TRUE(layout.is());
+    std::vector<std::string> shown;
+    for (const auto& element : layout->getElements())
+        if (const auto url = element->getResourceURL();
+            url != "private:resource/menubar/menubar" && layout->isElementVisible(url))
+            shown.push_back(lo::ToUtf8(url));
+    EXPECT_THAT(shown, ::testing::IsEmpty());
+    application->call("Quit");
 }
 
 TEST_F(StoreFidelity, AWorkbookWithAChartSheetIsRefusedRatherThanSavedWithAWorksheetInItsPlace)

@@ -85,6 +85,16 @@ std::string xcuWindowHidden(const char* id)
            "</item>\n";
 }
 
+// The stored state of a bar of the spreadsheet frames ("toolbar/standardbar", "statusbar/statusbar"): not shown.
+std::string xcuCalcBarHidden(const char* resource)
+{
+    return std::string("<item oor:path=\"/org.openoffice.Office.UI.CalcWindowState/UIElements/States\"><node "
+                       "oor:name=\"private:resource/") +
+           resource +
+           "\" oor:op=\"replace\"><prop oor:name=\"Visible\" oor:op=\"fuse\"><value>false</value></prop></node>"
+           "</item>\n";
+}
+
 } // namespace
 
 void PrepareProfileFolder(const std::string& folder)
@@ -118,6 +128,12 @@ void PrepareProfileFolder(const std::string& folder)
     // line (child window 26100) switched off the visible view builds. The buffered overlay of a visible sheet
     // window brought the headless office down (its timer asks for a window the headless view does not have).
     text += xcuWindowHidden("26100");
+    // A workbook's view is shown before it is stored (see StoreFidelity.h). Shown, a frame builds the sidebar
+    // (slot 10336, its Calc state overrides the general one), the toolbars and the status bar, which nobody sees
+    // here: without them a store takes a third less time. (The menu bar does not follow its stored state.)
+    text += xcuWindowHidden("scalc/10336");
+    for (const char* bar : {"toolbar/standardbar", "toolbar/formatobjectbar", "statusbar/statusbar"})
+        text += xcuCalcBarHidden(bar);
     text += xcuItem("/org.openoffice.Office.Common/Drawinglayer", "OverlayBuffer", "false");
     text += xcuItem("/org.openoffice.Office.Common/Drawinglayer", "OverlayBuffer_Calc", "false");
     text += xcuItem("/org.openoffice.Office.Recovery/AutoSave", "Enabled", "false");
