@@ -1,7 +1,11 @@
 #include "automation/libreoffice/SheetKindCheck.h"
 
+#include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/VbaFormatError.h"
+#include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
+#include "core/PathRules.h"
 
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/embed/OLESimpleStorage.hpp>
@@ -11,9 +15,13 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/ucb/SimpleFileAccess.hpp>
 
+#include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace zarododi::lo {
 
@@ -57,14 +65,17 @@ std::string unescapeXml(std::string text)
     return text;
 }
 
-std::vector<SpecialSheet> specialSheetsOfArchive(const Reference<css::container::XNameAccess>& archive)
+// A member of a zip workbook by name; empty when there is none.
+using PartReader = std::function<std::string(const char* name)>;
+
+std::vector<SpecialSheet> specialSheetsOfArchive(const PartReader& readPart)
 {
     static const std::pair<const char*, const char*> kinds[] = {{"/chartsheet\"", "chart sheet"},
                                                                 {"/xlMacrosheet\"", "Excel 4 macro sheet"},
                                                                 {"/xlIntlMacrosheet\"", "Excel 4 macro sheet"},
                                                                 {"/dialogsheet\"", "dialog sheet"}};
     std::map<std::string, std::string> kindOfRelation;
-    const std::string relations = readPart(archive, "xl/_rels/workbook.xml.rels");
+    const std::string relations = readPart("xl/_rels/workbook.xml.rels");
     const std::regex relationship("<(?:\\w+:)?Relationship\\b[^>]*>");
     for (auto it = std::sregex_iterator(relations.begin(), relations.end(), relationship); it != std::sregex_iterator();
          ++it)
@@ -74,7 +85,7 @@ std::vector<SpecialSheet> specialSheetsOfArchive(const Reference<css::container:
     std::vector<SpecialSheet> sheets;
     if (kindOfRelation.empty())
         return sheets;
-    const std::string workbook = readPart(archive, "xl/workbook.xml");
+    const std::string workbook = readPart("xl/workbook.xml");
     const std::regex sheet("<(?:\\w+:)?sheet\\b[^>]*>");
     for (auto it = std::sregex_iterator(workbook.begin(), workbook.end(), sheet); it != std::sregex_iterator(); ++it) {
         const auto kind = kindOfRelation.find(attribute(it->str(), "\\b\\w+:id=\"([^\"]*)\""));
@@ -99,11 +110,38 @@ std::vector<SpecialSheet> specialSheetsOfCompoundFile(const Reference<css::uno::
     }
 }
 
+// The special sheets read here from the file's bytes, without a round trip to the office per read; nothing when
+// the file cannot be read or is laid out in a way our readers do not know (the office's readers then look).
+std::optional<std::vector<SpecialSheet>> specialSheetsReadHere(const std::string& path)
+{
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || in.bad())
+        return std::nullopt;
+    std::string content = bytes.str();
+    try {
+        if (ZipArchive::HasSignature(content)) {
+            const ZipArchive archive(std::move(content));
+            return specialSheetsOfArchive([&](const char* name) { return archive.member(name).value_or(""); });
+        }
+        if (CompoundFile::HasSignature(content)) {
+            const auto workbook = CompoundFile(std::move(content)).stream("Workbook");
+            return workbook ? SpecialSheetsOfBiffGlobals(*workbook) : std::vector<SpecialSheet>{};
+        }
+        return std::vector<SpecialSheet>{}; // neither zip nor compound file: no Excel workbook
+    } catch (const VbaFormatError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::vector<SpecialSheet> SpecialSheetsOfFile(const Reference<css::uno::XComponentContext>& context,
                                               const std::string& path)
 {
+    if (auto sheets = specialSheetsReadHere(path))
+        return std::move(*sheets);
     Reference<css::container::XNameAccess> archive;
     try {
         const css::uno::Any arguments[] = {css::uno::Any(FileUrl(path))};
@@ -114,7 +152,9 @@ std::vector<SpecialSheet> SpecialSheetsOfFile(const Reference<css::uno::XCompone
     } catch (const css::uno::Exception&) {
         return specialSheetsOfCompoundFile(context, path); // not a zip archive
     }
-    return archive.is() ? specialSheetsOfArchive(archive) : std::vector<SpecialSheet>{};
+    if (!archive.is())
+        return {};
+    return specialSheetsOfArchive([&](const char* name) { return readPart(archive, name); });
 }
 
 void RefuseSheetKindLoss(const Reference<css::uno::XComponentContext>& context,
