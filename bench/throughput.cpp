@@ -16,6 +16,8 @@
 // The machine's own parallel factor for this work: one (e) per core, each on the same share of the workbooks
 // (as many as a worker of (d) gets), side by side, against one (e) alone on that share. Two more figures show
 // how separate processes run side by side here for pure computation and for work that faults memory pages in.
+// That factor counts one office start per share on both sides; e/f, printed beside a/c, is what the warm clients
+// themselves reach on the whole set, one start against eight, which is what c/d does too.
 //
 //   zarododi_bench [FOLDER] [--workbooks N] [--rounds N] [--contenders LETTERS]
 //
@@ -612,7 +614,8 @@ int main(int argc, char** argv)
         std::printf("machine: %u processes side by side work %.1fx as fast as one when computing, %.1fx when faulting "
                     "pages in, %.1fx as warm clients (m1 against m%u)\n",
                     cores, computeSpeedUp, pageFaultSpeedUp, machine, cores);
-        std::printf("a/c=%s\n", ratioText(contenders, "a", "c").c_str());
+        std::printf("a/c=%s e/f=%s\n", ratioText(contenders, "a", "c").c_str(),
+                    ratioText(contenders, "e", "f").c_str());
         std::printf("ratios c/e=%s d/f=%s c/d=%s machine=%.2f b/d=%s cores=%u\n",
                     ratioText(contenders, "c", "e").c_str(), ratioText(contenders, "d", "f").c_str(),
                     ratioText(contenders, "c", "d").c_str(), machine, ratioText(contenders, "b", "d").c_str(), cores);
