@@ -198,7 +198,6 @@ double parallelSpeedUp(unsigned processes, void (*work)())
     return processes * alone / timeProcesses(processes, work);
 }
 
-// The shell loop of (b): one soffice per workbook, converting it to its own format in the output folder.
 // Records in a profile that an office of this version has run on it, as a start with a window does (a
 // headless start never does). Without it the office runs its graphics self tests at every start, about 3.5 s
 // here: a user's own profile, which the office has shown a window on, does not pay them, nor should the script.
@@ -210,7 +209,7 @@ void recordOfficeVersionSeen(const fs::path& profile)
     in.close();
     const auto end = text.rfind("</oor:items>");
     if (end == std::string::npos)
-        throw Error("the warm client's profile has no settings file: " + settings.string());
+        throw Error("the office profile has no settings file: " + settings.string());
     // Any version at least the installed one counts as seen.
     text.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
                      "oor:op=\"fuse\"><value>99.9</value></prop></item>\n");
@@ -227,6 +226,7 @@ std::string convertCommand(const fs::path& profile, const fs::path& outputFolder
            " >/dev/null 2>&1";
 }
 
+// The shell loop of (b): one soffice per workbook, converting it to its own format in the output folder.
 void runShellLoop(const fs::path& input, const fs::path& output, const fs::path& profile)
 {
     const std::string script = "for f in " + shellQuoted(input.string()) + "/*; do " +
@@ -544,11 +544,11 @@ int main(int argc, char** argv)
             add("a", "(a) reference: a new office process per workbook", count, [&](const fs::path& output) {
                 runProgram(planFor(workbooks, library, output), 0, root / "profiles-a");
             });
-        if (wanted('b'))
+        if (wanted('b')) {
             setUpShellLoopProfile(workbooks.front(), root / "profile-b", root / "b-setup");
-        if (wanted('b'))
             add("b", "(b) shell loop: soffice --convert-to per workbook, no macro", count,
                 [&](const fs::path& output) { runShellLoop(input, output, root / "profile-b"); });
+        }
         if (wanted('c'))
             add("c", "(c) reuse mode, 1 worker (--jobs 1)", count, [&](const fs::path& output) {
                 runProgram(planFor(workbooks, library, output), 1, root / "profiles-c");
