@@ -162,6 +162,15 @@ protected:
 
 class KeptLibrary : public KeptLibraryTest, public ::testing::WithParamInterface<KeptCase>
 {
+protected:
+    void SetUp() override
+    {
+        // LibreOffice closes a library closed by its own running macro only after the macro, and on a busy machine
+        // now and then deadlocks doing so (7.4 and 25.2; README "VBA on LibreOffice"): the case would hang the run.
+        if (std::string(GetParam().macro) == "CountThenCloseLibrary")
+            GTEST_SKIP() << "the office may deadlock when a macro closes its own library";
+        KeptLibraryTest::SetUp();
+    }
 };
 
 TEST_P(KeptLibrary, GivesTheResultsOfALibraryLoadedForEveryWorkbook)
