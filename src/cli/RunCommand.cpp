@@ -18,7 +18,7 @@
 #include "job/RunMessages.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"
-#include "settings/WholeFile.h"
+#include "core/WholeFile.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "core/Error.h"
 #include "core/PathRules.h"
-#include "settings/WholeFile.h"
+#include "core/WholeFile.h"
 
 #include <cstdint>
 #include <optional>

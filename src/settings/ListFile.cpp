@@ -1,7 +1,7 @@
 #include "settings/ListFile.h"
 
 #include "core/Error.h"
-#include "settings/WholeFile.h"
+#include "core/WholeFile.h"
 
 #include <algorithm>
 

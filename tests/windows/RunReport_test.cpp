@@ -1,7 +1,7 @@
 // Run reports on Windows: the writer's file, and the stamp of a result that a resumed run compares.
 #include "batch/ResumeSelection.h"
 #include "batch/RunReport.h"
-#include "settings/WholeFile.h"
+#include "core/WholeFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

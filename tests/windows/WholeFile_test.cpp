@@ -1,4 +1,4 @@
-#include "settings/WholeFile.h"
+#include "core/WholeFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

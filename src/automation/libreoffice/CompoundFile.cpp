@@ -3,6 +3,9 @@
 #include "automation/libreoffice/LittleEndian.h"
 #include "core/PathRules.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace zarododi::lo {
 
 namespace {
@@ -53,6 +56,92 @@ struct SectorLayout
         return first;
     }
 };
+
+// A directory entry that holds nothing.
+std::string UnusedDirectoryEntry()
+{
+    std::string entry(EntrySize, '\0');
+    for (std::size_t link : {0x44, 0x48, 0x4C})
+        WriteLittleEndian(entry, link, NoEntry, 4);
+    return entry;
+}
+
+std::u16string Utf16FromUtf8(const std::string& text)
+{
+    std::u16string result;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        if (i + length > text.size())
+            throw VbaFormatError("a stream name is not valid UTF-8");
+        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            result += static_cast<char16_t>(0xD800 + (code >> 10));
+            result += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            result += static_cast<char16_t>(code);
+        }
+        i += length;
+    }
+    return result;
+}
+
+// A new stream's directory entry, black, without links, content and times.
+std::string StreamDirectoryEntry(const std::string& name)
+{
+    const std::u16string units = Utf16FromUtf8(name);
+    if (units.empty() || units.size() > 31)
+        throw VbaFormatError("a stream name must have 1 to 31 characters: " + name);
+    std::string entry = UnusedDirectoryEntry();
+    for (std::size_t i = 0; i < units.size(); ++i)
+        WriteLittleEndian(entry, 2 * i, units[i], 2);
+    WriteLittleEndian(entry, 0x40, 2 * (units.size() + 1), 2);
+    entry[0x42] = static_cast<char>(StreamEntry);
+    entry[0x43] = 1; // black
+    return entry;
+}
+
+// The order of the names of one storage's children: shorter names first, then by their upper-case UTF-16 units.
+std::u16string DirectoryKey(const std::string& directory, std::uint32_t index)
+{
+    const std::size_t offset = index * EntrySize;
+    const std::size_t units = std::min<std::size_t>(ReadU16(directory, offset + 0x40) / 2, 32);
+    std::u16string key;
+    for (std::size_t i = 0; i + 1 < units; ++i) {
+        auto unit = static_cast<char16_t>(ReadU16(directory, offset + 2 * i));
+        if (unit >= u'a' && unit <= u'z')
+            unit = static_cast<char16_t>(unit - u'a' + u'A');
+        key += unit;
+    }
+    return key;
+}
+
+// Links the storage's children anew as a balanced search tree, every node black (the form every reader accepts;
+// a balanced tree needs no red nodes to be found in logarithmic time).
+void RebuildChildTree(std::string& directory, std::uint32_t storage, std::vector<std::uint32_t> children)
+{
+    std::sort(children.begin(), children.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::u16string ka = DirectoryKey(directory, a), kb = DirectoryKey(directory, b);
+        return ka.size() != kb.size() ? ka.size() < kb.size() : ka < kb;
+    });
+    for (std::size_t i = 1; i < children.size(); ++i)
+        if (DirectoryKey(directory, children[i - 1]) == DirectoryKey(directory, children[i]))
+            throw VbaFormatError("a storage would hold two entries of one name");
+    std::function<std::uint32_t(std::size_t, std::size_t)> link = [&](std::size_t begin, std::size_t end) {
+        if (begin >= end)
+            return NoEntry;
+        const std::size_t middle = begin + (end - begin) / 2;
+        const std::uint32_t node = children[middle];
+        WriteLittleEndian(directory, node * EntrySize + 0x44, link(begin, middle), 4);
+        WriteLittleEndian(directory, node * EntrySize + 0x48, link(middle + 1, end), 4);
+        directory[node * EntrySize + 0x43] = 1;
+        return node;
+    };
+    WriteLittleEndian(directory, storage * EntrySize + 0x4C, link(0, children.size()), 4);
+}
 
 std::string tableBytes(const std::vector<std::uint32_t>& table)
 {
@@ -224,38 +313,134 @@ bool CompoundFile::contains(const std::string& path) const
 std::optional<std::string> CompoundFile::stream(const std::string& path) const
 {
     const auto index = find(path);
-    if (!index || entries_[*index].type != StreamEntry)
+    return index ? contentOf(*index) : std::nullopt;
+}
+
+std::optional<std::string> CompoundFile::contentOf(std::uint32_t index) const
+{
+    const Entry& entry = entries_[index];
+    if (entry.type != StreamEntry)
         return std::nullopt;
-    const Entry& entry = entries_[*index];
     if (entry.size > bytes_.size())
         throw VbaFormatError("a stream is longer than the file");
-    if (entry.size < miniCutoff_)
-        return readMiniChain(entry.start, entry.size);
-    return readChain(entry.start, entry.size);
+    return entry.size < miniCutoff_ ? readMiniChain(entry.start, entry.size) : readChain(entry.start, entry.size);
+}
+
+std::uint32_t CompoundFile::storageAt(const std::string& path) const
+{
+    const auto index = path.empty() ? std::optional<std::uint32_t>(0) : find(path);
+    if (!index || (entries_[*index].type != StorageEntry && entries_[*index].type != RootEntry))
+        throw VbaFormatError("it has no storage " + (path.empty() ? std::string("at its root") : path));
+    return *index;
+}
+
+std::vector<std::uint32_t> CompoundFile::childrenOf(std::uint32_t storage) const
+{
+    std::vector<std::uint32_t> children;
+    std::vector<bool> seen(entries_.size(), false);
+    std::vector<std::uint32_t> pending{entries_[storage].child};
+    while (!pending.empty()) {
+        const std::uint32_t index = pending.back();
+        pending.pop_back();
+        if (index == NoEntry)
+            continue;
+        if (index >= entries_.size() || seen[index])
+            throw VbaFormatError("its compound file directory is damaged");
+        seen[index] = true;
+        children.push_back(index);
+        pending.push_back(entries_[index].left);
+        pending.push_back(entries_[index].right);
+    }
+    return children;
 }
 
 std::string CompoundFile::withStreams(const std::map<std::string, std::string>& replacements) const
 {
-    constexpr std::size_t SectorSize = 512;
     std::vector<std::optional<std::string>> contents(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& entry = entries_[i];
-        if (entry.type == StreamEntry)
-            contents[i] =
-                entry.size < miniCutoff_ ? readMiniChain(entry.start, entry.size) : readChain(entry.start, entry.size);
-    }
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        contents[i] = contentOf(static_cast<std::uint32_t>(i));
+    std::string directory = directory_;
+    // New streams, by the storage they join.
+    std::map<std::uint32_t, std::vector<std::uint32_t>> added;
     for (const auto& [path, content] : replacements) {
-        const auto index = find(path);
-        if (!index || entries_[*index].type != StreamEntry)
-            throw VbaFormatError("it has no stream " + path);
-        contents[*index] = content;
+        if (const auto index = find(path)) {
+            if (entries_[*index].type != StreamEntry)
+                throw VbaFormatError("it has no stream " + path);
+            contents[*index] = content;
+            continue;
+        }
+        const auto slash = path.rfind('/');
+        const std::uint32_t storage = storageAt(slash == std::string::npos ? "" : path.substr(0, slash));
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const auto index = static_cast<std::uint32_t>(directory.size() / EntrySize);
+        directory += StreamDirectoryEntry(name);
+        contents.push_back(content);
+        added[storage].push_back(index);
+    }
+    for (const auto& [storage, streams] : added) {
+        std::vector<std::uint32_t> children = childrenOf(storage);
+        children.insert(children.end(), streams.begin(), streams.end());
+        RebuildChildTree(directory, storage, children);
+    }
+    return layOut(std::move(directory), contents);
+}
+
+std::string CompoundFile::withStorageFrom(const std::string& storagePath, const CompoundFile& donor,
+                                          const std::string& donorPath) const
+{
+    const std::uint32_t storage = storageAt(storagePath);
+    const std::uint32_t donorStorage = donor.storageAt(donorPath);
+    std::vector<std::optional<std::string>> contents(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        contents[i] = contentOf(static_cast<std::uint32_t>(i));
+    std::string directory = directory_;
+
+    // Everything below the storage leaves the directory; its entries stay as unused ones.
+    std::vector<std::uint32_t> pending = childrenOf(storage);
+    while (!pending.empty()) {
+        const std::uint32_t index = pending.back();
+        pending.pop_back();
+        if (entries_[index].type == StorageEntry)
+            for (std::uint32_t child : childrenOf(index))
+                pending.push_back(child);
+        directory.replace(index * EntrySize, EntrySize, UnusedDirectoryEntry());
+        contents[index].reset();
     }
 
+    // The donor's entries below its storage join at the end, their links numbered anew.
+    std::map<std::uint32_t, std::uint32_t> renumbered;
+    std::vector<std::uint32_t> copied;
+    pending = donor.childrenOf(donorStorage);
+    while (!pending.empty()) {
+        const std::uint32_t index = pending.back();
+        pending.pop_back();
+        renumbered[index] = static_cast<std::uint32_t>(directory.size() / EntrySize + copied.size());
+        copied.push_back(index);
+        if (donor.entries_[index].type == StorageEntry)
+            for (std::uint32_t child : donor.childrenOf(index))
+                pending.push_back(child);
+    }
+    const auto link = [&](std::uint32_t index) { return index == NoEntry ? NoEntry : renumbered.at(index); };
+    for (std::uint32_t index : copied) {
+        std::string entry = donor.directory_.substr(index * EntrySize, EntrySize);
+        const Entry& donorEntry = donor.entries_[index];
+        WriteLittleEndian(entry, 0x44, link(donorEntry.left), 4);
+        WriteLittleEndian(entry, 0x48, link(donorEntry.right), 4);
+        WriteLittleEndian(entry, 0x4C, donorEntry.type == StorageEntry ? link(donorEntry.child) : NoEntry, 4);
+        directory += entry;
+        contents.push_back(donor.contentOf(index));
+    }
+    WriteLittleEndian(directory, storage * EntrySize + 0x4C, link(donor.entries_[donorStorage].child), 4);
+    return layOut(std::move(directory), contents);
+}
+
+std::string CompoundFile::layOut(std::string directory, const std::vector<std::optional<std::string>>& contents) const
+{
+    constexpr std::size_t SectorSize = 512;
     // Streams below the cutoff go to the small-stream sectors held by the root entry, the others to sectors.
-    std::string directory = directory_;
     SectorLayout sectors{SectorSize, {}, {}};
     SectorLayout miniSectors{miniSectorSize_, {}, {}};
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (std::size_t i = 0; i < contents.size(); ++i) {
         if (!contents[i])
             continue;
         const std::string& content = *contents[i];
@@ -269,11 +454,8 @@ std::string CompoundFile::withStreams(const std::map<std::string, std::string>& 
     const std::size_t beforeMiniFat = sectors.table.size();
     const std::uint32_t firstMiniFat = sectors.add(tableBytes(miniSectors.table));
     const std::size_t miniFatCount = sectors.table.size() - beforeMiniFat;
-    std::string emptyEntry(EntrySize, '\0');
-    for (std::size_t link : {0x44, 0x48, 0x4C})
-        WriteLittleEndian(emptyEntry, link, NoEntry, 4);
     while (directory.size() % SectorSize != 0)
-        directory += emptyEntry;
+        directory += UnusedDirectoryEntry();
     const std::uint32_t firstDirectory = sectors.add(directory);
 
     // The allocation table's own sectors, and those that list them beyond the header's 109, come last and are

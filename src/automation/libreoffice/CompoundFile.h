@@ -29,9 +29,17 @@ public:
     bool contains(const std::string& path) const;
 
     // The file again, its streams laid out anew in 512-byte sectors, with the content of the streams at the
-    // given paths replaced. Every directory entry keeps its name, tree, class, state and times; every other
-    // stream keeps its bytes. Raises VbaFormatError when a path names no stream.
+    // given paths replaced. A path that names nothing yet is added as a new stream of its storage. Every other
+    // directory entry keeps its name, tree, class, state and times; every other stream keeps its bytes. Raises
+    // VbaFormatError when a path names a storage, or a storage that does not exist.
     std::string withStreams(const std::map<std::string, std::string>& replacements) const;
+
+    // The file again, laid out as withStreams lays it out, with everything below the storage at storagePath ("" for
+    // the root) replaced by a copy of everything below the donor's storage at donorPath: the donor's streams and
+    // storages with their names, tree, classes, states, times and bytes. The storage's own entry stays this
+    // file's. Raises VbaFormatError when either path names no storage.
+    std::string withStorageFrom(const std::string& storagePath, const CompoundFile& donor,
+                                const std::string& donorPath) const;
 
 private:
     struct Entry
@@ -48,6 +56,11 @@ private:
     std::string readMiniChain(std::uint32_t start, std::uint64_t size) const;
     std::optional<std::uint32_t> childNamed(std::uint32_t storage, const std::string& name) const;
     std::optional<std::uint32_t> find(const std::string& path) const;
+    std::uint32_t storageAt(const std::string& path) const;
+    std::vector<std::uint32_t> childrenOf(std::uint32_t storage) const;
+    std::optional<std::string> contentOf(std::uint32_t index) const;
+    // The file written from a directory (128 bytes an entry) and the content of each stream entry.
+    std::string layOut(std::string directory, const std::vector<std::optional<std::string>>& contents) const;
 
     std::string bytes_;
     std::size_t sectorSize_ = 512;

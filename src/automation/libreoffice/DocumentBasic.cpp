@@ -81,6 +81,15 @@ int VbaLibrary::excelType(const std::string& module) const
     }
 }
 
+std::map<std::string, std::string> ModuleTextsOf(const Reference<css::lang::XComponent>& document)
+{
+    std::map<std::string, std::string> texts;
+    const VbaLibrary library = VbaLibraryOf(document);
+    for (const std::string& module : library.moduleNames())
+        texts[module] = library.source(module);
+    return texts;
+}
+
 std::string VbaLibrary::findModule(const std::string& name) const
 {
     for (const std::string& module : moduleNames())

@@ -8,6 +8,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/script/XLibraryContainer.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,8 @@ void EnableVbaMode(const css::uno::Reference<css::lang::XComponent>& document);
 
 // The VBA project library of the document (the library named by the project, else "Standard"), loaded.
 VbaLibrary VbaLibraryOf(const css::uno::Reference<css::lang::XComponent>& document);
+
+// The text of every module of the document's VBA project by name, as the office holds it now.
+std::map<std::string, std::string> ModuleTextsOf(const css::uno::Reference<css::lang::XComponent>& document);
 
 } // namespace zarododi::lo

@@ -12,8 +12,10 @@
 #include "automation/libreoffice/StoreFidelity.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/VbaProjectOrder.h"
+#include "automation/libreoffice/VbaProjectTransfer.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
+#include "core/WholeFile.h"
 
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
@@ -178,17 +180,27 @@ private:
             const std::string source = instance_->pathOf(workbook_);
             RefuseSheetKindLoss(instance_->process().context(), document, source);
             RefuseCellsTheFormatCannotHold(document, filter, source, target);
-            // The office writes the modules in an order of its own; the saved project keeps the workbook's.
+            // The office writes the project as its import rewrote it, in an order of its own. Unless a macro
+            // changed the workbook's code, the result gets the source file's project as stored there; otherwise
+            // the office's project in the workbook's order.
+            std::optional<std::string> sourceBytes;
+            if (!source.empty() && instance_->codeAsLoaded(workbook_)) {
+                sourceBytes.emplace();
+                if (const std::error_code error = ReadWholeFile(source, *sourceBytes))
+                    throw Error("The workbook '" + source + "' cannot be read: " + error.message());
+            }
             std::vector<std::string> order;
             for (const ProjectModule& module : ProjectModulesOf(VbaLibraryOf(document), source))
                 order.push_back(module.name);
             PrepareForExcelStore(document, filter, source.empty() ? target : source);
             try {
-                StoreDocument(document, target, filter);
+                StoreDocument(document, target, filter, [&](const std::string& written) {
+                    if (!sourceBytes || !GiveSourceProject(written, *sourceBytes, source))
+                        PutModulesInOrder(written, order);
+                });
             } catch (const css::io::IOException& e) {
                 throw Error("'" + target + "' could not be saved: " + ExceptionText(e));
             }
-            PutModulesInOrder(target, order);
         });
     }
 

@@ -113,14 +113,14 @@ void AuthoringOffice::createLibrary(const std::string& path, const std::vector<V
                                                                               : css::script::ModuleType::NORMAL;
                 infos->insertModuleInfo(name, info);
             }
-            StoreDocument(document, path, format == LibraryFormat::Xlsm ? "Calc MS Excel 2007 VBA XML" : "MS Excel 97");
+            // The office writes the modules in an order of its own (newer versions by their names' hashes).
+            std::vector<std::string> names;
+            for (const VbaModuleSource& module : modules)
+                names.push_back(module.name);
+            StoreDocument(document, path, format == LibraryFormat::Xlsm ? "Calc MS Excel 2007 VBA XML" : "MS Excel 97",
+                          [&](const std::string& written) { PutModulesInOrder(written, names); });
         });
     });
-    // The office writes the modules in an order of its own (newer versions by their names' hashes).
-    std::vector<std::string> names;
-    for (const VbaModuleSource& module : modules)
-        names.push_back(module.name);
-    PutModulesInOrder(path, names);
 }
 
 } // namespace zarododi::lo

@@ -103,9 +103,24 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
         stamp = StampOf(normal); // taken before the load: a later change of the file is seen
     const WorkbookId id = add(load(path, file.string()), normal);
     workbooks_.back().stamp = stamp;
-    // Makes it the active workbook of VBA code, as in Excel the workbook opened last is.
-    guard([&] { EnableVbaMode(workbooks_.back().document); });
+    takeLoaded(workbooks_.back());
     return id;
+}
+
+void OfficeInstance::takeLoaded(Workbook& w)
+{
+    guard([&] {
+        // The active workbook of VBA code, as in Excel the workbook opened last is.
+        EnableVbaMode(w.document);
+        w.loadedCode = ModuleTextsOf(w.document);
+    });
+}
+
+bool OfficeInstance::codeAsLoaded(WorkbookId id)
+{
+    Workbook& w = entry(id);
+    restoreAsLoaded(w);
+    return guard([&] { return ModuleTextsOf(w.document) == w.loadedCode; });
 }
 
 OfficeInstance::WorkbookId OfficeInstance::reuseKeptLibrary(const std::string& file)
@@ -183,7 +198,10 @@ OfficeInstance::Document OfficeInstance::load(const std::string& path, const std
 OfficeInstance::WorkbookId OfficeInstance::add(Document document, std::string path)
 {
     const WorkbookId id = nextId_++;
-    workbooks_.push_back({id, std::move(document), std::move(path)});
+    Workbook& w = workbooks_.emplace_back();
+    w.id = id;
+    w.document = std::move(document);
+    w.path = std::move(path);
     return id;
 }
 
@@ -239,8 +257,8 @@ void OfficeInstance::restoreAsLoaded(Workbook& w)
         w.ranFrom = false;
         w.run = std::make_shared<LibraryRunState>();
         w.document = load(w.path, w.path);
+        takeLoaded(w);
         guard([&] {
-            EnableVbaMode(w.document);
             if (&w != &workbooks_.back())
                 EnableVbaMode(workbooks_.back().document); // the active workbook stays the one opened last
         });

@@ -10,6 +10,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,9 @@ public:
     // instance quit.
     Document document(WorkbookId id);
     std::string pathOf(WorkbookId id) const;
+    // True when the workbook's VBA code is as the office loaded it from its file: no macro changed, added or
+    // removed a module of it since.
+    bool codeAsLoaded(WorkbookId id);
     // Closes one workbook without saving it.
     void close(WorkbookId id);
 
@@ -94,13 +98,14 @@ public:
 private:
     struct Workbook
     {
-        WorkbookId id;
+        WorkbookId id = 0;
         Document document;
         std::string path;
         std::shared_ptr<LibraryRunState> run = std::make_shared<LibraryRunState>();
-        std::optional<FileStamp> stamp; // of its file when it was loaded
-        bool reused = false;            // the library the process kept, reset instead of loaded
-        bool ranFrom = false;           // a macro of it ran
+        std::optional<FileStamp> stamp;                // of its file when it was loaded
+        bool reused = false;                           // the library the process kept, reset instead of loaded
+        bool ranFrom = false;                          // a macro of it ran
+        std::map<std::string, std::string> loadedCode; // its modules' text as the office loaded them
     };
 
     void checkLive() const;
@@ -109,6 +114,8 @@ private:
     // Loads the file as a workbook (the checks and refusals of Workbooks.Open).
     Document load(const std::string& path, const std::string& file);
     WorkbookId add(Document document, std::string path);
+    // Makes the loaded document the active workbook of VBA code and notes its code as loaded.
+    void takeLoaded(Workbook& w);
     Workbook& entry(WorkbookId id);
     // Makes the workbook's library ready to compile as Excel compiles it, once per load.
     const std::vector<PreparationNote>& prepare(Workbook& w);

@@ -6,11 +6,9 @@
 #include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "core/WholeFile.h"
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace zarododi::lo {
 
@@ -72,16 +70,6 @@ std::optional<std::string> reorderedCompoundFile(const std::string& bytes, const
     return file.withStreams({{prefix + "VBA/dir", CompressVbaContainer(*reordered)}});
 }
 
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in || in.bad())
-        throw Error("The workbook '" + path + "' cannot be read");
-    return bytes.str();
-}
-
 } // namespace
 
 std::string WithModuleOrder(const std::string& bytes, const std::vector<std::string>& names)
@@ -102,7 +90,9 @@ void PutModulesInOrder(const std::string& path, const std::vector<std::string>& 
 {
     if (names.empty())
         return;
-    const std::string bytes = readBytes(path);
+    std::string bytes;
+    if (const std::error_code error = ReadWholeFile(path, bytes))
+        throw Error("The workbook '" + path + "' cannot be read: " + error.message());
     std::string reordered;
     try {
         reordered = WithModuleOrder(bytes, names);
@@ -111,26 +101,8 @@ void PutModulesInOrder(const std::string& path, const std::vector<std::string>& 
     }
     if (reordered == bytes)
         return;
-    // Written beside the file and moved over it, so that a failed write leaves the file as it was.
-    const std::filesystem::path target = PathFromUtf8(path);
-    std::filesystem::path written = target;
-    written += ".ordering";
-    {
-        std::ofstream out(written, std::ios::binary | std::ios::trunc);
-        out.write(reordered.data(), static_cast<std::streamsize>(reordered.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(written, ignored);
-            throw Error("The workbook '" + path + "' cannot be written");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(written, target, error);
-    if (error) {
-        std::filesystem::remove(written, error);
-        throw Error("The workbook '" + path + "' cannot be written");
-    }
+    if (const std::error_code error = OverwriteUnpublishedFile(path, reordered))
+        throw Error("The workbook '" + path + "' cannot be written: " + error.message());
 }
 
 } // namespace zarododi::lo

@@ -15,7 +15,8 @@ namespace zarododi::lo {
 // its bytes. Raises VbaFormatError when the project is damaged.
 std::string WithModuleOrder(const std::string& bytes, const std::vector<std::string>& names);
 
-// The same for a file, which is replaced only when its order changes. Raises Error naming the file.
+// The same for a file the office has just written and that is not yet in its place (see StoreDocument), rewritten
+// in place only when its order changes. Raises Error naming the file.
 void PutModulesInOrder(const std::string& path, const std::vector<std::string>& names);
 
 } // namespace zarododi::lo

@@ -130,7 +130,7 @@ std::string LoadedFilter(const Reference<css::lang::XComponent>& document)
 }
 
 void StoreDocument(const Reference<css::lang::XComponent>& document, const std::string& targetPath,
-                   const std::string& filter)
+                   const std::string& filter, const WrittenFileStep& finish)
 {
     std::error_code ec;
     fs::path target = fs::absolute(fs::path(targetPath), ec).lexically_normal();
@@ -172,6 +172,8 @@ void StoreDocument(const Reference<css::lang::XComponent>& document, const std::
         };
         if (::stat(temporary.c_str(), &written) != 0 || written.st_size == 0)
             throw Error("'" + targetPath + "' could not be saved: the office wrote nothing");
+        if (finish)
+            finish(temporary);
         // On disk before it replaces the old file, so that a crash of the machine cannot leave an empty target.
         const int writtenFd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
         if (writtenFd < 0 || ::fsync(writtenFd) != 0) {

@@ -5,6 +5,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zarododi::lo {
@@ -26,8 +27,10 @@ std::string LoadedFilter(const css::uno::Reference<css::lang::XComponent>& docum
 // Writes the document to the target with the filter, replacing an existing file without asking. The office
 // writes into a temporary file in the target's folder, which is renamed over the target only once it has
 // been written whole: a failed save leaves no partial file and leaves an existing target as it was.
+// finish, when given, may rewrite the written file (its path is passed) before it replaces the target.
 // Office exceptions pass through to the caller's guard; file system failures raise Error.
+using WrittenFileStep = std::function<void(const std::string& writtenPath)>;
 void StoreDocument(const css::uno::Reference<css::lang::XComponent>& document, const std::string& targetPath,
-                   const std::string& filter);
+                   const std::string& filter, const WrittenFileStep& finish = {});
 
 } // namespace zarododi::lo

@@ -9,6 +9,10 @@ namespace zarododi {
 // (a missing file gives std::errc::no_such_file_or_directory); contents is left empty then.
 std::error_code ReadWholeFile(const std::string& path, std::string& contents);
 
+// Writes a file that nobody else sees yet (a temporary file before it is renamed into its place) over, and flushes
+// it to disk. Returns the system's error on failure.
+std::error_code OverwriteUnpublishedFile(const std::string& path, const std::string& contents);
+
 // Replaces a file with new contents: the bytes go to a temporary file in the same folder, which is then renamed
 // over the old file, so a failed write never leaves a truncated file behind. An existing file that may not be
 // written (read-only, locked) is refused as the direct write would be; its permissions carry over to the new

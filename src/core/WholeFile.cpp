@@ -1,4 +1,4 @@
-#include "settings/WholeFile.h"
+#include "core/WholeFile.h"
 
 #include "core/PathRules.h"
 
@@ -81,6 +81,21 @@ std::error_code ReadWholeFile(const std::string& path, std::string& contents)
         contents.clear();
     }
     std::fclose(file);
+    return error;
+}
+
+std::error_code OverwriteUnpublishedFile(const std::string& path, const std::string& contents)
+{
+    std::FILE* file = openFile(PathFromUtf8(path), "wb");
+    if (!file)
+        return lastError(EACCES);
+    bool written = contents.empty() || std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+    written = written && flushToDisk(file);
+    std::error_code error;
+    if (!written)
+        error = lastError();
+    if (std::fclose(file) != 0 && written)
+        error = lastError();
     return error;
 }
 
