@@ -17,8 +17,8 @@ std::string MacroReference(const std::string& libraryPath, const std::string& ma
     return FileNamePart(libraryPath) + "!" + macroName;
 }
 
-void RunMacroOnWorkbook(std::string sourcePath, std::string targetPath, std::string libraryPath, std::string macroName,
-                        std::string parameters)
+std::string RunMacroOnWorkbook(std::string sourcePath, std::string targetPath, std::string libraryPath,
+                               std::string macroName, std::string parameters)
 {
     MacroArgumentArray arguments{};
     const int count = ParseMacroArguments(std::move(parameters), arguments);
@@ -28,6 +28,7 @@ void RunMacroOnWorkbook(std::string sourcePath, std::string targetPath, std::str
         throw Error(MacroNotFoundMessage(reference));
 
     const DispatchPtr application = CreateAutomationObject(OfficeProgId);
+    std::string note;
     WorkThenQuit(application, [&](DispatchObject& excel) {
         OpenWorkbooksHidden(excel, {libraryPath, sourcePath}); // workbook 2, the source, is the active one
 
@@ -36,8 +37,9 @@ void RunMacroOnWorkbook(std::string sourcePath, std::string targetPath, std::str
         excel.call("Run", runArguments);
 
         // Whatever the macro made active, the source workbook is the one saved.
-        OpenWorkbookAt(excel, 2)->call("SaveAs", SaveAsArguments(targetPath));
+        note = OpenWorkbookAt(excel, 2)->call("SaveAs", SaveAsArguments(targetPath)).toString();
     });
+    return note;
 }
 
 } // namespace zarododi

@@ -173,10 +173,11 @@ void RunBoard::runWorkbook(std::size_t i)
 {
     const WorkItem& item = plan_.items[i];
     std::optional<std::string> failure;
+    std::string note;
     const std::optional<fs::file_time_type> targetBefore = lastWriteTime(item.target);
     try {
         MakeTargetFolder(plan_, item);
-        run_(item.source, item.target, plan_.libraryPath, plan_.macro, plan_.parameters);
+        note = run_(item.source, item.target, plan_.libraryPath, plan_.macro, plan_.parameters);
     } catch (const std::exception& e) {
         failure = e.what();
     } catch (...) {
@@ -204,6 +205,8 @@ void RunBoard::runWorkbook(std::size_t i)
                 outcome.message = *failure;
                 // No workbook starts after a failure; those before it that are still running finish.
                 stop_ = stop_ || !settings_.keepGoing;
+            } else {
+                outcome.message = std::move(note);
             }
         }
         endedQueue_.emplace_back(i, std::move(outcome));

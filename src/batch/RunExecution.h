@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace zarododi {
@@ -21,7 +22,7 @@ const char* StatusWord(WorkbookStatus status);
 struct WorkbookOutcome
 {
     WorkbookStatus status = WorkbookStatus::Done;
-    std::string message; // the engine's text of a failure, why a workbook was interrupted
+    std::string message; // the engine's text of a failure, why a workbook was interrupted, a note on a result
     double seconds = 0;  // from its start to its end; 0 for a workbook never started
 };
 
@@ -145,10 +146,43 @@ std::string TimeoutMessage(double timeoutSeconds);
 // made is not reported here: saving the result into it fails then.
 void MakeTargetFolder(const RunPlan& plan, const WorkItem& item);
 
-// The unit of work, RunMacroOnWorkbook by default; replaceable for tests.
-using WorkbookRunner =
-    std::function<void(const std::string& source, const std::string& target, const std::string& library,
-                       const std::string& macro, const std::string& parameters)>;
+// The unit of work, RunMacroOnWorkbook by default; replaceable for tests. It returns the engine's note on the
+// result (empty when there is none), which becomes the message of a done workbook; a runner that returns nothing
+// has no notes.
+class WorkbookRunner
+{
+public:
+    using Function =
+        std::function<std::string(const std::string& source, const std::string& target, const std::string& library,
+                                  const std::string& macro, const std::string& parameters)>;
+
+    WorkbookRunner() = default;
+    template <class F>
+    requires std::is_invocable_v<F&, const std::string&, const std::string&, const std::string&, const std::string&,
+                                 const std::string&>
+    WorkbookRunner(F run)
+    {
+        using Result = std::invoke_result_t<F&, const std::string&, const std::string&, const std::string&,
+                                            const std::string&, const std::string&>;
+        if constexpr (std::is_void_v<Result>)
+            run_ = [run](const auto&... arguments) mutable {
+                run(arguments...);
+                return std::string();
+            };
+        else
+            run_ = std::move(run);
+    }
+
+    explicit operator bool() const { return static_cast<bool>(run_); }
+    std::string operator()(const std::string& source, const std::string& target, const std::string& library,
+                           const std::string& macro, const std::string& parameters) const
+    {
+        return run_(source, target, library, macro, parameters);
+    }
+
+private:
+    Function run_;
+};
 
 // Runs the plan one workbook after another on the calling thread (RunSettings{}).
 void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner = {});

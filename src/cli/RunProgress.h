@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <utility>
 
@@ -48,6 +49,7 @@ private:
     bool barShown_ = false;
     Clock::time_point started_;
     std::size_t done_ = 0, failed_ = 0, skipped_ = 0, interrupted_ = 0;
+    std::map<std::size_t, std::string> notes_; // of done workbooks not yet shown
 };
 
 // The rate and the time left as the bar shows them: "3.5/s 0:42 left"; "" before the first workbook ended.

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <exception>
+#include <map>
 
 namespace zarododi::ui {
 
@@ -32,8 +33,19 @@ public:
     void workbookFinished(std::size_t index, const WorkItem& item) override
     {
         ++done_;
-        emit run_.workbookFinished(static_cast<int>(index), QString::fromStdString(item.source));
+        QString note;
+        if (const auto found = notes_.find(index); found != notes_.end()) {
+            note = QString::fromStdString(found->second);
+            notes_.erase(found);
+        }
+        emit run_.workbookFinished(static_cast<int>(index), QString::fromStdString(item.source), note);
         stopIfCancelled();
+    }
+    // A workbook's end comes before its report in source order.
+    void workbookEnded(std::size_t index, const WorkItem&, const WorkbookOutcome& outcome) override
+    {
+        if (outcome.status == WorkbookStatus::Done && !outcome.message.empty())
+            notes_[index] = outcome.message;
     }
     void workbookFailed(std::size_t index, const WorkItem& item, const std::string& message) override
     {
@@ -53,6 +65,7 @@ private:
     const std::atomic<bool>& cancel_;
     std::size_t& done_;
     int total_ = 0;
+    std::map<std::size_t, std::string> notes_;
 };
 
 } // namespace

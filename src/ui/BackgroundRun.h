@@ -43,7 +43,8 @@ public:
 
 signals:
     void workbookStarted(int index, int total, const QString& source);
-    void workbookFinished(int index, const QString& source);
+    // note: the engine's note on the result, empty when there is none.
+    void workbookFinished(int index, const QString& source, const QString& note);
     void workbookFailed(int index, const QString& source, const QString& message);
     void ended();
 

@@ -195,11 +195,12 @@ void MainWindow::connectHandlers()
         progressBar->setFormat(QString("%1/%2 %3").arg(index + 1).arg(total).arg(name));
         progressBar->setTextVisible(true);
     });
-    connect(run_, &BackgroundRun::workbookFinished, this, [this](int index, const QString& source) {
-        if (runFolderMode_)
-            progressBar->setValue(std::max(progressBar->value(), index + 1));
-        addResult(source, "Done", QString(), false);
-    });
+    connect(run_, &BackgroundRun::workbookFinished, this,
+            [this](int index, const QString& source, const QString& note) {
+                if (runFolderMode_)
+                    progressBar->setValue(std::max(progressBar->value(), index + 1));
+                addResult(source, "Done", note, false);
+            });
     connect(run_, &BackgroundRun::workbookFailed, this,
             [this](int, const QString& source, const QString& message) { addResult(source, "Failed", message, true); });
     connect(run_, &BackgroundRun::ended, this, [this] { guarded([this] { runFinished(); }); });

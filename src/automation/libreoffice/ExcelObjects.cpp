@@ -41,6 +41,10 @@ namespace {
 
 using WorkbookId = OfficeInstance::WorkbookId;
 
+constexpr const char* CodeChangedNote =
+    "The macro changed the workbook's VBA code: the result holds the office's text of its modules, which may differ "
+    "from Excel's (one-line procedures, Static procedures, attribute lines)";
+
 // One module of a compile check: Name, Compiles, Line (0 when it compiles or the line is not known), Notes.
 class CompileResultObject final : public MemberObject
 {
@@ -136,10 +140,8 @@ protected:
             return instance_->guard([&] { return Variant(ToUtf8(documentProperties()->getAuthor())); });
         if (IsMember(name, "Comments"))
             return instance_->guard([&] { return Variant(ToUtf8(documentProperties()->getDescription())); });
-        if (IsMember(name, "SaveAs")) {
-            saveAs(args);
-            return Variant();
-        }
+        if (IsMember(name, "SaveAs"))
+            return Variant(saveAs(args));
         if (IsMember(name, "FileFormat"))
             return Variant(
                 instance_->guard([&] { return FileFormatNumber(LoadedFilter(instance_->document(workbook_))); }));
@@ -169,12 +171,13 @@ private:
             ->getDocumentProperties();
     }
 
-    void saveAs(const std::vector<Variant>& args)
+    // Returns a note on how the saved project differs from the source's, empty when it does not.
+    std::string saveAs(const std::vector<Variant>& args)
     {
         RequireArguments("SaveAs", args, 1);
         const std::string target = args[SaveAsFileName].toString();
         const Variant format = args.size() > SaveAsFileFormat ? args[SaveAsFileFormat] : Variant::omitted();
-        instance_->guard([&] {
+        return instance_->guard([&] {
             const auto document = instance_->document(workbook_);
             const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
             const std::string source = instance_->pathOf(workbook_);
@@ -184,7 +187,8 @@ private:
             // changed the workbook's code, the result gets the source file's project as stored there; otherwise
             // the office's project in the workbook's order.
             std::optional<std::string> sourceBytes;
-            if (!source.empty() && instance_->codeAsLoaded(workbook_)) {
+            const bool codeAsLoaded = instance_->codeAsLoaded(workbook_);
+            if (!source.empty() && codeAsLoaded) {
                 sourceBytes.emplace();
                 if (const std::error_code error = ReadWholeFile(source, *sourceBytes))
                     throw Error("The workbook '" + source + "' cannot be read: " + error.message());
@@ -201,6 +205,7 @@ private:
             } catch (const css::io::IOException& e) {
                 throw Error("'" + target + "' could not be saved: " + ExceptionText(e));
             }
+            return codeAsLoaded || !FilterKeepsMacros(filter) ? std::string() : std::string(CodeChangedNote);
         });
     }
 

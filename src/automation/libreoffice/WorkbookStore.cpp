@@ -96,6 +96,11 @@ std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileF
     return loadedFilter;
 }
 
+bool FilterKeepsMacros(const std::string& filter)
+{
+    return filter == Excel97Filter || filter == XlsmFilter;
+}
+
 std::int32_t FileFormatNumber(const std::string& filter)
 {
     if (filter == Excel97Filter)

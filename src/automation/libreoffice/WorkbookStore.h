@@ -18,6 +18,9 @@ inline constexpr const char* Excel97Filter = "MS Excel 97";
 // format the office cannot write (.xlsb) or a number it does not know.
 std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileFormat, const std::string& loadedFilter);
 
+// True when files of the export filter hold a VBA project (.xls, .xlsm).
+bool FilterKeepsMacros(const std::string& filter);
+
 // Excel's file format number (Workbook.FileFormat) of an office filter; 0 for a format Excel has no number for.
 std::int32_t FileFormatNumber(const std::string& filter);
 
