@@ -4,9 +4,13 @@ read_workbook(path) returns a Snapshot: the sheets in order with their kind (wor
 worksheet the cells (cached value and formula), merged ranges and frozen panes; the workbook's defined names and
 its numbers of charts, images and comments. .xls files are read with xlrd and a scan of their BIFF records,
 .xlsx/.xlsm files with openpyxl and a look into their zip parts.
+
+read_vba_modules(path) returns the source text of each module of the workbook's VBA project (olefile opens the
+project, the code below decodes it), and compare_vba tells which modules were lost, added or changed.
 """
 
 import datetime
+import posixpath
 import re
 import struct
 import zipfile
@@ -241,3 +245,173 @@ def _read_xls(path):
     snapshot.images = counts[_OBJ_PICTURE]
     snapshot.comments = counts[_OBJ_COMMENT]
     return snapshot
+
+
+# ------------------------------------------------------------------------------------------------------------- VBA
+#
+# The source text of a VBA project's modules, read after Microsoft's MS-OVBA document: the project is an OLE
+# storage (an .xls file's _VBA_PROJECT_CUR storage, or the vbaProject.bin part of an .xlsm/.xlsx/.xlsb package)
+# whose compressed "dir" stream names the modules and where each one's compressed source starts in its stream.
+
+
+def decompress_ovba(data):
+    """The bytes of an MS-OVBA compressed container: a signature byte 1, then chunks of at most 4096 bytes, each
+    either stored as it is or as literal bytes and copy tokens (offset back and length in one 16-bit word)."""
+    if not data or data[0] != 1:
+        raise Unreadable("not a compressed VBA container")
+    out = bytearray()
+    pos = 1
+    while pos + 2 <= len(data):
+        header = struct.unpack_from("<H", data, pos)[0]
+        end = min(len(data), pos + 3 + (header & 0x0FFF))
+        if (header >> 12) & 0x7 != 0b011:
+            raise Unreadable("bad chunk signature in compressed VBA data")
+        pos += 2
+        chunk_start = len(out)
+        if not header & 0x8000:
+            out += data[pos : pos + 4096]
+            pos += 4096
+            continue
+        while pos < end:
+            flags = data[pos]
+            pos += 1
+            for bit in range(8):
+                if pos >= end:
+                    break
+                if not flags & (1 << bit):
+                    out.append(data[pos])
+                    pos += 1
+                    continue
+                if pos + 2 > end:
+                    raise Unreadable("copy token cut short in compressed VBA data")
+                token = struct.unpack_from("<H", data, pos)[0]
+                pos += 2
+                # The more of the chunk is written, the more bits of the token go to the offset.
+                written = len(out) - chunk_start
+                bits = max((written - 1).bit_length(), 4)
+                length = (token & (0xFFFF >> bits)) + 3
+                offset = (token >> (16 - bits)) + 1
+                if offset > written:
+                    raise Unreadable("copy token before the chunk in compressed VBA data")
+                for _ in range(length):  # the source may overlap what is being written
+                    out.append(out[-offset])
+        pos = end
+    return bytes(out)
+
+
+def _codec(code_page):
+    known = {65001: "utf-8", 10000: "mac_roman", 1200: "utf-16-le"}
+    name = known.get(code_page, "cp%d" % code_page)
+    try:
+        "".encode(name)
+    except LookupError:
+        name = "cp1252"
+    return name
+
+
+def _dir_records(data):
+    pos = 0
+    while pos + 6 <= len(data):
+        rid, size = struct.unpack_from("<HI", data, pos)
+        pos += 6
+        if rid == 0x0009:  # PROJECTVERSION: its size field says 4, yet 6 bytes follow
+            size = 6
+        yield rid, data[pos : pos + size]
+        pos += size
+
+
+def _project_modules(read_stream):
+    """Module name -> source text of the project whose streams read_stream(path under the project) returns."""
+    dir_data = decompress_ovba(read_stream("VBA/dir"))
+    code_page = 1252
+    modules = []  # [name, stream name, text offset]
+    current = None
+    for rid, data in _dir_records(dir_data):
+        if rid == 0x0003 and len(data) >= 2:  # PROJECTCODEPAGE
+            code_page = struct.unpack_from("<H", data)[0]
+        elif rid == 0x0019:  # MODULENAME starts a module's records
+            current = [data.decode(_codec(code_page), "replace"), None, 0]
+            modules.append(current)
+        elif current is None:
+            continue
+        elif rid == 0x0047:  # MODULENAMEUNICODE
+            current[0] = data.decode("utf-16-le", "replace")
+        elif rid == 0x001A and current[1] is None:  # MODULESTREAMNAME
+            current[1] = data.decode(_codec(code_page), "replace")
+        elif rid == 0x0032:  # its Unicode form
+            current[1] = data.decode("utf-16-le", "replace")
+        elif rid == 0x0031 and len(data) >= 4:  # MODULEOFFSET
+            current[2] = struct.unpack_from("<I", data)[0]
+        elif rid == 0x002B:  # the module's terminator
+            current = None
+    sources = {}
+    for name, stream, offset in modules:
+        raw = read_stream("VBA/" + (stream or name))
+        sources[name] = decompress_ovba(raw[offset:]).decode(_codec(code_page), "replace")
+    return sources
+
+
+def read_vba_modules(path):
+    """Module name -> source text (as stored, attribute lines included) of the workbook's VBA project, or None
+    when the workbook holds no project. Raises Unreadable when there is one that cannot be read."""
+    import olefile
+
+    try:
+        if path.lower().endswith(".xls"):
+            if not olefile.isOleFile(path):
+                return None
+            with olefile.OleFileIO(path) as ole:
+                if not ole.exists("_VBA_PROJECT_CUR"):
+                    return None
+                # An empty project storage (as some writers leave in a workbook without macros) holds no module.
+                if not any(e[0] == "_VBA_PROJECT_CUR" and len(e) > 1 for e in ole.listdir(True, True)):
+                    return {}
+                return _project_modules(lambda name: ole.openstream("_VBA_PROJECT_CUR/" + name).read())
+        with zipfile.ZipFile(path) as archive:
+            part = _vba_part(archive)
+            if part is None:
+                return None
+            data = archive.read(part)
+        with olefile.OleFileIO(data) as ole:
+            return _project_modules(lambda name: ole.openstream(name).read())
+    except Unreadable:
+        raise
+    except Exception as e:
+        raise Unreadable("VBA project: %s: %s" % (type(e).__name__, str(e).splitlines()[0] if str(e) else ""))
+
+
+def _vba_part(archive):
+    names = archive.namelist()
+    relations = "xl/_rels/workbook.xml.rels"
+    if relations in names:
+        text = archive.read(relations).decode("utf-8", "replace")
+        for attributes in re.findall(r"<(?:\w+:)?Relationship\b([^>]*)>", text):
+            if re.search(r'Type="[^"]*/vbaProject"', attributes):
+                target = re.search(r'Target="([^"]*)"', attributes)
+                if target:
+                    part = target.group(1)
+                    part = posixpath.normpath(part[1:] if part.startswith("/") else "xl/" + part)
+                    if part in names:
+                        return part
+    return next((n for n in names if n.lower() == "xl/vbaproject.bin"), None)
+
+
+def module_text(source):
+    """A module's text as the VBA editor shows it: without the Attribute VB_ lines at its top, lines ended by
+    line feeds, no line ends after the last line."""
+    lines = source.replace("\r\n", "\n").replace("\r", "\n").split("\n")
+    start = 0
+    while start < len(lines) and re.match(r"Attribute\s+VB_\w+", lines[start], re.IGNORECASE):
+        start += 1
+    return "\n".join(lines[start:]).rstrip("\n")
+
+
+def compare_vba(original, result):
+    """(lost, added, changed): names of the modules of the original missing in the result, of the result's
+    modules the original has not, and of those whose text differs. None stands for a workbook without project."""
+    original = original or {}
+    result = result or {}
+    lost = sorted(set(original) - set(result))
+    added = sorted(set(result) - set(original))
+    changed = sorted(n for n in set(original) & set(result) if module_text(original[n]) != module_text(result[n]))
+    return lost, added, changed

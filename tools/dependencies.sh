@@ -3,8 +3,9 @@
 
 # parallel: GNU parallel, with which a test runs the shares of one job as the README's recipe does.
 # python3-openpyxl, python3-xlrd: independent readers of stored workbooks, for tests and the fidelity benchmark.
+# python3-olefile: opens the VBA projects the fidelity benchmark compares (and its tests).
 ZARODODI_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libreoffice-calc-nogui libreoffice-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev parallel python3-openpyxl python3-xlrd)
+    qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev parallel python3-openpyxl python3-xlrd python3-olefile)
 
 # A package counts as present when it, or the full office package it stands for, is installed.
 zarododi_installed()
