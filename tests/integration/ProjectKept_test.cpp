@@ -1,0 +1,211 @@
+// A workbook's VBA project comes out of a run as it went in: the office rewrites the text of some valid VBA when
+// it loads a project (one-line procedures, Static procedures, lower-case keywords, attribute lines inside
+// procedures...), and writes back what it holds; the result takes the source file's project instead.
+#include "integration/SharedOffice.h"
+
+#include "automation/AutomationFactory.h"
+#include "automation/RunMacroOnWorkbook.h"
+#include "automation/libreoffice/CompoundFile.h"
+#include "automation/libreoffice/VbaDecompression.h"
+#include "automation/libreoffice/VbaDirStream.h"
+#include "automation/libreoffice/VbaProjectFile.h"
+#include "automation/libreoffice/ZipArchive.h"
+#include "core/WholeFile.h"
+#include "libraries/LibraryWorkbook.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace zarododi::test {
+namespace {
+
+// Valid VBA that the office's import rewrites, one construct a module so that a failure names it.
+const std::vector<VbaModuleSource>& Constructs()
+{
+    static const std::vector<VbaModuleSource> modules = {
+        {"OneLine", "Sub OneLine(): MsgBox \"x\": End Sub\nSub AfterOneLine()\nEnd Sub\n"},
+        {"PublicStatic", "Public Static Sub PubStat()\n    Dim n As Long\n    n = n + 1\nEnd Sub\n"
+                         "Sub AfterStatic()\nEnd Sub\n"},
+        {"PrivateStatic", "Private Static Sub PrivStat()\n    Dim n As Long\nEnd Sub\nSub AfterPrivate()\nEnd Sub\n"},
+        {"LowerCase", "sub lowercase()\n    dim x as long\n    x = 1\nend sub\n"},
+        {"Numbered", "Sub Numbered()\n10  Dim x As Long\n20  x = 1\n30  If x = 2 Then GoTo 10\nEnd Sub\n"},
+        {"Brackets", "Public Enum Kinds\n    [_First] = 1\n    Alpha = 1\n    [_Last] = 1\nEnd Enum\n"
+                     "Sub UsesKinds()\n    Dim k As Kinds\n    k = Alpha\nEnd Sub\n"},
+        {"MacBranch", "#If Mac Then\n    Private Declare PtrSafe Function popen Lib \"libc.dylib\" (ByVal command As "
+                      "String, ByVal mode As String) As LongPtr\n#Else\n    Private Declare PtrSafe Function "
+                      "GetTickCount Lib \"kernel32\" () As Long\n#End If\nSub Ticks()\nEnd Sub\n"},
+        {"Described", "Sub Described()\nAttribute Described.VB_Description = \"Says what it does\"\n    Dim y As Long\n"
+                      "End Sub\n"},
+        {"Functions", "Function Square(x)\n    Square = x * x\nEnd Function\n"},
+        {"Counter",
+         "Private count_ As Long\nPublic Property Get Value() As Long\nAttribute Value.VB_UserMemId = 0\n"
+         "    Value = count_\nEnd Property\n",
+         VbaModuleSource::Kind::Class},
+    };
+    return modules;
+}
+
+std::string extensionOf(LibraryFormat format)
+{
+    return format == LibraryFormat::Xls ? "xls" : "xlsm";
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_FALSE(ReadWholeFile(path, bytes)) << path;
+    return bytes;
+}
+
+// A file's project as stored: the compound file holding it and the storage it lies in.
+std::pair<lo::CompoundFile, std::string> storedProject(const std::string& path)
+{
+    const std::string bytes = fileBytes(path);
+    if (lo::ZipArchive::HasSignature(bytes))
+        return {lo::CompoundFile(lo::ZipArchive(bytes).member("xl/vbaProject.bin").value_or("")), ""};
+    return {lo::CompoundFile(bytes), "_VBA_PROJECT_CUR/"};
+}
+
+// Every stream of the project as stored: its identity, references, settings and compilation arguments
+// (PROJECT), the module list (dir) and each module's stream (its text as stored, attribute lines included).
+std::map<std::string, std::string> projectStreams(const std::string& path)
+{
+    const auto& [file, prefix] = storedProject(path);
+    const lo::DirContent dir = lo::ParseDirStream(lo::DecompressVbaContainer(*file.stream(prefix + "VBA/dir")));
+    std::map<std::string, std::string> streams{{"PROJECT", file.stream(prefix + "PROJECT").value_or("(none)")},
+                                               {"dir", *file.stream(prefix + "VBA/dir")}};
+    for (const lo::ModuleEntry& module : dir.modules)
+        streams[module.name] = file.stream(prefix + "VBA/" + module.streamName).value_or("(none)");
+    return streams;
+}
+
+// A module's text as stored, with the attribute lines the VBA editor does not show.
+std::string storedText(const std::string& path, const std::string& name)
+{
+    const auto& [file, prefix] = storedProject(path);
+    const lo::DirContent dir = lo::ParseDirStream(lo::DecompressVbaContainer(*file.stream(prefix + "VBA/dir")));
+    for (const lo::ModuleEntry& module : dir.modules)
+        if (module.name == name)
+            return lo::DecompressVbaContainer(file.stream(prefix + "VBA/" + module.streamName)->substr(module.offset));
+    return "(none)";
+}
+
+std::vector<std::string> macroNames(const std::string& library)
+{
+    MacroEntryList list;
+    ListLibraryMacros(library, list);
+    std::vector<std::string> names;
+    for (const auto& entry : list)
+        names.push_back(entry.text);
+    return names;
+}
+
+void ExpectSameModules(const std::string& source, const std::string& result)
+{
+    const auto before = lo::ReadVbaProject(source), after = lo::ReadVbaProject(result);
+    ASSERT_TRUE(before && after) << result;
+    ASSERT_EQ(after->modules.size(), before->modules.size()) << result;
+    for (std::size_t i = 0; i < before->modules.size(); ++i) {
+        EXPECT_EQ(after->modules[i].name, before->modules[i].name) << result;
+        EXPECT_EQ(after->modules[i].kind, before->modules[i].kind) << before->modules[i].name;
+        EXPECT_EQ(after->modules[i].source, before->modules[i].source) << before->modules[i].name;
+    }
+    const auto streams = projectStreams(source);
+    EXPECT_EQ(projectStreams(result), streams) << result;
+    EXPECT_EQ(streams.size(), Constructs().size() + 2); // PROJECT, dir and the modules
+}
+
+class SourceWorkbook : public ::testing::Test
+{
+protected:
+    // A macro-enabled workbook holding the constructs, and a library whose macro writes a cell of it.
+    void makeFiles(LibraryFormat format)
+    {
+        source = folder.path("source." + extensionOf(format));
+        Office().createLibrary(source, Constructs(), format);
+        const auto project = lo::ReadVbaProject(source);
+        ASSERT_TRUE(project);
+        // The fixture itself: the file holds the text as given (else the test would prove nothing).
+        for (const VbaModuleSource& module : Constructs()) {
+            const auto found = std::find_if(project->modules.begin(), project->modules.end(),
+                                            [&](const auto& m) { return m.name == module.name; });
+            ASSERT_NE(found, project->modules.end()) << module.name;
+            EXPECT_EQ(found->source, WithCrLf(module.code).find("Attribute") == std::string::npos
+                                         ? WithCrLf(module.code)
+                                         : found->source)
+                << module.name;
+        }
+        EXPECT_THAT(storedText(source, "Described"), ::testing::HasSubstr("Attribute Described.VB_Description"));
+        EXPECT_THAT(storedText(source, "Counter"), ::testing::HasSubstr("Attribute Value.VB_UserMemId = 0"));
+        library = folder.path("Marker.xlsm");
+        Office().createLibrary(library,
+                               {{"Marker", "Sub Mark()\n    ActiveSheet.Range(\"B1\").Value = \"marked\"\nEnd Sub\n"}},
+                               LibraryFormat::Xlsm);
+    }
+
+    TestFolder folder;
+    ScopedAutomationFactory engine{Office().factory()};
+    std::string source, library;
+};
+
+using RunCase = std::tuple<LibraryFormat, LibraryFormat>; // the source's format, the result's
+
+class ProjectThroughARun : public SourceWorkbook, public ::testing::WithParamInterface<RunCase>
+{
+};
+
+TEST_P(ProjectThroughARun, EveryModuleKeepsItsTextAndTheCatalogueStays)
+{
+    const auto& [from, to] = GetParam();
+    makeFiles(from);
+    const std::string target = folder.path("result." + extensionOf(to));
+    EXPECT_EQ(RunMacroOnWorkbook(source, target, library, "Mark", ""), "");
+    EXPECT_EQ(CellText(Office(), target, "", "B1"), "marked");
+    ExpectSameModules(source, target);
+    EXPECT_EQ(macroNames(target), macroNames(source));
+    // The office reads the project it is given: the result runs again, its own procedures listed as before.
+    const std::string again = folder.path("again." + extensionOf(to));
+    RunMacroOnWorkbook(target, again, library, "Mark", "");
+    ExpectSameModules(source, again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ProjectThroughARun,
+                         ::testing::Combine(::testing::Values(LibraryFormat::Xls, LibraryFormat::Xlsm),
+                                            ::testing::Values(LibraryFormat::Xls, LibraryFormat::Xlsm)),
+                         [](const auto& info) {
+                             return extensionOf(std::get<0>(info.param)) + "_to_" +
+                                    extensionOf(std::get<1>(info.param));
+                         });
+
+// A macro that changes the workbook's own code gets its change saved, and the run says so.
+TEST_F(SourceWorkbook, CodeTheMacroChangedIsSavedAsTheOfficeHoldsItWithANote)
+{
+    makeFiles(LibraryFormat::Xlsm);
+    const std::string changer = folder.path("Changer.xlsm");
+    Office().createLibrary(changer,
+                           {{"Changer", "Sub ChangeCode()\n"
+                                        "    Dim documents As Object, document As Object, code As Object\n"
+                                        "    Set documents = StarDesktop.getComponents().createEnumeration()\n"
+                                        "    Do While documents.hasMoreElements()\n"
+                                        "        Set document = documents.nextElement()\n"
+                                        "        If InStr(document.getURL(), \"source.xlsm\") > 0 Then\n"
+                                        "            Set code = document.BasicLibraries.getByName(\"VBAProject\")\n"
+                                        "            Call code.replaceByName(\"LowerCase\", \"Sub Replaced()\" & "
+                                        "Chr(10) & \"End Sub\" & Chr(10))\n"
+                                        "        End If\n"
+                                        "    Loop\n"
+                                        "End Sub\n"}},
+                           LibraryFormat::Xlsm);
+    const std::string target = folder.path("changed.xlsm");
+    EXPECT_THAT(RunMacroOnWorkbook(source, target, changer, "ChangeCode", ""),
+                ::testing::HasSubstr("The macro changed the workbook's VBA code"));
+    EXPECT_THAT(macroNames(target), ::testing::Contains("Replaced"));
+    EXPECT_THAT(macroNames(target), ::testing::Not(::testing::Contains("lowercase")));
+}
+
+} // namespace
+} // namespace zarododi::test
