@@ -1,5 +1,6 @@
 // Putting a project's modules in a chosen order in the file itself, and the pieces that rewrite the file: the
-// VBA compression and the compound file written again with a stream replaced. No office needed.
+// VBA compression, the compound file written again with streams replaced or added or a storage taken from another
+// file, and a workbook file given another file's project. No office needed.
 #include "integration/HandMadeVbaProject.h"
 
 #include "automation/libreoffice/CompoundFile.h"
@@ -7,11 +8,13 @@
 #include "automation/libreoffice/VbaFormatError.h"
 #include "automation/libreoffice/VbaProjectFile.h"
 #include "automation/libreoffice/VbaProjectOrder.h"
+#include "automation/libreoffice/VbaProjectTransfer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <random>
 
 namespace zarododi::test {
@@ -151,11 +154,88 @@ TEST(CompoundFileRewrite, StreamsOfEverySizeComeBackAndTheOthersKeepTheirBytes)
     }
 }
 
-TEST(CompoundFileRewrite, ANameThatIsNoStreamIsRefused)
+TEST(CompoundFileRewrite, AStorageOrAPathThroughAMissingStorageIsRefused)
 {
     const lo::CompoundFile file(HandMadeWorkbookBytes(threeModules()));
     EXPECT_THROW(file.withStreams({{"_VBA_PROJECT_CUR/VBA", "x"}}), lo::VbaFormatError);
-    EXPECT_THROW(file.withStreams({{"Missing", "x"}}), lo::VbaFormatError);
+    EXPECT_THROW(file.withStreams({{"Missing/x", "x"}}), lo::VbaFormatError);
+    EXPECT_THROW(file.withStreams({{"_VBA_PROJECT_CUR/VBA/" + std::string(32, 'n'), "x"}}), lo::VbaFormatError);
+}
+
+// A new stream joins its storage's tree, which is linked anew: every entry of that storage is found again, the
+// new one by any letter case, whatever the order of the names.
+TEST(CompoundFileRewrite, NewStreamsJoinTheirStorageAndEveryEntryIsFoundAgain)
+{
+    const std::string bytes = HandMadeWorkbookBytes(threeModules());
+    const lo::CompoundFile before(bytes);
+    const std::vector<std::string> kept = {"Workbook",
+                                           "_VBA_PROJECT_CUR/PROJECT",
+                                           "_VBA_PROJECT_CUR/VBA/dir",
+                                           "_VBA_PROJECT_CUR/VBA/A",
+                                           "_VBA_PROJECT_CUR/VBA/B",
+                                           "_VBA_PROJECT_CUR/VBA/C"};
+    std::map<std::string, std::string> added = {{"\x05SummaryInformation", randomBytes(300)},
+                                                {"_VBA_PROJECT_CUR/VBA/AA", "short"},
+                                                {"_VBA_PROJECT_CUR/VBA/0", randomBytes(5000)},
+                                                {"_VBA_PROJECT_CUR/VBA/Zeta", ""}};
+    added["Workbook"] = "replaced";
+    const lo::CompoundFile after(before.withStreams(added));
+    for (const auto& [path, content] : added)
+        EXPECT_EQ(after.stream(path), content) << path;
+    EXPECT_EQ(after.stream("_vba_project_cur/vba/zeta"), "");
+    for (const std::string& path : kept)
+        if (path != "Workbook")
+            EXPECT_EQ(after.stream(path), before.stream(path)) << path;
+    // Written again, the file reads the same: its directory is sound.
+    const lo::CompoundFile again(after.withStreams({}));
+    for (const auto& [path, content] : added)
+        EXPECT_EQ(again.stream(path), content) << path;
+}
+
+TEST(CompoundFileRewrite, AStorageTakesEverythingBelowTheDonorsStorageAndNothingOfItsOwn)
+{
+    HandMadeProject other;
+    other.projectText = "ID=\"{11111111-0000-0000-0000-000000000000}\"\r\nModule=X\r\nModule=Y\r\n";
+    for (const std::string name : {"X", "Y"})
+        other.modules.push_back(
+            {name, "Sub In" + name + "()\r\nEnd Sub\r\n" + repeated("' comment\r\n", name == "X" ? 900 : 1)});
+    const lo::CompoundFile donor(HandMadeWorkbookBytes(other));
+    const lo::CompoundFile file(HandMadeWorkbookBytes(threeModules()));
+
+    const std::string bytes = file.withStorageFrom("_VBA_PROJECT_CUR", donor, "_VBA_PROJECT_CUR");
+    const lo::CompoundFile result(bytes);
+    EXPECT_EQ(result.stream("Workbook"), file.stream("Workbook"));
+    for (const std::string path : {"PROJECT", "VBA/dir", "VBA/X", "VBA/Y"})
+        EXPECT_EQ(result.stream("_VBA_PROJECT_CUR/" + path), donor.stream("_VBA_PROJECT_CUR/" + path)) << path;
+    EXPECT_FALSE(result.contains("_VBA_PROJECT_CUR/VBA/A"));
+    EXPECT_THAT(moduleNames(bytes), ElementsAre("X", "Y"));
+
+    // The root itself, as a vbaProject.bin holds its project: the file's own streams go.
+    const lo::CompoundFile rooted(file.withStorageFrom("", donor, "_VBA_PROJECT_CUR"));
+    EXPECT_EQ(rooted.stream("VBA/X"), donor.stream("_VBA_PROJECT_CUR/VBA/X"));
+    EXPECT_FALSE(rooted.contains("Workbook"));
+    EXPECT_FALSE(rooted.contains("_VBA_PROJECT_CUR"));
+
+    EXPECT_THROW(file.withStorageFrom("Workbook", donor, "_VBA_PROJECT_CUR"), lo::VbaFormatError);
+    EXPECT_THROW(file.withStorageFrom("_VBA_PROJECT_CUR", donor, "Missing"), lo::VbaFormatError);
+}
+
+TEST(ProjectTransfer, AWrittenFileTakesTheSourcesProjectOnlyWhenBothHoldOne)
+{
+    HandMadeProject other = threeModules();
+    other.modules.pop_back();
+    other.projectText = "ID=\"{22222222-0000-0000-0000-000000000000}\"\r\nModule=A\r\nModule=B\r\n";
+    const std::string source = HandMadeWorkbookBytes(threeModules());
+    const std::string written = HandMadeWorkbookBytes(other);
+    const auto result = lo::WithVbaProjectOf(written, source);
+    ASSERT_TRUE(result);
+    EXPECT_THAT(moduleNames(*result), ElementsAre("A", "B", "C"));
+    EXPECT_EQ(lo::CompoundFile(*result).stream("_VBA_PROJECT_CUR/PROJECT"),
+              lo::CompoundFile(source).stream("_VBA_PROJECT_CUR/PROJECT"));
+    EXPECT_TRUE(lo::HoldsVbaProject(source));
+    EXPECT_FALSE(lo::HoldsVbaProject("plain text"));
+    EXPECT_FALSE(lo::WithVbaProjectOf("plain text", source));
+    EXPECT_FALSE(lo::WithVbaProjectOf(written, "plain text"));
 }
 
 } // namespace
