@@ -56,8 +56,10 @@ struct Entry
     std::uint32_t start = EndOfChain;
 };
 
-// A compound file of version 3 with every stream in ordinary sectors (small-stream cutoff 0).
-std::string compoundFile(const std::vector<std::pair<std::string, std::string>>& streams)
+} // namespace
+
+// Every stream in ordinary sectors: the small-stream cutoff is 0.
+std::string HandMadeCompoundFile(const std::vector<std::pair<std::string, std::string>>& streams)
 {
     std::vector<Entry> entries{{"Root Entry", 5, {}}};
     std::map<std::string, std::uint32_t> storages{{"", 0}};
@@ -151,8 +153,6 @@ std::string compoundFile(const std::vector<std::pair<std::string, std::string>>&
     return file;
 }
 
-} // namespace
-
 std::string CompressLiterally(const std::string& text)
 {
     std::string out(1, '\x01');
@@ -219,7 +219,7 @@ std::string HandMadeWorkbookBytes(const HandMadeProject& project, const std::str
         streams.emplace_back("_VBA_PROJECT_CUR/VBA/" + module.name,
                              module.cacheBeforeText + CompressLiterally(module.text));
     streams.emplace_back("Workbook", std::string(600, 'w'));
-    return compoundFile(streams);
+    return HandMadeCompoundFile(streams);
 }
 
 } // namespace zarododi::test

@@ -2,7 +2,8 @@
 
 // The bytes of small compound files holding a VBA project, built by hand for the project reader's tests: a
 // project with what the office's own authoring cannot write (compilation arguments, another code page,
-// document and form modules, a cache before the module text, records the reader does not know).
+// document and form modules, a cache before the module text, records the reader does not know). And compound
+// files of any streams, for the tests of other readers.
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,10 @@ std::string CompressLiterally(const std::string& text);
 // An .xls-like compound file: the project below "_VBA_PROJECT_CUR". dirOverride, when not empty, replaces the
 // compressed dir stream.
 std::string HandMadeWorkbookBytes(const HandMadeProject& project, const std::string& dirOverride = {});
+
+// A compound file of version 3 holding these streams (paths of storage names joined by "/"), every stream in
+// ordinary sectors; it must fit in 64 KiB.
+std::string HandMadeCompoundFile(const std::vector<std::pair<std::string, std::string>>& streams);
 
 // The uncompressed dir stream of the project.
 std::string DirRecords(const HandMadeProject& project);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <iconv.h>
+#include <utility>
 
 namespace zarododi::lo {
 
@@ -32,6 +33,8 @@ void appendUtf8(std::string& out, std::uint32_t c)
 std::string iconvName(unsigned codePage)
 {
     switch (codePage) {
+    case 1200:
+        return "UTF-16LE";
     case 65001:
         return "UTF-8";
     case 10000:
@@ -48,7 +51,8 @@ std::string iconvName(unsigned codePage)
 class Converter
 {
 public:
-    explicit Converter(unsigned codePage) : handle_(iconv_open("UTF-8", iconvName(codePage).c_str()))
+    Converter(const std::string& to, const std::string& from, unsigned codePage)
+        : handle_(iconv_open(to.c_str(), from.c_str()))
     {
         if (handle_ == reinterpret_cast<iconv_t>(-1))
             throw VbaFormatError("its code page " + std::to_string(codePage) + " is not known to this system");
@@ -57,19 +61,24 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    std::string convert(const std::string& bytes, unsigned codePage)
+    // The bytes converted, or nothing when some of them cannot be.
+    std::optional<std::string> convert(const std::string& bytes)
     {
         std::string out;
         char buffer[4096];
         char* in = const_cast<char*>(bytes.data());
         std::size_t inLeft = bytes.size();
-        while (inLeft > 0) {
+        // The last round, without input, ends a code page with shift states in its initial one.
+        for (bool last = false; !last;) {
+            last = inLeft == 0;
             char* next = buffer;
             std::size_t outLeft = sizeof buffer;
-            const std::size_t result = iconv(handle_, &in, &inLeft, &next, &outLeft);
+            const std::size_t result = iconv(handle_, last ? nullptr : &in, &inLeft, &next, &outLeft);
             out.append(buffer, static_cast<std::size_t>(next - buffer));
             if (result == static_cast<std::size_t>(-1) && errno != E2BIG)
-                throw VbaFormatError("it holds text that is not valid in its code page " + std::to_string(codePage));
+                return std::nullopt;
+            if (result == static_cast<std::size_t>(-1))
+                last = false;
         }
         return out;
     }
@@ -102,8 +111,15 @@ std::string Utf8FromUtf16Le(const std::string& bytes)
 
 std::string Utf8FromCodePage(const std::string& bytes, unsigned codePage)
 {
-    Converter converter(codePage);
-    return converter.convert(bytes, codePage);
+    auto text = Converter("UTF-8", iconvName(codePage), codePage).convert(bytes);
+    if (!text)
+        throw VbaFormatError("it holds text that is not valid in its code page " + std::to_string(codePage));
+    return std::move(*text);
+}
+
+std::optional<std::string> CodePageFromUtf8(const std::string& text, unsigned codePage)
+{
+    return Converter(iconvName(codePage), "UTF-8", codePage).convert(text);
 }
 
 } // namespace zarododi::lo

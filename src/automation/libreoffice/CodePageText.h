@@ -1,7 +1,9 @@
 #pragma once
 
-// Conversions of the texts a VBA project stores (in its Windows code page, or UTF-16) to UTF-8.
+// Conversions of the texts a VBA project or a property set stores (in a Windows code page, or UTF-16) to UTF-8,
+// and of UTF-8 text to a code page.
 
+#include <optional>
 #include <string>
 
 namespace zarododi::lo {
@@ -12,5 +14,9 @@ std::string Utf8FromUtf16Le(const std::string& bytes);
 // Text in a Windows code page (1252, 1251, 932, 65001, ...) as UTF-8. Raises VbaFormatError for a code page
 // the system cannot convert and for bytes that are not text of that code page.
 std::string Utf8FromCodePage(const std::string& bytes, unsigned codePage);
+
+// UTF-8 text in a Windows code page (1200 is UTF-16 little-endian), or nothing when the text holds a character
+// the code page lacks (or is no UTF-8). Raises VbaFormatError for a code page the system cannot convert.
+std::optional<std::string> CodePageFromUtf8(const std::string& text, unsigned codePage);
 
 } // namespace zarododi::lo

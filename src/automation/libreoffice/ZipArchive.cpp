@@ -53,6 +53,46 @@ std::string deflateRaw(const std::string& data)
     return out;
 }
 
+// A member's content deflated, with what its headers say about it.
+struct PackedContent
+{
+    std::string data;
+    std::uint32_t crc = 0;
+    std::uint32_t size = 0;
+};
+
+PackedContent pack(const std::string& content)
+{
+    if (content.size() >= 0xFFFFFFFF)
+        throw VbaFormatError("a member would be too large for a zip file");
+    PackedContent packed;
+    packed.data = deflateRaw(content);
+    packed.crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    packed.size = static_cast<std::uint32_t>(content.size());
+    return packed;
+}
+
+// Writes the flags, method, checksum and sizes of packed content into a local header (flags at 6) or a directory
+// record (flags at 8); the sizes are now in the header, not in a descriptor after the data.
+void describe(std::string& header, std::size_t flags, const PackedContent& packed)
+{
+    constexpr std::uint16_t SizesInDescriptor = 0x0008;
+    WriteLittleEndian(header, flags, ReadU16(header, flags) & ~SizesInDescriptor, 2);
+    WriteLittleEndian(header, flags + 2, Deflated, 2);
+    WriteLittleEndian(header, flags + 8, packed.crc, 4);
+    WriteLittleEndian(header, flags + 12, packed.data.size(), 4);
+    WriteLittleEndian(header, flags + 16, packed.size, 4);
+}
+
+// An offset as the 32 bits a zip file without its 64-bit extensions has for it.
+std::uint64_t fitting(std::uint64_t offset)
+{
+    if (offset >= 0xFFFFFFFF)
+        throw VbaFormatError("it would grow larger than a zip file holds");
+    return offset;
+}
+
 } // namespace
 
 bool ZipArchive::HasSignature(const std::string& bytes)
@@ -137,6 +177,25 @@ std::optional<std::string> ZipArchive::member(const std::string& name) const
 
 std::string ZipArchive::withMember(const std::string& name, const std::string& content) const
 {
+    return withMembers({{name, content}});
+}
+
+std::string ZipArchive::withMembers(const std::map<std::string, std::string>& replaced,
+                                    const std::vector<std::pair<std::string, std::string>>& added) const
+{
+    for (const auto& [name, content] : replaced)
+        if (std::none_of(members_.begin(), members_.end(), [&](const Member& m) { return m.name == name; }))
+            throw VbaFormatError("it has no zip member " + name);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        const std::string& name = added[i].first;
+        const auto sameName = [&](const auto& other) { return other.first == name; };
+        if (std::any_of(members_.begin(), members_.end(), [&](const Member& m) { return m.name == name; }) ||
+            std::any_of(added.begin(), added.begin() + static_cast<std::ptrdiff_t>(i), sameName))
+            throw VbaFormatError("it already has a zip member " + name);
+    }
+    if (members_.size() + added.size() > 0xFFFF)
+        throw VbaFormatError("it would have more members than a zip directory holds");
+
     // A member's bytes run from its local header to the next one (or to the directory): data descriptors and
     // anything else between them stay with it.
     std::vector<std::size_t> byPosition(members_.size());
@@ -144,54 +203,81 @@ std::string ZipArchive::withMember(const std::string& name, const std::string& c
         byPosition[i] = i;
     std::sort(byPosition.begin(), byPosition.end(),
               [&](std::size_t a, std::size_t b) { return members_[a].localHeader < members_[b].localHeader; });
-    const std::string packed = deflateRaw(content);
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
-    constexpr std::uint16_t SizesInDescriptor = 0x0008;
+    std::map<std::string, PackedContent> packed;
+    for (const auto& [name, content] : replaced)
+        packed.emplace(name, pack(content));
+
     std::string archive =
         ReadBytes(bytes_, 0, byPosition.empty() ? directoryOffset_ : members_[byPosition[0]].localHeader);
     std::vector<std::uint64_t> newOffsets(members_.size());
-    std::optional<std::size_t> replaced;
     for (std::size_t at = 0; at < byPosition.size(); ++at) {
         const Member& m = members_[byPosition[at]];
         const std::uint64_t end =
             at + 1 < byPosition.size() ? members_[byPosition[at + 1]].localHeader : directoryOffset_;
         newOffsets[byPosition[at]] = archive.size();
-        if (m.name != name) {
+        const auto replacement = packed.find(m.name);
+        if (replacement == packed.end()) {
             archive += ReadBytes(bytes_, m.localHeader, end - m.localHeader);
             continue;
         }
         if (ReadU32(bytes_, m.localHeader) != LocalHeaderSignature)
-            throw VbaFormatError("its zip member " + name + " is damaged");
-        replaced = byPosition[at];
+            throw VbaFormatError("its zip member " + m.name + " is damaged");
         std::string header = ReadBytes(
             bytes_, m.localHeader, 30ull + ReadU16(bytes_, m.localHeader + 26) + ReadU16(bytes_, m.localHeader + 28));
-        WriteLittleEndian(header, 6, ReadU16(header, 6) & ~SizesInDescriptor, 2);
-        WriteLittleEndian(header, 8, Deflated, 2);
-        WriteLittleEndian(header, 14, crc, 4);
-        WriteLittleEndian(header, 18, packed.size(), 4);
-        WriteLittleEndian(header, 22, content.size(), 4);
-        archive += header + packed;
+        describe(header, 6, replacement->second);
+        archive += header + replacement->second.data;
     }
-    if (!replaced)
-        throw VbaFormatError("it has no zip member " + name);
+
+    // New members carry the time stamp of the first member (1980-01-01 in an empty archive).
+    const std::string stamp =
+        members_.empty() ? std::string("\0\0\x21\0", 4) : ReadBytes(bytes_, members_[0].centralHeader + 12, 4);
+    std::vector<std::string> addedRecords;
+    for (const auto& [name, content] : added) {
+        const PackedContent packedContent = pack(content);
+        // Bit 11 of the flags says the name is UTF-8.
+        const bool utf8Name = std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; });
+        std::string fields;
+        AppendLittleEndian(fields, 20, 2); // version needed: deflate
+        AppendLittleEndian(fields, utf8Name ? 0x0800 : 0, 2);
+        AppendLittleEndian(fields, Deflated, 2);
+        fields += stamp;
+        AppendLittleEndian(fields, packedContent.crc, 4);
+        AppendLittleEndian(fields, packedContent.data.size(), 4);
+        AppendLittleEndian(fields, packedContent.size, 4);
+        AppendLittleEndian(fields, name.size(), 2);
+        AppendLittleEndian(fields, 0, 2); // extra field
+        std::string local;
+        AppendLittleEndian(local, LocalHeaderSignature, 4);
+        const std::uint64_t offset = archive.size();
+        archive += local + fields + name + packedContent.data;
+        std::string record;
+        AppendLittleEndian(record, CentralHeaderSignature, 4);
+        AppendLittleEndian(record, 20, 2); // made by: MS-DOS attributes, version 2.0
+        record += fields;
+        AppendLittleEndian(record, 0, 2); // comment
+        AppendLittleEndian(record, 0, 2); // disk
+        AppendLittleEndian(record, 0, 2); // internal attributes
+        AppendLittleEndian(record, 0, 4); // external attributes
+        AppendLittleEndian(record, fitting(offset), 4);
+        addedRecords.push_back(record + name);
+    }
 
     const std::uint64_t directoryStart = archive.size();
     for (std::size_t i = 0; i < members_.size(); ++i) {
         std::string record = ReadBytes(bytes_, members_[i].centralHeader, members_[i].centralHeaderSize);
-        WriteLittleEndian(record, 42, newOffsets[i], 4);
-        if (i == *replaced) {
-            WriteLittleEndian(record, 8, ReadU16(record, 8) & ~SizesInDescriptor, 2);
-            WriteLittleEndian(record, 10, Deflated, 2);
-            WriteLittleEndian(record, 16, crc, 4);
-            WriteLittleEndian(record, 20, packed.size(), 4);
-            WriteLittleEndian(record, 24, content.size(), 4);
-        }
+        WriteLittleEndian(record, 42, fitting(newOffsets[i]), 4);
+        const auto replacement = packed.find(members_[i].name);
+        if (replacement != packed.end())
+            describe(record, 8, replacement->second);
         archive += record;
     }
+    for (const std::string& record : addedRecords)
+        archive += record;
     std::string end = ReadBytes(bytes_, endOfDirectory_, bytes_.size() - endOfDirectory_);
+    WriteLittleEndian(end, 8, members_.size() + added.size(), 2);
+    WriteLittleEndian(end, 10, members_.size() + added.size(), 2);
     WriteLittleEndian(end, 12, archive.size() - directoryStart, 4);
-    WriteLittleEndian(end, 16, directoryStart, 4);
+    WriteLittleEndian(end, 16, fitting(directoryStart), 4);
     return archive + end;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // Reading members out of a zip archive (the container of .xlsx, .xlsm and .xlsb workbooks), and writing the
-// archive again with one member replaced. Pure C++ on zlib; offsets and sizes are checked, damaged data raises
+// archive again with members replaced or added. Pure C++ on zlib; offsets and sizes are checked, damaged data raises
 // VbaFormatError.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ public:
     // The archive again with the content of the member with that exact name replaced (deflated); every other
     // member keeps its bytes, the directory its order. Raises VbaFormatError when there is no such member.
     std::string withMember(const std::string& name, const std::string& content) const;
+
+    // The archive again with the content of the members named in `replaced` replaced, and the members of `added`
+    // appended after all others in the order given (both deflated); every other member keeps its bytes, the
+    // directory its order. Raises VbaFormatError when a replaced name is no member, an added one already is (or
+    // comes twice), or the archive would outgrow what a zip file without its 64-bit extensions can hold.
+    std::string withMembers(const std::map<std::string, std::string>& replaced,
+                            const std::vector<std::pair<std::string, std::string>>& added = {}) const;
 
 private:
     struct Member
