@@ -197,11 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                  coreXml("<cp:lastModifiedBy>Someone</cp:lastModifiedBy>\n"), NewValues,
                  coreXml("<cp:lastModifiedBy>Someone</cp:lastModifiedBy>\n<dc:title>New title</dc:title><dc:creator>"
                          "Ann Author</dc:creator><dc:description>New comments</dc:description>")},
-        CoreCase{"escapes markup and keeps line breaks as they are",
+        CoreCase{"escapes markup and CR, which a reader would drop from CR LF",
                  coreXml("<dc:title>Old</dc:title>"),
                  {"a & b < c > d", "\"Quoted\" 'single'", "one\ntwo\r\nthree\rfour\tfive \xC3\xA9"},
                  coreXml("<dc:title>a &amp; b &lt; c &gt; d</dc:title><dc:creator>&quot;Quoted&quot; &apos;single"
-                         "&apos;</dc:creator><dc:description>one\ntwo\r\nthree\rfour\tfive \xC3\xA9"
+                         "&apos;</dc:creator><dc:description>one\ntwo&#13;\nthree&#13;four\tfive \xC3\xA9"
                          "</dc:description>")},
         CoreCase{"writes in the prefix the part binds Dublin Core to",
                  coreXml("<purl:title>Old</purl:title>",

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <tuple>
 
@@ -206,6 +207,49 @@ TEST_F(SourceWorkbook, CodeTheMacroChangedIsSavedAsTheOfficeHoldsItWithANote)
     EXPECT_THAT(macroNames(target), ::testing::Contains("Replaced"));
     EXPECT_THAT(macroNames(target), ::testing::Not(::testing::Contains("lowercase")));
 }
+
+// Writing a library's properties changes them and nothing else of the file.
+class PropertiesWritten : public SourceWorkbook, public ::testing::WithParamInterface<LibraryFormat>
+{
+};
+
+TEST_P(PropertiesWritten, OnlyThePropertiesChange)
+{
+    makeFiles(GetParam());
+    const std::string before = fileBytes(source);
+    const std::string unchanged = folder.path("unchanged." + extensionOf(GetParam()));
+    std::filesystem::copy_file(source, unchanged);
+    const LibraryProperties written{"Tools – Q3", "Ann Smith", "First line\r\nsecond line"};
+    WriteLibraryProperties(written, source);
+    LibraryProperties read;
+    ReadLibraryProperties(read, source);
+    EXPECT_EQ(read.Title, written.Title);
+    EXPECT_EQ(read.Author, written.Author);
+    EXPECT_EQ(read.Comments, written.Comments);
+    ExpectSameModules(unchanged, source);
+    const std::string after = fileBytes(source);
+    if (GetParam() == LibraryFormat::Xlsm) {
+        const lo::ZipArchive was(before), is(after);
+        EXPECT_EQ(is.names().size(), was.names().size());
+        for (const std::string& name : was.names())
+            if (name != "docProps/core.xml")
+                EXPECT_EQ(is.member(name), was.member(name)) << name;
+        EXPECT_NE(is.member("docProps/core.xml"), was.member("docProps/core.xml"));
+    } else {
+        const lo::CompoundFile was(before), is(after);
+        for (const std::string name : {"Workbook", "\x05"
+                                                   "DocumentSummaryInformation"})
+            EXPECT_EQ(is.stream(name), was.stream(name)) << name;
+        EXPECT_NE(is.stream("\x05"
+                            "SummaryInformation"),
+                  was.stream("\x05"
+                             "SummaryInformation"));
+    }
+    EXPECT_EQ(macroNames(source), macroNames(unchanged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PropertiesWritten, ::testing::Values(LibraryFormat::Xls, LibraryFormat::Xlsm),
+                         [](const auto& info) { return extensionOf(info.param); });
 
 } // namespace
 } // namespace zarododi::test

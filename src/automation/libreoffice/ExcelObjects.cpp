@@ -6,11 +6,13 @@
 #include "automation/VbaSourceText.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/DocumentPropertiesFile.h"
 #include "automation/libreoffice/FormatLimits.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/SheetKindCheck.h"
 #include "automation/libreoffice/StoreFidelity.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/VbaFormatError.h"
 #include "automation/libreoffice/VbaProjectOrder.h"
 #include "automation/libreoffice/VbaProjectTransfer.h"
 #include "automation/libreoffice/WorkbookStore.h"
@@ -20,6 +22,8 @@
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/io/IOException.hpp>
+
+#include <filesystem>
 
 namespace zarododi::lo {
 
@@ -40,6 +44,12 @@ void RequireArguments(const std::string& member, const std::vector<Variant>& arg
 namespace {
 
 using WorkbookId = OfficeInstance::WorkbookId;
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), error) && !error;
+}
 
 constexpr const char* CodeChangedNote =
     "The macro changed the workbook's VBA code: the result holds the office's text of its modules, which may differ "
@@ -128,6 +138,7 @@ public:
                 properties->setDescription(ToOUString(text));
             else
                 throw Error(UnsupportedMemberMessage(name));
+            instance_->notePropertySet(workbook_);
         });
     }
 
@@ -177,6 +188,10 @@ private:
         RequireArguments("SaveAs", args, 1);
         const std::string target = args[SaveAsFileName].toString();
         const Variant format = args.size() > SaveAsFileFormat ? args[SaveAsFileFormat] : Variant::omitted();
+        if (instance_->onlyPropertiesSet(workbook_) && SameFile(target, instance_->pathOf(workbook_))) {
+            writePropertiesIntoFile(target);
+            return {};
+        }
         return instance_->guard([&] {
             const auto document = instance_->document(workbook_);
             const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
@@ -207,6 +222,34 @@ private:
             }
             return codeAsLoaded || !FilterKeepsMacros(filter) ? std::string() : std::string(CodeChangedNote);
         });
+    }
+
+    // A workbook saved over its own file with nothing changed but its document properties: they are written
+    // into the file, which keeps every other byte (the office would write the whole workbook anew).
+    void writePropertiesIntoFile(const std::string& path)
+    {
+        const DocumentPropertyValues values = instance_->guard([&] {
+            const auto properties = documentProperties();
+            return DocumentPropertyValues{ToUtf8(properties->getTitle()), ToUtf8(properties->getAuthor()),
+                                          ToUtf8(properties->getDescription())};
+        });
+        std::string bytes;
+        if (const std::error_code error = ReadWholeFile(path, bytes))
+            throw Error("'" + path + "' cannot be read: " + error.message());
+        std::string written;
+        try {
+            written = WithDocumentProperties(bytes, values);
+        } catch (const VbaFormatError& e) {
+            throw Error("The properties of '" + path + "' cannot be written: " + e.what());
+        } catch (const Error& e) {
+            throw Error("The properties of '" + path + "' cannot be written: " + e.what());
+        }
+        if (written == bytes)
+            return;
+        if (const std::error_code error = ReplaceWholeFile(path, written))
+            throw Error(
+                "'" + path + "' cannot be saved: " +
+                (error == std::errc::permission_denied ? std::string("the file is read-only") : error.message()));
     }
 
     std::shared_ptr<OfficeInstance> instance_;

@@ -279,6 +279,7 @@ const std::vector<PreparationNote>& OfficeInstance::prepare(Workbook& w)
 Variant OfficeInstance::run(const std::string& reference, const std::vector<Variant>& arguments)
 {
     checkLive();
+    macroRan_ = true;
     const auto bang = reference.rfind('!');
     const std::string file = bang == std::string::npos ? std::string() : unquoteFileName(reference.substr(0, bang));
     const std::string macro = bang == std::string::npos ? reference : reference.substr(bang + 1);

@@ -76,6 +76,11 @@ public:
     // True when the workbook's VBA code is as the office loaded it from its file: no macro changed, added or
     // removed a module of it since.
     bool codeAsLoaded(WorkbookId id);
+    // Notes that a document property of the workbook was set.
+    void notePropertySet(WorkbookId id) { entry(id).propertiesSet = true; }
+    // True when the workbook differs from its file by document properties alone: some were set, and no macro
+    // ran in the instance.
+    bool onlyPropertiesSet(WorkbookId id) { return !macroRan_ && entry(id).propertiesSet; }
     // Closes one workbook without saving it.
     void close(WorkbookId id);
 
@@ -106,6 +111,7 @@ private:
         bool reused = false;                           // the library the process kept, reset instead of loaded
         bool ranFrom = false;                          // a macro of it ran
         std::map<std::string, std::string> loadedCode; // its modules' text as the office loaded them
+        bool propertiesSet = false;
     };
 
     void checkLive() const;
@@ -139,6 +145,7 @@ private:
     std::vector<Document> listed_;
     bool listedCurrent_ = false;
     bool reusedLibrary_ = false;
+    bool macroRan_ = false;
     WorkbookId nextId_ = 1;
     bool quit_ = false;
     bool failed_ = false;

@@ -291,6 +291,9 @@ std::string EscapeXml(const std::string& text)
         case '\'':
             out += "&apos;";
             break;
+        case '\r': // a reader would turn CR LF into LF
+            out += "&#13;";
+            break;
         default:
             out += c;
         }

@@ -41,7 +41,8 @@ XmlOutline OutlineXml(const std::string& xml);
 // and the tags of nested elements left out. Line breaks stay as they are.
 std::string XmlTextBetween(const std::string& xml, std::size_t begin, std::size_t end);
 
-// Text with & < > " and ' written as references, for element content and attribute values alike.
+// Text with & < > " ' and CR written as references, for element content and attribute values alike (a reader
+// turns a CR written as it is into a line feed).
 std::string EscapeXml(const std::string& text);
 
 // The prefix of a qualified name ("" when it has none), and the name after it.
