@@ -159,6 +159,25 @@ TEST(ExecuteRun, FolderModeCreatesEachTargetFolderBeforeItsWorkbook)
     EXPECT_THAT(recorder.events, ElementsAre("started 2", "begin 0", "end 0", "begin 1", "end 1"));
 }
 
+// What the engine says of a result becomes the message of that done workbook, with any number of workers.
+TEST(ExecuteRun, TheEnginesNoteOnAResultIsTheMessageOfItsDoneWorkbook)
+{
+    for (const std::size_t jobs : {0, 1, 3}) {
+        Recorder recorder;
+        ExecuteRun(
+            planOf(3), recorder,
+            [](const std::string& source, auto&&...) {
+                return source.find("1") != std::string::npos ? std::string("kept the office's code") : std::string();
+            },
+            settings(jobs));
+        EXPECT_THAT(recorder.endings,
+                    ElementsAre(std::pair<const std::size_t, std::string>(0, "done"),
+                                std::pair<const std::size_t, std::string>(1, "done kept the office's code"),
+                                std::pair<const std::size_t, std::string>(2, "done")))
+            << jobs;
+    }
+}
+
 TEST(ExecuteRun, FileModeCreatesNoFolder)
 {
     settingstest::ScratchFolder scratch;

@@ -89,6 +89,33 @@ TEST(RunProgressLines, WithoutTerminalEachEndedWorkbookHasALine)
                          "[3/3] /in/c.xlsx -> /out/c.xlsx\n");
 }
 
+// The engine's note on a result follows that workbook's line, also when the workbook ended before the line came.
+TEST(RunProgressLines, ANoteOnAResultIsShownWithItsWorkbook)
+{
+    for (const bool terminal : {false, true}) {
+        std::ostringstream out;
+        ManualClock clock;
+        RunProgress progress(out, terminal, clock.now());
+        progress.runStarted(2);
+        progress.workbookStarted(0, Item("a.xlsm"));
+        progress.workbookStarted(1, Item("b.xlsm"));
+        progress.workbookEnded(1, Item("b.xlsm"), {WorkbookStatus::Done, "code changed", 1});
+        progress.workbookEnded(0, Item("a.xlsm"), {WorkbookStatus::Done, {}, 1});
+        progress.workbookFinished(0, Item("a.xlsm"));
+        progress.workbookFinished(1, Item("b.xlsm"));
+        progress.finish();
+        if (!terminal) {
+            EXPECT_EQ(out.str(), "[1/2] /in/a.xlsm -> /out/a.xlsm\n"
+                                 "[2/2] /in/b.xlsm -> /out/b.xlsm\n"
+                                 "    code changed\n");
+        } else {
+            EXPECT_THAT(out.str(), HasSubstr("\n[2/2] /in/b.xlsm: code changed\n"));
+            EXPECT_EQ(out.str().find("a.xlsm: "), std::string::npos);
+        }
+        EXPECT_THAT(progress.summary(), StartsWith("Processed 2, failed 0"));
+    }
+}
+
 TEST(RunProgressLines, OnATerminalTheBarIsRedrawnInPlaceWithCountRateAndTimeLeft)
 {
     std::ostringstream out;
