@@ -3,6 +3,7 @@
 // Conversions of the texts a VBA project or a property set stores (in a Windows code page, or UTF-16) to UTF-8,
 // and of UTF-8 text to a code page.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,9 @@ namespace zarododi::lo {
 
 // UTF-16 little-endian bytes as UTF-8; an odd last byte is ignored, a lone surrogate becomes U+FFFD.
 std::string Utf8FromUtf16Le(const std::string& bytes);
+
+// Appends a Unicode code point as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t codePoint);
 
 // Text in a Windows code page (1252, 1251, 932, 65001, ...) as UTF-8. Raises VbaFormatError for a code page
 // the system cannot convert and for bytes that are not text of that code page.

@@ -66,39 +66,15 @@ std::string UnusedDirectoryEntry()
     return entry;
 }
 
-std::u16string Utf16FromUtf8(const std::string& text)
-{
-    std::u16string result;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        if (i + length > text.size())
-            throw VbaFormatError("a stream name is not valid UTF-8");
-        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            result += static_cast<char16_t>(0xD800 + (code >> 10));
-            result += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            result += static_cast<char16_t>(code);
-        }
-        i += length;
-    }
-    return result;
-}
-
 // A new stream's directory entry, black, without links, content and times.
 std::string StreamDirectoryEntry(const std::string& name)
 {
-    const std::u16string units = Utf16FromUtf8(name);
-    if (units.empty() || units.size() > 31)
+    const std::optional<std::string> units = CodePageFromUtf8(name, 1200); // UTF-16LE
+    if (!units || units->empty() || units->size() > 62)
         throw VbaFormatError("a stream name must have 1 to 31 characters: " + name);
     std::string entry = UnusedDirectoryEntry();
-    for (std::size_t i = 0; i < units.size(); ++i)
-        WriteLittleEndian(entry, 2 * i, units[i], 2);
-    WriteLittleEndian(entry, 0x40, 2 * (units.size() + 1), 2);
+    entry.replace(0, units->size(), *units);
+    WriteLittleEndian(entry, 0x40, units->size() + 2, 2);
     entry[0x42] = static_cast<char>(StreamEntry);
     entry[0x43] = 1; // black
     return entry;
@@ -272,22 +248,9 @@ std::string CompoundFile::readMiniChain(std::uint32_t start, std::uint64_t size)
 
 std::optional<std::uint32_t> CompoundFile::childNamed(std::uint32_t storage, const std::string& name) const
 {
-    std::vector<bool> seen(entries_.size(), false);
-    std::vector<std::uint32_t> pending{entries_[storage].child};
-    while (!pending.empty()) {
-        const std::uint32_t index = pending.back();
-        pending.pop_back();
-        if (index == NoEntry)
-            continue;
-        if (index >= entries_.size() || seen[index])
-            throw VbaFormatError("its compound file directory is damaged");
-        seen[index] = true;
-        const Entry& entry = entries_[index];
-        if (SameTextIgnoringCase(entry.name, name))
+    for (const std::uint32_t index : childrenOf(storage))
+        if (SameTextIgnoringCase(entries_[index].name, name))
             return index;
-        pending.push_back(entry.left);
-        pending.push_back(entry.right);
-    }
     return std::nullopt;
 }
 

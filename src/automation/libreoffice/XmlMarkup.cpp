@@ -1,4 +1,5 @@
 #include "automation/libreoffice/XmlMarkup.h"
+#include "automation/libreoffice/CodePageText.h"
 #include "automation/libreoffice/VbaFormatError.h"
 
 #include <cstdint>
@@ -68,25 +69,6 @@ std::optional<std::size_t> pastOtherMarkup(const std::string& xml, std::size_t a
     return std::nullopt;
 }
 
-void appendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Appends the character a reference starting with '&' at `at` stands for; returns the position past its ';'.
 std::size_t resolveReference(const std::string& xml, std::size_t at, std::size_t end, std::string& out)
 {
@@ -110,7 +92,7 @@ std::size_t resolveReference(const std::string& xml, std::size_t at, std::size_t
     const auto code = static_cast<std::uint32_t>(std::stoul(digits, nullptr, hex ? 16 : 10));
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
         notWellFormed(at);
-    appendUtf8(out, code);
+    AppendUtf8(out, code);
     return semicolon + 1;
 }
 
