@@ -11,8 +11,15 @@
 namespace zarododi::test {
 namespace {
 
-TEST(ModuleCodeFromExport, DropsAttributesAndTheClassHeader)
+TEST(ModuleCodeFromExport, DropsTheModulesAttributesAndTheClassHeaderAndKeepsThoseOfProcedures)
 {
+    // A procedure's attributes are part of its code, as Excel keeps them when it imports the file.
+    EXPECT_EQ(
+        ModuleCodeFromExport("Attribute VB_Name = \"Module1\"\r\nSub A()\r\n"
+                             "Attribute A.VB_Description = \"Does A\"\r\nAttribute A.VB_ProcData.VB_Invoke_Func = "
+                             "\" \\n14\"\r\nEnd Sub\r\n"),
+        "Sub A()\nAttribute A.VB_Description = \"Does A\"\nAttribute A.VB_ProcData.VB_Invoke_Func = \" \\n14\"\n"
+        "End Sub\n");
     EXPECT_EQ(ModuleCodeFromExport("Attribute VB_Name = \"Module1\"\r\nOption Explicit\r\nSub A()\r\nEnd Sub\r\n"),
               "Option Explicit\nSub A()\nEnd Sub\n");
     EXPECT_EQ(ModuleCodeFromExport("VERSION 1.0 CLASS\nBEGIN\n  MultiUse = -1  'True\nEND\n"

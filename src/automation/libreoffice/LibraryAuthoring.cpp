@@ -58,10 +58,15 @@ std::string ModuleCodeFromExport(const std::string& exported)
                 ++i;
         }
     }
+    // The module's own attributes (VB_Name, VB_Base...) stand at its top and are not part of its code; those of a
+    // procedure (a description, a shortcut key, the default member) stand inside it and are kept, as Excel keeps
+    // them when it imports the file.
     std::string code;
+    bool top = true;
     for (; i < lines.size(); ++i) {
-        if (IsAttributeLine(lines[i]))
+        if (top && IsAttributeLine(lines[i]))
             continue;
+        top = false;
         code += lines[i];
         code += '\n';
     }
