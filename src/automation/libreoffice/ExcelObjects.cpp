@@ -15,6 +15,7 @@
 #include "automation/libreoffice/VbaFormatError.h"
 #include "automation/libreoffice/VbaProjectOrder.h"
 #include "automation/libreoffice/VbaProjectTransfer.h"
+#include "automation/libreoffice/WorkbookFunctions.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 #include "core/WholeFile.h"
@@ -198,6 +199,9 @@ private:
             const std::string source = instance_->pathOf(workbook_);
             RefuseSheetKindLoss(instance_->process().context(), document, source);
             RefuseCellsTheFormatCannotHold(document, filter, source, target);
+            if (!source.empty() && instance_->loadedWithCode(workbook_))
+                if (const auto project = ReadVbaProject(source))
+                    RefuseUncomputedWorkbookFunctions(document, WorkbookFunctionNames(*project), source);
             // The office writes the project as its import rewrote it, in an order of its own. Unless a macro
             // changed the workbook's code, the result gets the source file's project as stored there; otherwise
             // the office's project in the workbook's order.

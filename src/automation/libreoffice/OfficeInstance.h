@@ -76,6 +76,8 @@ public:
     // True when the workbook's VBA code is as the office loaded it from its file: no macro changed, added or
     // removed a module of it since.
     bool codeAsLoaded(WorkbookId id);
+    // True when the office loaded VBA code with the workbook.
+    bool loadedWithCode(WorkbookId id) { return !entry(id).loadedCode.empty(); }
     // Notes that a document property of the workbook was set.
     void notePropertySet(WorkbookId id) { entry(id).propertiesSet = true; }
     // True when the workbook differs from its file by document properties alone: some were set, and no macro
