@@ -115,9 +115,7 @@ void ExpectSameModules(const std::string& source, const std::string& result)
         EXPECT_EQ(after->modules[i].kind, before->modules[i].kind) << before->modules[i].name;
         EXPECT_EQ(after->modules[i].source, before->modules[i].source) << before->modules[i].name;
     }
-    const auto streams = projectStreams(source);
-    EXPECT_EQ(projectStreams(result), streams) << result;
-    EXPECT_EQ(streams.size(), Constructs().size() + 2); // PROJECT, dir and the modules
+    EXPECT_EQ(projectStreams(result), projectStreams(source)) << result;
 }
 
 class SourceWorkbook : public ::testing::Test
@@ -167,6 +165,7 @@ TEST_P(ProjectThroughARun, EveryModuleKeepsItsTextAndTheCatalogueStays)
     EXPECT_EQ(RunMacroOnWorkbook(source, target, library, "Mark", ""), "");
     EXPECT_EQ(CellText(Office(), target, "", "B1"), "marked");
     ExpectSameModules(source, target);
+    EXPECT_EQ(projectStreams(target).size(), Constructs().size() + 2); // PROJECT, dir and the modules
     EXPECT_EQ(macroNames(target), macroNames(source));
     // The office reads the project it is given: the result runs again, its own procedures listed as before.
     const std::string again = folder.path("again." + extensionOf(to));

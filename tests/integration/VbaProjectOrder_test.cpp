@@ -183,9 +183,11 @@ TEST(CompoundFileRewrite, NewStreamsJoinTheirStorageAndEveryEntryIsFoundAgain)
     for (const auto& [path, content] : added)
         EXPECT_EQ(after.stream(path), content) << path;
     EXPECT_EQ(after.stream("_vba_project_cur/vba/zeta"), "");
-    for (const std::string& path : kept)
-        if (path != "Workbook")
+    for (const std::string& path : kept) {
+        if (path != "Workbook") {
             EXPECT_EQ(after.stream(path), before.stream(path)) << path;
+        }
+    }
     // Written again, the file reads the same: its directory is sound.
     const lo::CompoundFile again(after.withStreams({}));
     for (const auto& [path, content] : added)

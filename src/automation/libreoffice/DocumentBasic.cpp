@@ -81,6 +81,26 @@ int VbaLibrary::excelType(const std::string& module) const
     }
 }
 
+void AddVbaModule(const Reference<css::lang::XComponent>& document, const std::string& name, const std::string& code,
+                  bool classModule)
+{
+    const auto libraries = BasicLibrariesOf(document);
+    Reference<css::script::vba::XVBACompatibility> vba(libraries, UNO_QUERY_THROW);
+    vba->setVBACompatibilityMode(true);
+    if (vba->getProjectName().isEmpty() || vba->getProjectName() == "Standard")
+        vba->setProjectName("VBAProject");
+    const rtl::OUString project = vba->getProjectName();
+    if (!libraries->hasByName(project))
+        libraries->createLibrary(project);
+    if (!libraries->isLibraryLoaded(project))
+        libraries->loadLibrary(project);
+    Reference<css::container::XNameContainer> modules(libraries->getByName(project), UNO_QUERY_THROW);
+    modules->insertByName(ToOUString(name), css::uno::Any(ToOUString(code)));
+    css::script::ModuleInfo info;
+    info.ModuleType = classModule ? css::script::ModuleType::CLASS : css::script::ModuleType::NORMAL;
+    Reference<css::script::vba::XVBAModuleInfo>(modules, UNO_QUERY_THROW)->insertModuleInfo(ToOUString(name), info);
+}
+
 std::map<std::string, std::string> ModuleTextsOf(const Reference<css::lang::XComponent>& document)
 {
     std::map<std::string, std::string> texts;

@@ -37,6 +37,11 @@ void EnableVbaMode(const css::uno::Reference<css::lang::XComponent>& document);
 // The VBA project library of the document (the library named by the project, else "Standard"), loaded.
 VbaLibrary VbaLibraryOf(const css::uno::Reference<css::lang::XComponent>& document);
 
+// Adds a module to the document's VBA project, made with the name "VBAProject" when the document has none: with
+// its module info, without which the office writes no project, or fails to store the document.
+void AddVbaModule(const css::uno::Reference<css::lang::XComponent>& document, const std::string& name,
+                  const std::string& code, bool classModule = false);
+
 // The text of every module of the document's VBA project by name, as the office holds it now.
 std::map<std::string, std::string> ModuleTextsOf(const css::uno::Reference<css::lang::XComponent>& document);
 

@@ -52,6 +52,8 @@ bool SameFile(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), error) && !error;
 }
 
+constexpr const char* PlaceholderModule = "ZarododiProjectPlace";
+
 constexpr const char* CodeChangedNote =
     "The macro changed the workbook's VBA code: the result holds the office's text of its modules, which may differ "
     "from Excel's (one-line procedures, Static procedures, attribute lines)";
@@ -218,6 +220,14 @@ private:
             PrepareForExcelStore(document, filter, source.empty() ? target : source);
             try {
                 StoreDocument(document, target, filter, [&](const std::string& written) {
+                    if (sourceBytes && FilterKeepsMacros(filter) && !FileHoldsVbaProject(written) &&
+                        HoldsVbaProject(*sourceBytes)) {
+                        // The office writes no project whose modules hold no code (document modules with nothing
+                        // but their attributes). With a module of one comment line it writes one, with everything
+                        // a workbook needs to have it; the source's project then takes its place.
+                        AddVbaModule(document, PlaceholderModule, "' The workbook's project is written in its place.");
+                        WriteDocumentFile(document, written, filter, target);
+                    }
                     if (!sourceBytes || !GiveSourceProject(written, *sourceBytes, source))
                         PutModulesInOrder(written, order);
                 });

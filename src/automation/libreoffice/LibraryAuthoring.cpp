@@ -103,21 +103,9 @@ void AuthoringOffice::createLibrary(const std::string& path, const std::vector<V
     lo::WithInstance(pool_, [&](OfficeInstance& instance) {
         const Document document = lo::NewSpreadsheet(instance);
         instance.guard([&] {
-            const auto libraries = BasicLibrariesOf(document);
-            Reference<css::script::vba::XVBACompatibility> vba(libraries, UNO_QUERY_THROW);
-            vba->setVBACompatibilityMode(true);
             // Without the project name and the module infos no VBA project is written.
-            vba->setProjectName("VBAProject");
-            Reference<css::container::XNameContainer> project(libraries->createLibrary("VBAProject"), UNO_QUERY_THROW);
-            Reference<css::script::vba::XVBAModuleInfo> infos(project, UNO_QUERY_THROW);
-            for (const VbaModuleSource& module : modules) {
-                const rtl::OUString name = ToOUString(module.name);
-                project->insertByName(name, Any(ToOUString(module.code)));
-                css::script::ModuleInfo info;
-                info.ModuleType = module.kind == VbaModuleSource::Kind::Class ? css::script::ModuleType::CLASS
-                                                                              : css::script::ModuleType::NORMAL;
-                infos->insertModuleInfo(name, info);
-            }
+            for (const VbaModuleSource& module : modules)
+                AddVbaModule(document, module.name, module.code, module.kind == VbaModuleSource::Kind::Class);
             // The office writes the modules in an order of its own (newer versions by their names' hashes).
             std::vector<std::string> names;
             for (const VbaModuleSource& module : modules)

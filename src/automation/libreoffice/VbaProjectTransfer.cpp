@@ -43,6 +43,18 @@ bool HoldsVbaProject(const std::string& bytes)
     return projectOf(bytes).has_value();
 }
 
+bool FileHoldsVbaProject(const std::string& path)
+{
+    std::string bytes;
+    if (const std::error_code error = ReadWholeFile(path, bytes))
+        throw Error("The workbook '" + path + "' cannot be read: " + error.message());
+    try {
+        return HoldsVbaProject(bytes);
+    } catch (const VbaFormatError& e) {
+        throw Error("The workbook '" + path + "' cannot be read: " + e.what());
+    }
+}
+
 std::optional<std::string> WithVbaProjectOf(const std::string& written, const std::string& donor)
 {
     const auto from = projectOf(donor);

@@ -15,6 +15,9 @@ namespace zarododi::lo {
 // True when the bytes are a workbook file holding a VBA project.
 bool HoldsVbaProject(const std::string& bytes);
 
+// The same for a file. Raises Error naming it when it cannot be read.
+bool FileHoldsVbaProject(const std::string& path);
+
 // The written file's bytes with its VBA project replaced by the donor file's; every other stream and zip member
 // keeps its bytes. Nothing when either file holds no project (a format without macros, a source without them).
 // Raises VbaFormatError when either container is damaged.

@@ -134,6 +134,17 @@ std::string LoadedFilter(const Reference<css::lang::XComponent>& document)
     return {};
 }
 
+void WriteDocumentFile(const Reference<css::lang::XComponent>& document, const std::string& path,
+                       const std::string& filter, const std::string& targetPath)
+{
+    Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
+    OfficeReports reports;
+    storable->storeToURL(FileUrl(path), Properties({Property("FilterName", css::uno::Any(ToOUString(filter))),
+                                                    Property("Overwrite", css::uno::Any(true)),
+                                                    Property("InteractionHandler", css::uno::Any(reports.handler()))}));
+    RefuseReportedLoss(reports, targetPath);
+}
+
 void StoreDocument(const Reference<css::lang::XComponent>& document, const std::string& targetPath,
                    const std::string& filter, const WrittenFileStep& finish)
 {
@@ -165,13 +176,7 @@ void StoreDocument(const Reference<css::lang::XComponent>& document, const std::
         throw Error("'" + targetPath + "' cannot be saved: " + std::strerror(errno));
     ::close(fd);
     try {
-        Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
-        OfficeReports reports;
-        storable->storeToURL(FileUrl(temporary),
-                             Properties({Property("FilterName", css::uno::Any(ToOUString(filter))),
-                                         Property("Overwrite", css::uno::Any(true)),
-                                         Property("InteractionHandler", css::uno::Any(reports.handler()))}));
-        RefuseReportedLoss(reports, targetPath);
+        WriteDocumentFile(document, temporary, filter, targetPath);
         struct stat written
         {
         };

@@ -27,6 +27,11 @@ std::int32_t FileFormatNumber(const std::string& filter);
 // The filter the document was loaded with; empty for a new document.
 std::string LoadedFilter(const css::uno::Reference<css::lang::XComponent>& document);
 
+// The office writes the document to the file at path with the filter, replacing it, and nothing else: no check,
+// no flush, no rename (see StoreDocument). Raises Error naming the target when the filter reports a loss.
+void WriteDocumentFile(const css::uno::Reference<css::lang::XComponent>& document, const std::string& path,
+                       const std::string& filter, const std::string& targetPath);
+
 // Writes the document to the target with the filter, replacing an existing file without asking. The office
 // writes into a temporary file in the target's folder, which is renamed over the target only once it has
 // been written whole: a failed save leaves no partial file and leaves an existing target as it was.
