@@ -230,9 +230,11 @@ TEST_P(PropertiesWritten, OnlyThePropertiesChange)
     if (GetParam() == LibraryFormat::Xlsm) {
         const lo::ZipArchive was(before), is(after);
         EXPECT_EQ(is.names().size(), was.names().size());
-        for (const std::string& name : was.names())
-            if (name != "docProps/core.xml")
+        for (const std::string& name : was.names()) {
+            if (name != "docProps/core.xml") {
                 EXPECT_EQ(is.member(name), was.member(name)) << name;
+            }
+        }
         EXPECT_NE(is.member("docProps/core.xml"), was.member("docProps/core.xml"));
     } else {
         const lo::CompoundFile was(before), is(after);
