@@ -535,5 +535,41 @@ TEST_F(WindowTest, AFailureAfterProcessedWorkbooksIsCountedAndListedFirst)
     EXPECT_EQ(window.resultsList->topLevelItem(1)->text(1), "Done");
 }
 
+// What the engine says of a result is shown with the workbook on the Results page.
+TEST_F(WindowTest, TheEnginesNoteOnAResultIsShownWithTheWorkbook)
+{
+    fs::create_directories(libraryFolder());
+    Office().createLibrary(
+        libraryFolder() + "RozirUzez.izi",
+        {{"Changer", "Sub ChangeCode()\n"
+                     "    Dim documents As Object, document As Object\n"
+                     "    Set documents = StarDesktop.getComponents().createEnumeration()\n"
+                     "    Do While documents.hasMoreElements()\n"
+                     "        Set document = documents.nextElement()\n"
+                     "        If InStr(document.getURL(), \"a.xls\") > 0 Then\n"
+                     "            Call document.BasicLibraries.getByName(\"VBAProject\").replaceByName("
+                     "\"Code\", \"Sub B()\" & Chr(10) & \"End Sub\" & Chr(10))\n"
+                     "        End If\n"
+                     "    Loop\n"
+                     "End Sub\n"}},
+        LibraryFormat::Xls);
+    const std::string source = folder->path("in");
+    const std::string target = folder->path("out");
+    fs::create_directories(source);
+    Office().createLibrary(source + "/a.xls", {{"Code", "Sub A()\nEnd Sub\n"}}, LibraryFormat::Xls);
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    window.macroBox->setCurrentIndex(window.macroBox->findText("ChangeCode"));
+    window.sourceBox->setEditText(QString::fromStdString(source));
+    window.targetBox->setEditText(QString::fromStdString(target));
+    RunAndWait(window);
+
+    ASSERT_EQ(window.resultsList->topLevelItemCount(), 1);
+    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Done");
+    EXPECT_THAT(window.resultsList->topLevelItem(0)->text(2).toStdString(),
+                HasSubstr("The macro changed the workbook's VBA code"));
+}
+
 } // namespace
 } // namespace zarododi::test
