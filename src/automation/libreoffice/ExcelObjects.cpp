@@ -232,7 +232,7 @@ private:
                         PutModulesInOrder(written, order);
                 });
             } catch (const css::io::IOException& e) {
-                throw Error("'" + target + "' could not be saved: " + ExceptionText(e));
+                throw Error("The result could not be written to '" + target + "': " + ExceptionText(e));
             }
             return codeAsLoaded || !FilterKeepsMacros(filter) ? std::string() : std::string(CodeChangedNote);
         });

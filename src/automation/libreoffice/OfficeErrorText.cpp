@@ -38,6 +38,26 @@ constexpr InterfaceMessage InterfaceMessages[] = {
     {"unsatisfied query for interface", "the office could not do this with the object"},
 };
 
+// A store the office's input/output refused: "SfxBaseModel::impl_store <file:///...> failed: 0x909(Error Area:Io
+// Class:Space Code:9)", by the class of the error.
+struct StoreFailure
+{
+    const char* errorClass;
+    const char* words;
+};
+constexpr StoreFailure StoreFailures[] = {
+    {"Space", "no space left on device"},        {"Write", "the file could not be written"},
+    {"Access", "access to the file was denied"}, {"Locking", "the file is locked"},
+    {"Path", "the folder does not exist"},
+};
+
+const std::regex& storeFailure()
+{
+    static const std::regex failure(
+        R"(impl_store <[^>]*> failed: 0x[0-9A-Fa-f]+\(Error Area:Io Class:(\w+) Code:\d+\))");
+    return failure;
+}
+
 std::string trimmed(std::string text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
@@ -65,6 +85,10 @@ std::string OfficeErrorText(const std::string& raw)
     if (std::regex_search(text, found, sourceLocation()))
         locationFile = found.str();
     text = trimmed(std::regex_replace(text, sourceLocation(), ""));
+    if (std::smatch store; std::regex_search(text, store, storeFailure()))
+        for (const auto& failure : StoreFailures)
+            if (store[1] == failure.errorClass)
+                return failure.words;
     for (const auto& message : InterfaceMessages)
         if (text.rfind(message.text, 0) == 0)
             return message.words;

@@ -2,14 +2,20 @@
 #include "core/PathRules.h"
 
 #include "automation/VbaSourceText.h"
+#include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/OfficeReports.h"
 #include "automation/libreoffice/SaveLeftovers.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/VbaFormatError.h"
+#include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
+#include "core/WholeFile.h"
 
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -61,6 +67,40 @@ void RefuseReportedLoss(const OfficeReports& reports, const std::string& targetP
                     "format");
 }
 
+// The system's words for an error number, as the end of a sentence: "no space left on device".
+std::string SystemReason(int error)
+{
+    std::string text = std::strerror(error);
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+// True when a file of 64 KiB cannot be written into the folder for want of room.
+bool NoSpaceLeftIn(const std::string& folder)
+{
+    std::string probe = folder + "/.zarododi-room-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return errno == ENOSPC;
+    const std::string block(64 * 1024, '\0');
+    const bool full = ::write(fd, block.data(), block.size()) < static_cast<ssize_t>(block.size()) || ::fsync(fd) != 0;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return full;
+}
+
+// Raises Error when the file the office wrote is not whole.
+void RefuseIncompleteFile(const std::string& path, const std::string& filter, const std::string& targetPath)
+{
+    std::string bytes;
+    if (const std::error_code error = ReadWholeFile(path, bytes))
+        throw Error("The result could not be written to '" + targetPath + "': " + error.message());
+    if (!IsWholeFileOfFilter(bytes, filter))
+        throw Error("The result could not be written to '" + targetPath +
+                    "': the office wrote an incomplete file (is the disk full?)");
+}
+
 mode_t currentUmask()
 {
     std::ifstream status("/proc/self/status");
@@ -94,6 +134,18 @@ std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileF
     if (loadedFilter == "Calc MS Excel 2007 XML Template")
         return XlsxFilter;
     return loadedFilter;
+}
+
+bool IsWholeFileOfFilter(const std::string& bytes, const std::string& filter)
+{
+    try {
+        if (filter == Excel97Filter)
+            return CompoundFile::HasSignature(bytes) && CompoundFile(bytes).stream("Workbook").has_value();
+        // The directory at the end of a zip file: a file cut short has none.
+        return ZipArchive::HasSignature(bytes) && !ZipArchive(bytes).names().empty();
+    } catch (const VbaFormatError&) {
+        return false;
+    }
 }
 
 bool FilterKeepsMacros(const std::string& filter)
@@ -176,21 +228,30 @@ void StoreDocument(const Reference<css::lang::XComponent>& document, const std::
         throw Error("'" + targetPath + "' cannot be saved: " + std::strerror(errno));
     ::close(fd);
     try {
-        WriteDocumentFile(document, temporary, filter, targetPath);
+        try {
+            WriteDocumentFile(document, temporary, filter, targetPath);
+        } catch (const css::io::IOException&) {
+            // The office names a full disk in its own terms, when it names it at all.
+            if (NoSpaceLeftIn(folder.string()))
+                throw Error("The result could not be written to '" + targetPath + "': " + SystemReason(ENOSPC));
+            throw;
+        }
         struct stat written
         {
         };
         if (::stat(temporary.c_str(), &written) != 0 || written.st_size == 0)
             throw Error("'" + targetPath + "' could not be saved: the office wrote nothing");
+        RefuseIncompleteFile(temporary, filter, targetPath);
         if (finish)
             finish(temporary);
-        // On disk before it replaces the old file, so that a crash of the machine cannot leave an empty target.
+        // On disk before it replaces the old file, so that a crash of the machine cannot leave an empty target. A
+        // full disk may show only here.
         const int writtenFd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
         if (writtenFd < 0 || ::fsync(writtenFd) != 0) {
             const int error = errno;
             if (writtenFd >= 0)
                 ::close(writtenFd);
-            throw Error("'" + targetPath + "' could not be saved: " + std::strerror(error));
+            throw Error("The result could not be written to '" + targetPath + "': " + SystemReason(error));
         }
         ::close(writtenFd);
         struct stat existing

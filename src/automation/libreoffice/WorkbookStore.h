@@ -27,6 +27,11 @@ std::int32_t FileFormatNumber(const std::string& filter);
 // The filter the document was loaded with; empty for a new document.
 std::string LoadedFilter(const css::uno::Reference<css::lang::XComponent>& document);
 
+// True when the bytes are a whole file of the export filter's container: a compound file with its workbook
+// stream for the Excel 97 filter, a zip archive with its directory for the others. A full disk can leave the
+// office's file cut short without the office saying so.
+bool IsWholeFileOfFilter(const std::string& bytes, const std::string& filter);
+
 // The office writes the document to the file at path with the filter, replacing it, and nothing else: no check,
 // no flush, no rename (see StoreDocument). Raises Error naming the target when the filter reports a loss.
 void WriteDocumentFile(const css::uno::Reference<css::lang::XComponent>& document, const std::string& path,
