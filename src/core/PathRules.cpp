@@ -88,6 +88,15 @@ std::string PathKey(const std::string& path)
     return key;
 }
 
+std::optional<std::string> FolderInside(const std::string& outer, const std::string& folder)
+{
+    const std::string outerKey = WithTrailingDelimiter(PathKey(outer));
+    const std::string folderKey = WithTrailingDelimiter(PathKey(folder));
+    if (folderKey.size() <= outerKey.size() || folderKey.compare(0, outerKey.size(), outerKey) != 0)
+        return std::nullopt;
+    return folderKey.substr(outerKey.size());
+}
+
 bool SameTextIgnoringCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())

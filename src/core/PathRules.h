@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace zarododi {
@@ -41,6 +42,10 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 // The key under which two path texts are compared: the file's absolute path in one spelling ("." and ".."
 // resolved, symbolic links followed as far as they exist), letter case folded where the file system ignores it.
 std::string PathKey(const std::string& path);
+
+// Where the folder lies inside the other folder, as a path relative to it ending with a delimiter ("out/"): both
+// compared by their PathKey. Nothing when it lies elsewhere or is the same folder. (A file counts as a folder.)
+std::optional<std::string> FolderInside(const std::string& outer, const std::string& folder);
 
 // Case-insensitive equality (ASCII letters; UTF-8 bytes above 127 compare as they are).
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);

@@ -7,7 +7,7 @@
 namespace zarododi {
 
 // The choice a validation failure points at; a window gives the focus to its control.
-enum class RunField { Library, Macro, Source, Target };
+enum class RunField { Library, Macro, Source, Target, Parameters };
 
 // A choice that fails validation: the message to show and the choice at fault.
 class ValidationError : public Error

@@ -58,6 +58,8 @@ RunPlan PrepareRun(const RunChoices& choices, const std::string& libraryFolder)
         throw ValidationError(RunMessages::LibraryNotFound, RunField::Library);
     if (choices.macro.empty())
         throw ValidationError(RunMessages::MacrosNotFound, RunField::Macro);
+    if (choices.parameters.find_first_of("\r\n") != std::string::npos)
+        throw ValidationError(RunMessages::ParametersWithLineBreak, RunField::Parameters);
     plan.macro = choices.macro;
     plan.parameters = choices.parameters;
     plan.folderMode = choices.folderMode;
@@ -81,6 +83,9 @@ RunPlan PrepareRun(const RunChoices& choices, const std::string& libraryFolder)
     std::vector<std::string> files;
     CollectFiles(sourceFolder, WorkbookMask, choices.includeSubfolders, files);
     FilterWorkbookExtensions(files, choices.enableXls, choices.enableXlsx);
+    // A target folder inside the source tree holds results, not sources: an earlier run's would run again.
+    if (FolderInside(sourceFolder, targetFolder))
+        std::erase_if(files, [&](const std::string& file) { return FolderInside(targetFolder, file).has_value(); });
     plan.items.reserve(files.size());
     for (auto& file : files) {
         std::string target = targetFolder + file.substr(sourceFolder.size());

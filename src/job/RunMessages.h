@@ -6,6 +6,8 @@ namespace zarododi {
 namespace RunMessages {
 inline constexpr const char* LibraryNotFound = "Library not found";
 inline constexpr const char* MacrosNotFound = "Macros not found";
+inline constexpr const char* ParametersWithLineBreak =
+    "The parameter string cannot hold a line break (a parameter file and the history keep one line of it)";
 inline constexpr const char* SourceFileNotFound = "Source file not found";
 inline constexpr const char* TargetFileMissing = "Please specify target file";
 inline constexpr const char* SourceFolderNotFound = "Source folder not found";

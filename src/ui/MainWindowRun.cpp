@@ -62,7 +62,7 @@ void MainWindow::startRun()
             return;
         }
         ui_.showError(this, e.what());
-        QWidget* focus[] = {libraryBox, macroBox, sourceBox, targetBox};
+        QWidget* focus[] = {libraryBox, macroBox, sourceBox, targetBox, parametersBox};
         focus[static_cast<int>(e.field())]->setFocus();
         return;
     }

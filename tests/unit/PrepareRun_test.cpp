@@ -84,6 +84,14 @@ TEST(PrepareRun, ValidatesInTheFixedOrder)
          RunField::Library},
         {"library with a directory part is not looked up in the library folder",
          [](RunChoices& c) { c.library = "sub/RozirUzez.izi"; }, RunMessages::LibraryNotFound, RunField::Library},
+        {"a line break in the parameters, which no parameter file or history list could keep",
+         [](RunChoices& c) {
+             c.parameters = "1,\"a\r\nb\"";
+             c.source.clear();
+         },
+         RunMessages::ParametersWithLineBreak, RunField::Parameters},
+        {"a line feed alone", [](RunChoices& c) { c.parameters = "a\nb"; }, RunMessages::ParametersWithLineBreak,
+         RunField::Parameters},
         {"macro empty, source and target empty too",
          [](RunChoices& c) {
              c.macro.clear();
@@ -241,13 +249,14 @@ TEST(PrepareRun, TargetFolderEqualToTheSourceSavesEachWorkbookOverItself)
                 ElementsAre(Pair("in/a.xls", "in/a.xls"), Pair("in/sub/b.xlsx", "in/sub/b.xlsx")));
 }
 
-TEST(PrepareRun, AWorkbookIsRunBeforeAResultLandsOnIt)
+TEST(PrepareRun, ATargetFolderInsideTheSourceTreeIsLeftOut)
 {
-    // Target folder inside the source folder, results of an earlier run still there: a.xls's result would
-    // replace Out/a.xls, whose own result would replace Out/Out/a.xls. Each must be run before it is replaced.
+    // Results of an earlier run in the target folder are results, not sources: run again, Out/a.xls's result would
+    // land in Out/Out/a.xls, and so on with every run.
     Workspace s;
     s.scratch.write("in/Out/a.xls", "in/Out/a.xls");
     s.scratch.write("in/Out/Out/a.xls", "in/Out/Out/a.xls");
+    s.scratch.write("in/Outer/c.xlsx", "a source in a folder whose name starts like the target's");
     s.scratch.write("in/z.xls", "in/z.xls");
     RunChoices choices = s.folderChoices();
     choices.target = s.scratch.file("in/Out");
@@ -256,17 +265,17 @@ TEST(PrepareRun, AWorkbookIsRunBeforeAResultLandsOnIt)
     const RunPlan plan = PrepareRun(choices, s.libraryFolder);
 
     EXPECT_THAT(mapping(plan, s.scratch),
-                ElementsAre(Pair("in/Out/Out/a.xls", "in/Out/Out/Out/a.xls"), Pair("in/Out/a.xls", "in/Out/Out/a.xls"),
-                            Pair("in/a.xls", "in/Out/a.xls"), Pair("in/z.xls", "in/Out/z.xls")));
+                ElementsAre(Pair("in/a.xls", "in/Out/a.xls"), Pair("in/Outer/c.xlsx", "in/Out/Outer/c.xlsx"),
+                            Pair("in/z.xls", "in/Out/z.xls")));
 
     // The same folder written another way, or reached through a link, is the same folder.
     std::filesystem::create_directory_symlink(s.scratch.file("in"), s.scratch.file("link"));
-    for (const char* spelling : {"in/./Out", "in/none/../Out", "link/Out"}) {
+    for (const char* spelling : {"in/./Out", "in/none/../Out", "link/Out/"}) {
         choices.target = s.scratch.file(spelling);
         const RunPlan other = PrepareRun(choices, s.libraryFolder);
         std::vector<std::string> sources;
         for (const auto& [source, target] : mapping(other, s.scratch))
             sources.push_back(source);
-        EXPECT_THAT(sources, ElementsAre("in/Out/Out/a.xls", "in/Out/a.xls", "in/a.xls", "in/z.xls")) << spelling;
+        EXPECT_THAT(sources, ElementsAre("in/a.xls", "in/Outer/c.xlsx", "in/z.xls")) << spelling;
     }
 }
