@@ -12,9 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Folder levels the walk keeps open at most; the root is level 1.
-constexpr std::size_t MaxLevels = 100;
-
 char upperAscii(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -118,7 +115,6 @@ void CollectFiles(const std::string& root, const std::string& mask, bool recurse
 {
     list.clear();
     std::vector<Level> levels;
-    levels.reserve(MaxLevels);
 
     Level first;
     first.folder = root;
@@ -141,7 +137,7 @@ void CollectFiles(const std::string& root, const std::string& mask, bool recurse
                 list.push_back(level.folder + entry.name);
             continue;
         }
-        if (!recurse || entry.name.front() == '.' || levels.size() == MaxLevels)
+        if (!recurse || entry.name.front() == '.')
             continue;
 
         Level child;

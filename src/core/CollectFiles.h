@@ -16,9 +16,8 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 // a delimiter and is used unchanged, so root's length cut from an entry gives its relative path. Entries of
 // each folder come in case-insensitive name order, files and sub-folders mixed: a sub-folder's files come
 // where its entry stands. Hidden files count like any other.
-// The walk keeps at most 100 folder levels open, root being the first: a sub-folder met at the 100th level
-// is skipped, so the walk reaches 99 levels below root. A folder whose resolved path is already being walked
-// (a link back to one of its own parents) is not entered again. A folder that cannot be read contributes
+// The walk goes as deep as the tree does. A folder whose resolved path is already being walked (a link back to one
+// of its own parents) is not entered again. A folder that cannot be read contributes
 // nothing; a missing root gives an empty list. Reports no error.
 void CollectFiles(const std::string& root, const std::string& mask, bool recurse, std::vector<std::string>& list);
 

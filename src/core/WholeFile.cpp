@@ -65,9 +65,41 @@ std::FILE* createTemporaryBeside(const fs::path& target, fs::path& temporary, st
 
 } // namespace
 
+const std::error_category& WholeFileCategory()
+{
+    struct Category final : std::error_category
+    {
+        const char* name() const noexcept override { return "whole file"; }
+        std::string message(int error) const override
+        {
+            switch (static_cast<WholeFileError>(error)) {
+            case WholeFileError::NotRegular:
+                return "it is not a regular file (a FIFO, device, socket or folder)";
+            case WholeFileError::TooLarge:
+                return "it is larger than " + std::to_string(WholeFileLimit >> 20) + " MiB";
+            }
+            return "unknown error";
+        }
+    };
+    static const Category category;
+    return category;
+}
+
+std::error_code make_error_code(WholeFileError error)
+{
+    return {static_cast<int>(error), WholeFileCategory()};
+}
+
 std::error_code ReadWholeFile(const std::string& path, std::string& contents)
 {
     contents.clear();
+    std::error_code statusError;
+    const fs::file_status status = fs::status(PathFromUtf8(path), statusError);
+    if (!statusError && fs::exists(status) && !fs::is_regular_file(status))
+        return WholeFileError::NotRegular;
+    std::error_code sizeError;
+    if (const auto size = fs::file_size(PathFromUtf8(path), sizeError); !sizeError && size > WholeFileLimit)
+        return WholeFileError::TooLarge;
     std::FILE* file = openFile(PathFromUtf8(path), "rb");
     if (!file)
         return lastError(ENOENT);

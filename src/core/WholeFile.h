@@ -1,12 +1,23 @@
 #pragma once
 
 #include <string>
+#include <cstdint>
 #include <system_error>
 
 namespace zarododi {
 
-// Reads a whole file as bytes. Returns the system's error when the file cannot be opened or read
-// (a missing file gives std::errc::no_such_file_or_directory); contents is left empty then.
+// Why a file is not read whole, beside the system's errors.
+enum class WholeFileError { NotRegular = 1, TooLarge };
+const std::error_category& WholeFileCategory();
+std::error_code make_error_code(WholeFileError error);
+
+// The most a file read whole may hold.
+inline constexpr std::uintmax_t WholeFileLimit = std::uintmax_t(2) << 30;
+
+// Reads a whole file as bytes. Returns the system's error when the file cannot be opened or read (a missing file
+// gives std::errc::no_such_file_or_directory), WholeFileError::NotRegular for a FIFO, device, socket or folder,
+// which is not even opened (reading one could wait for ever or never end), and WholeFileError::TooLarge for a file
+// beyond WholeFileLimit; contents is left empty then.
 std::error_code ReadWholeFile(const std::string& path, std::string& contents);
 
 // Writes a file that nobody else sees yet (a temporary file before it is renamed into its place) over, and flushes
@@ -20,3 +31,7 @@ std::error_code OverwriteUnpublishedFile(const std::string& path, const std::str
 std::error_code ReplaceWholeFile(const std::string& path, const std::string& contents);
 
 } // namespace zarododi
+
+template <> struct std::is_error_code_enum<zarododi::WholeFileError> : std::true_type
+{
+};

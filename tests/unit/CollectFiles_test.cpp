@@ -160,18 +160,18 @@ TEST_F(CollectFilesTest, UnreadableFolderContributesNothing)
 }
 #endif
 
-TEST_F(CollectFilesTest, WalkStopsEnteringFoldersAtTheHundredthLevel)
+TEST_F(CollectFilesTest, TheWalkGoesAsDeepAsTheTree)
 {
-    // Level 1 is the root; every level holds one workbook and the next folder, 105 levels deep.
+    // Every level holds one workbook and the next folder, 300 levels deep.
     std::string path;
-    for (int level = 1; level <= 105; ++level) {
+    for (int level = 1; level <= 300; ++level) {
         file(path + "f.xls");
         path += "d/";
     }
     auto list = relative(collect(true));
-    ASSERT_EQ(list.size(), 100u);
+    ASSERT_EQ(list.size(), 300u);
     std::string deepest;
-    for (int i = 0; i < 99; ++i)
+    for (int i = 0; i < 299; ++i)
         deepest += "d/";
     // The folder "d" sorts before "f.xls", so the deepest workbook comes first and the root's last.
     EXPECT_EQ(list.front(), deepest + "f.xls");

@@ -94,6 +94,9 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
                     "correct");
     if (fs::is_directory(file, ec))
         throw Error("'" + path + "' is a folder, not a workbook");
+    // Reading a FIFO waits for a writer, a device may never end: neither is opened.
+    if (!fs::is_regular_file(file, ec))
+        throw Error("'" + path + "' is not a regular file (a FIFO, device or socket), not a workbook");
 
     const std::string normal = file.lexically_normal().string();
     if (const WorkbookId reused = reuseKeptLibrary(normal))
