@@ -15,13 +15,16 @@ std::string CsvField(const std::string& value)
     return quoted + "\"";
 }
 
-std::vector<CsvRecord> CsvRecords(const std::string& text)
+namespace {
+
+// The records of the text, and how it ends past them.
+std::vector<CsvRecord> readRecords(const std::string& text, CsvEnd& end)
 {
     std::vector<CsvRecord> records;
     std::vector<std::string> fields;
     std::string field;
     bool quoted = false, fieldStarted = false;
-    std::size_t line = 1, recordLine = 1;
+    std::size_t line = 1, recordLine = 1, quoteLine = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
@@ -39,6 +42,7 @@ std::vector<CsvRecord> CsvRecords(const std::string& text)
         }
         if (c == '"' && !fieldStarted) {
             quoted = fieldStarted = true;
+            quoteLine = line;
         } else if (c == ',') {
             fields.push_back(std::move(field));
             field.clear();
@@ -52,12 +56,29 @@ std::vector<CsvRecord> CsvRecords(const std::string& text)
             records.push_back({recordLine, std::move(fields)});
             fields.clear();
             recordLine = ++line;
+            end.wholeLength = i + 1;
         } else {
             field += c;
             fieldStarted = true;
         }
     }
+    end.openQuoteLine = quoted ? quoteLine : 0;
     return records;
+}
+
+} // namespace
+
+std::vector<CsvRecord> CsvRecords(const std::string& text)
+{
+    CsvEnd end;
+    return readRecords(text, end);
+}
+
+CsvEnd CsvEndOf(const std::string& text)
+{
+    CsvEnd end;
+    readRecords(text, end);
+    return end;
 }
 
 } // namespace zarododi

@@ -20,4 +20,13 @@ struct CsvRecord
 // text cut short) is left out. Lines end in LF, CR LF or CR.
 std::vector<CsvRecord> CsvRecords(const std::string& text);
 
+// How the text ends past its last whole record: where that record's line break ends (0 when there is none), and,
+// when a quoted field is left open there, the line it opened on (0 otherwise).
+struct CsvEnd
+{
+    std::size_t wholeLength = 0;
+    std::size_t openQuoteLine = 0;
+};
+CsvEnd CsvEndOf(const std::string& text);
+
 } // namespace zarododi

@@ -236,6 +236,15 @@ ParsedReport ParseReport(ReportFormat format, const std::string& text)
         return report;
     }
     const std::size_t columns = std::size(Columns);
+    // What follows the last whole record is a record cut short, unless a quote left open in the middle of the
+    // report swallowed the records after it.
+    const CsvEnd end = CsvEndOf(text);
+    if (end.openQuoteLine != 0) {
+        const std::string rest = text.substr(end.wholeLength);
+        for (const char* start : {"\nworkbook,", "\nrun,", "\nrecord,"})
+            if (rest.find(start) != std::string::npos)
+                notARecord(end.openQuoteLine, "a quoted field is not closed");
+    }
     for (const auto& [line, fields] : CsvRecords(text)) {
         if (fields.size() == 1 && fields[0].empty())
             continue;

@@ -1,4 +1,6 @@
 #include "batch/RunReport.h"
+#include "batch/CsvText.h"
+#include "core/WholeFile.h"
 
 #include "core/Error.h"
 #include "core/PathRules.h"
@@ -30,6 +32,7 @@ std::optional<TargetStamp> StampOf(const std::string& path)
 
 ReportWriter::ReportWriter(const std::string& path) : path_(path), format_(ReportFormatFor(path))
 {
+    dropCutLastRecord();
     errno = 0;
 #ifdef _WIN32
     file_ = _wfopen(PathFromUtf8(path).c_str(), L"ab");
@@ -41,6 +44,25 @@ ReportWriter::ReportWriter(const std::string& path) : path_(path), format_(Repor
     std::fseek(file_, 0, SEEK_END);
     if (format_ == ReportFormat::Csv && std::ftell(file_) == 0)
         writeLine(CsvHeaderLine());
+}
+
+void ReportWriter::dropCutLastRecord()
+{
+    std::string text;
+    if (const std::error_code error = ReadWholeFile(path_, text)) {
+        if (error == std::errc::no_such_file_or_directory)
+            return;
+        throw Error("Cannot write to \"" + path_ + "\". " + error.message());
+    }
+    const std::size_t whole = format_ == ReportFormat::Csv            ? CsvEndOf(text).wholeLength
+                              : text.rfind('\n') == std::string::npos ? 0
+                                                                      : text.rfind('\n') + 1;
+    if (whole == text.size())
+        return;
+    std::error_code error;
+    std::filesystem::resize_file(PathFromUtf8(path_), whole, error);
+    if (error)
+        throw Error("Cannot write to \"" + path_ + "\". " + error.message());
 }
 
 ReportWriter::~ReportWriter()

@@ -33,6 +33,9 @@ public:
     void workbookEnded(std::size_t index, const WorkItem& item, const WorkbookOutcome& outcome) override;
 
 private:
+    // A record a killed run left cut short would run into the first record written after it: it goes (it was
+    // never whole, so it counts for nothing).
+    void dropCutLastRecord();
     void writeLine(const std::string& line);
 
     std::string path_;

@@ -176,11 +176,52 @@ TEST(ReportWriter, AppendsFlushedLinesWithOneHeader)
         EXPECT_EQ(parsed.runs.size(), 1u);
         ASSERT_EQ(parsed.workbooks.size(), 1u);
         EXPECT_FALSE(parsed.workbooks[0].result) << "a done workbook without a target has no stamp";
-        if (format == ReportFormat::Csv)
+        if (format == ReportFormat::Csv) {
             EXPECT_EQ(ReadBytes(path).find(header, 1), std::string::npos) << "one header line";
+        }
     }
     EXPECT_THAT(test::ErrorText([&] { ReportWriter(scratch.file("no/folder/r.csv")); }),
                 HasSubstr("Cannot create file"));
+}
+
+// A run killed while it wrote a record leaves it cut short; the next run's records start on a line of their own,
+// and the report reads back whole however often the job is resumed.
+TEST(ReportWriter, ARecordCutShortGoesBeforeTheNextRunAppends)
+{
+    ScratchFolder scratch;
+    for (const char* name : {"r.csv", "r.jsonl"}) {
+        const std::string path = scratch.file(name);
+        const ReportFormat format = ReportFormatFor(path);
+        const std::string header = format == ReportFormat::Csv ? CsvHeaderLine() : "";
+        const std::string first = FormatRecord(format, sampleRun());
+        const std::string second =
+            FormatRecord(format, sampleWorkbook("a.xls", WorkbookStatus::Failed, "two\nlines"));
+        const std::string whole = header + first + second;
+        // Cut in the header, after the first record, inside the second (inside its quoted two-line message too).
+        for (const std::size_t cut :
+             {std::size_t(3), header.size() + first.size(), whole.size() - 12, whole.size() - 1}) {
+            WriteBytes(path, whole.substr(0, cut));
+            for (int run = 0; run < 2; ++run) {
+                ReportWriter writer(path);
+                writer.write(sampleWorkbook("b.xls", WorkbookStatus::Done));
+            }
+            const ParsedReport parsed = ParseReport(format, ReadBytes(path));
+            const bool firstKept = cut >= header.size() + first.size();
+            EXPECT_EQ(parsed.runs.size(), firstKept ? 1u : 0u) << name << " " << cut;
+            ASSERT_EQ(parsed.workbooks.size(), 2u) << name << " " << cut;
+            EXPECT_EQ(parsed.workbooks[0].source, "/in/b.xls");
+            EXPECT_EQ(parsed.workbooks[1].source, "/in/b.xls");
+        }
+    }
+}
+
+TEST(ReportRecords, AQuoteLeftOpenInTheMiddleIsAnErrorNamingItsLine)
+{
+    const std::string broken = FormatRecord(ReportFormat::Csv, sampleWorkbook("a.xls", WorkbookStatus::Done));
+    const std::string text = CsvHeaderLine() + FormatRecord(ReportFormat::Csv, sampleRun()) + "workbook,\"2026" +
+                             broken.substr(broken.find(',', 9)) + broken + broken;
+    EXPECT_THAT(test::ErrorText([&] { ParseReport(ReportFormat::Csv, text); }),
+                HasSubstr("Line 3 of the report is not a report record: a quoted field is not closed"));
 }
 
 TEST(ResumeSelection, LeavesOutOnlyWorkbooksMadeAndUnchangedSince)
