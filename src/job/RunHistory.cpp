@@ -11,11 +11,15 @@ void AddRunToHistory(HistoryLists& lists, const RunChoices& choices)
     AddItemToHistory(lists.targets, choices.target);
 }
 
-void AddRunToHistoryFiles(const RunChoices& choices)
+HistoryLists AddRunToHistoryFiles(const RunChoices& choices)
 {
     CreateDataFolder();
-    UpdateHistoryLists(GetDataFolder(), choices.folderMode,
-                       [&](HistoryLists& lists) { AddRunToHistory(lists, choices); });
+    HistoryLists saved;
+    UpdateHistoryLists(GetDataFolder(), choices.folderMode, [&](HistoryLists& lists) {
+        AddRunToHistory(lists, choices);
+        saved = lists;
+    });
+    return saved;
 }
 
 } // namespace zarododi

@@ -10,7 +10,8 @@ namespace zarododi {
 void AddRunToHistory(HistoryLists& lists, const RunChoices& choices);
 
 // The same on the list files of the data folder (created when missing), for the run's mode, under the settings
-// lock, so that runs at once lose none of each other's entries. Raises the list files' errors.
-void AddRunToHistoryFiles(const RunChoices& choices);
+// lock, so that runs at once lose none of each other's entries. Returns the lists as saved. Raises the list
+// files' errors.
+HistoryLists AddRunToHistoryFiles(const RunChoices& choices);
 
 } // namespace zarododi

@@ -150,7 +150,7 @@ bool MainWindow::busy() const
 
 MainWindow::~MainWindow()
 {
-    saveHistoryAndOptions();
+    saveOptionsOnce();
     ClearCatalogue(macroItems_);
 }
 void MainWindow::connectHandlers()
@@ -262,15 +262,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::saveHistoryAndOptions()
+void MainWindow::saveOptionsOnce()
 {
     if (saved_)
         return;
     saved_ = true;
-    guarded([this] {
-        saveHistory();
-        saveOptions();
-    });
+    guarded([this] { saveOptions(); });
 }
 
 // ---- Drag and drop ----
@@ -530,7 +527,6 @@ void MainWindow::modeChosen()
     if (folder == !includeSubfoldersBox->isHidden())
         return;
     includeSubfoldersBox->setVisible(folder);
-    saveSourceTargetHistory(!folder);
     loadSourceTargetHistory(folder);
     SetBoxText(sourceBox, "");
     SetBoxText(targetBox, "");
@@ -572,14 +568,6 @@ void MainWindow::openTarget()
 
 // ---- History lists and options ----
 
-void MainWindow::saveSourceTargetHistory(bool folder)
-{
-    HistoryLists lists;
-    lists.sources = BoxEntries(sourceBox);
-    lists.targets = BoxEntries(targetBox);
-    SaveSourceTargetLists(GetDataFolder(), folder, lists);
-}
-
 void MainWindow::loadSourceTargetHistory(bool folder)
 {
     HistoryLists lists;
@@ -596,15 +584,6 @@ void MainWindow::loadHistory()
     SetBoxEntries(targetBox, lists.targets);
     SetBoxText(parametersBox, "");
     SetBoxEntries(parametersBox, lists.parameters);
-}
-
-void MainWindow::saveHistory()
-{
-    HistoryLists lists;
-    lists.parameters = BoxEntries(parametersBox);
-    lists.sources = BoxEntries(sourceBox);
-    lists.targets = BoxEntries(targetBox);
-    SaveHistoryLists(GetDataFolder(), folderModeButton->isChecked(), lists);
 }
 
 void MainWindow::loadOptions()

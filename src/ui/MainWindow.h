@@ -183,12 +183,10 @@ private:
     Options shownOptions() const;
     void fillLibraryLists();
     void loadHistory();
-    void saveHistory();
     void loadSourceTargetHistory(bool folder);
-    void saveSourceTargetHistory(bool folder);
     void loadOptions();
     void saveOptions();
-    void saveHistoryAndOptions();
+    void saveOptionsOnce();
     void restoreGeometry();
     void browse(QComboBox* box, void (MainWindow::*changeHandler)());
     std::string libraryPageChoice() const;

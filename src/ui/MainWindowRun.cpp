@@ -71,11 +71,18 @@ void MainWindow::startRun()
         progressBar->setRange(0, std::max<int>(1, static_cast<int>(plan.items.size())));
         progressBar->setValue(0);
     }
+    // Merged into the list files at once, as the command line does, so that runs of other windows and programs
+    // meanwhile keep their entries; the lists show what the files hold then.
     HistoryLists history;
-    history.parameters = BoxEntries(parametersBox);
-    history.sources = BoxEntries(sourceBox);
-    history.targets = BoxEntries(targetBox);
-    AddRunToHistory(history, choices);
+    try {
+        history = AddRunToHistoryFiles(choices);
+    } catch (const Error& e) {
+        history.parameters = BoxEntries(parametersBox);
+        history.sources = BoxEntries(sourceBox);
+        history.targets = BoxEntries(targetBox);
+        AddRunToHistory(history, choices);
+        std::cerr << "Warning: the history lists were not saved: " << e.what() << '\n';
+    }
     SetBoxEntries(parametersBox, history.parameters);
     SetBoxEntries(sourceBox, history.sources);
     SetBoxEntries(targetBox, history.targets);

@@ -148,14 +148,15 @@ TEST_F(WindowTest, StartValidatesInOrderAndMovesTheFocus)
     }
 }
 
-TEST_F(WindowTest, ModeSwitchKeepsTheHistoryOfEachModeAndEmptiesTheTexts)
+// The lists of each mode come from their files, which runs merge their entries into (those of other windows and
+// programs too); switching writes nothing.
+TEST_F(WindowTest, ModeSwitchShowsTheHistoryOfEachModeAndEmptiesTheTexts)
 {
     installLibrary();
     writeFile(dataFolder() + "sfolist.dat", "/f1\r\n/f2\r\n/f3\r\n");
     writeFile(dataFolder() + "sfilist.dat", "/w.xls\r\n");
     ui::MainWindow& window = start();
     window.sourceBox->setEditText("/typed");
-    window.sourceBox->addItem("/f4");
 
     window.folderModeButton->click(); // already folder mode: nothing changes
     EXPECT_EQ(window.sourceBox->currentText(), "/typed");
@@ -163,15 +164,17 @@ TEST_F(WindowTest, ModeSwitchKeepsTheHistoryOfEachModeAndEmptiesTheTexts)
 
     window.fileModeButton->click();
     EXPECT_TRUE(window.includeSubfoldersBox->isHidden());
-    EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), "/f1\r\n/f2\r\n/f3\r\n/f4\r\n");
     EXPECT_THAT(Entries(window.sourceBox), ElementsAre("/w.xls"));
     EXPECT_EQ(window.sourceBox->currentText(), "");
     EXPECT_EQ(window.targetBox->currentText(), "");
 
+    writeFile(dataFolder() + "sfolist.dat", "/f0\r\n/f1\r\n/f2\r\n/f3\r\n"); // another program's run meanwhile
     window.folderModeButton->click();
     EXPECT_FALSE(window.includeSubfoldersBox->isHidden());
-    EXPECT_THAT(Entries(window.sourceBox), ElementsAre("/f1", "/f2", "/f3", "/f4"));
+    EXPECT_THAT(Entries(window.sourceBox), ElementsAre("/f0", "/f1", "/f2", "/f3"));
     EXPECT_EQ(readFile(dataFolder() + "sfilist.dat"), "/w.xls\r\n");
+    finish();
+    EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), "/f0\r\n/f1\r\n/f2\r\n/f3\r\n");
 }
 
 TEST_F(WindowTest, TargetFollowsTheSourceUntilItDiffersAndBrowseEndsFoldersWithADelimiter)
@@ -569,6 +572,27 @@ TEST_F(WindowTest, TheEnginesNoteOnAResultIsShownWithTheWorkbook)
     EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Done");
     EXPECT_THAT(window.resultsList->topLevelItem(0)->text(2).toStdString(),
                 HasSubstr("The macro changed the workbook's VBA code"));
+}
+
+// A run of the window merges its entries into the list files, keeping those another program added while the window
+// was open; closing the window writes no list over them.
+TEST_F(WindowTest, ARunMergesItsHistoryWithThatOfOtherProgramsMeanwhile)
+{
+    installLibrary();
+    const std::string source = folder->path("in");
+    std::filesystem::create_directories(source);
+    CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
+    writeFile(dataFolder() + "sfolist.dat", "/loaded\r\n");
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    writeFile(dataFolder() + "sfolist.dat", "/other\r\n/loaded\r\n");
+    runStamp(window, source, folder->path("out"));
+    EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), source + "\r\n/other\r\n/loaded\r\n");
+    EXPECT_THAT(Entries(window.sourceBox), ElementsAre(source, "/other", "/loaded"));
+    writeFile(dataFolder() + "sfolist.dat", "/later\r\n" + source + "\r\n/other\r\n/loaded\r\n");
+    finish();
+    EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), "/later\r\n" + source + "\r\n/other\r\n/loaded\r\n");
 }
 
 } // namespace
