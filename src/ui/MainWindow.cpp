@@ -128,6 +128,12 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
             macroBox->setCurrentIndex(0);
         loadHistory();
         loadOptions();
+    } catch (const std::exception& e) {
+        startupErrors_.push_back(DefaultErrorText(e.what()));
+    }
+    // The parameter file is read whatever became of the stages before it: it says whether a person is there to
+    // see their errors, and an unattended run must end with its status rather than wait before a message box.
+    try {
         if (!arguments.isEmpty())
             loadParametersFrom(arguments.first().toStdString());
     } catch (const std::exception& e) {

@@ -66,5 +66,23 @@ TEST_F(WindowTest, AnUnattendedRunEndsWithTheStatusOfItsOutcome)
     }
 }
 
+// Without the default library the window's start-up fails; an unattended run says so on its error stream and ends
+// with the status of its validation instead of waiting before a message box.
+TEST_F(WindowTest, AnUnattendedRunWithoutTheDefaultLibraryEndsWithoutWaiting)
+{
+    const std::string source = folder->path("in");
+    fs::create_directories(source);
+    const std::string job = folder->path("job.zez");
+    writeFile(job, "[General]\r\nLibrary=RozirUzez.izi\r\nMacro=Stamp\r\nSource=" + source +
+                       "\r\nTarget=" + folder->path("out") + "\r\nStart=1\r\nMinimize=0\r\nExit=1\r\n");
+    // timeout(1) ends a program still waiting after a minute, with status 124.
+    const ProcessResult program = RunProcess(
+        "/usr/bin/timeout", {"60", ZARODODI_APP_PATH, job},
+        {"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + folder->path("data"), "TMPDIR=" + folder->path("")});
+    EXPECT_EQ(program.exitCode, 2) << program.err;
+    EXPECT_THAT(program.err, HasSubstr("RozirUzez.izi"));
+    EXPECT_THAT(program.err, HasSubstr("Library not found"));
+}
+
 } // namespace
 } // namespace zarododi::test
