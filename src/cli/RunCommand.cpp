@@ -241,7 +241,13 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
         return ExitRunFailure;
     }
     progress.finish();
-    out << progress.summary() << '\n' << RunMessages::Finished << '\n';
+    out << progress.summary() << '\n';
+    // A stop asked for while the last workbooks were under way: they finished, and the status says it was asked.
+    if (signals.exitCode() != 0) {
+        err << RunInterrupted().what() << " after every workbook was processed\n";
+        return signals.exitCode();
+    }
+    out << RunMessages::Finished << '\n';
     return ExitSuccess;
 }
 

@@ -231,6 +231,27 @@ TEST_F(LargeRunTest, SignalsStopTheRunWithNoPartialTargetAndNoOffice)
     }
 }
 
+// A stop asked for while the one workbook of a file-mode run is under way: it finishes, and the status says a stop
+// was asked for, as after a folder run.
+TEST_F(LargeRunTest, ASignalDuringAFileModeRunEndsWithItsStatus)
+{
+    for (const auto& [signal, status] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+        SCOPED_TRACE(signal);
+        const std::string target = folder.path("one-" + std::to_string(signal) + ".xlsx");
+        std::vector<std::string> args = runArgs(target, {"--file-mode"});
+        args[std::find(args.begin(), args.end(), "--source") - args.begin() + 1] = source + "/" + Workbooks.front();
+        auto run = start(args, "file-mode-" + std::to_string(signal));
+        std::this_thread::sleep_for(300ms); // the office is starting: the workbook is under way
+        ::kill(run.pid, signal);
+        const CliResult result = WaitCli(run);
+        EXPECT_EQ(result.exitCode, status) << result.out << result.err;
+        if (fs::exists(target)) {
+            EXPECT_EQ(cell(target, "B1"), "done");
+        }
+        expectNothingLeft(fs::path(target).parent_path().string() + "/none");
+    }
+}
+
 TEST_F(LargeRunTest, AReportOfAnotherJobIsRefusedAndNothingRuns)
 {
     const std::string target = folder.path("out"), path = folder.path("run.csv");
