@@ -4,6 +4,7 @@
 // travel as invoke arguments.
 #include "automation/MacroNames.h"
 #include "automation/VbaSourceText.h"
+#include "automation/libreoffice/AnswerWatchdog.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/KeptLibrary.h"
@@ -327,7 +328,17 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
 
     const std::string report =
         guard([&] { return runThroughTrampoline(target, arguments, pool_->options().keepLibrary); });
-    syncWorkbooks();
+    {
+        const int bound = pool_->options().answerSeconds;
+        AnswerWatchdog watchdog([this] { process_->kill(); }, bound);
+        try {
+            syncWorkbooks();
+        } catch (const Error&) {
+            if (watchdog.fired())
+                throw Error(OfficeStoppedAnsweringText(bound));
+            throw;
+        }
+    }
     const std::string failed = FailedReport;
     if (report.rfind(failed, 0) == 0)
         throw Error(macroErrorText(report.substr(failed.size())));
