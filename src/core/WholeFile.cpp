@@ -74,9 +74,9 @@ const std::error_category& WholeFileCategory()
         {
             switch (static_cast<WholeFileError>(error)) {
             case WholeFileError::NotRegular:
-                return "it is not a regular file (a FIFO, device, socket or folder)";
+                return "Not a regular file (a FIFO, device or socket)";
             case WholeFileError::TooLarge:
-                return "it is larger than " + std::to_string(WholeFileLimit >> 20) + " MiB";
+                return "Larger than " + std::to_string(WholeFileLimit >> 20) + " MiB";
             }
             return "unknown error";
         }
@@ -95,6 +95,8 @@ std::error_code ReadWholeFile(const std::string& path, std::string& contents)
     contents.clear();
     std::error_code statusError;
     const fs::file_status status = fs::status(PathFromUtf8(path), statusError);
+    if (!statusError && fs::is_directory(status))
+        return std::make_error_code(std::errc::is_a_directory);
     if (!statusError && fs::exists(status) && !fs::is_regular_file(status))
         return WholeFileError::NotRegular;
     std::error_code sizeError;

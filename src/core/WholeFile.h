@@ -15,8 +15,8 @@ std::error_code make_error_code(WholeFileError error);
 inline constexpr std::uintmax_t WholeFileLimit = std::uintmax_t(2) << 30;
 
 // Reads a whole file as bytes. Returns the system's error when the file cannot be opened or read (a missing file
-// gives std::errc::no_such_file_or_directory), WholeFileError::NotRegular for a FIFO, device, socket or folder,
-// which is not even opened (reading one could wait for ever or never end), and WholeFileError::TooLarge for a file
+// gives std::errc::no_such_file_or_directory, a folder std::errc::is_a_directory), WholeFileError::NotRegular for
+// a FIFO, device or socket, which is not even opened (reading one could wait for ever or never end), and WholeFileError::TooLarge for a file
 // beyond WholeFileLimit; contents is left empty then.
 std::error_code ReadWholeFile(const std::string& path, std::string& contents);
 

@@ -20,17 +20,18 @@ TEST(ReadWholeFile, OnlyRegularFilesAreRead)
     const std::string fifo = scratch.file("report.csv");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string text = scratch.write("regular.csv", "line 1\r\nline 2");
-    for (const std::string& path : {fifo, std::string("/dev/zero"), scratch.file("")}) {
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
         std::string contents = "left over";
         const std::error_code error = ReadWholeFile(path, contents);
         EXPECT_EQ(error, WholeFileError::NotRegular) << path;
-        EXPECT_THAT(error.message(), ::testing::HasSubstr("not a regular file")) << path;
+        EXPECT_EQ(error.message(), "Not a regular file (a FIFO, device or socket)") << path;
         EXPECT_EQ(contents, "") << path;
     }
     std::string contents;
     EXPECT_FALSE(ReadWholeFile(text, contents));
     EXPECT_EQ(contents, "line 1\r\nline 2");
     EXPECT_EQ(ReadWholeFile(scratch.file("missing.csv"), contents), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(ReadWholeFile(scratch.file(""), contents), std::errc::is_a_directory);
 }
 
 } // namespace
