@@ -6,6 +6,7 @@
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/CompoundFile.h"
+#include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/VbaDecompression.h"
 #include "automation/libreoffice/VbaDirStream.h"
 #include "automation/libreoffice/VbaProjectFile.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace zarododi::test {
@@ -180,6 +182,41 @@ INSTANTIATE_TEST_SUITE_P(Formats, ProjectThroughARun,
                              return extensionOf(std::get<0>(info.param)) + "_to_" +
                                     extensionOf(std::get<1>(info.param));
                          });
+
+// A sheet the macro adds gets a document module of the office's own lines: the workbook's code is not changed, and
+// the result keeps the source's project (Excel makes the new sheet's module when it opens the workbook).
+TEST_P(ProjectThroughARun, ASheetTheMacroAddsLeavesTheProjectAsStored)
+{
+    const auto& [from, to] = GetParam();
+    makeFiles(from);
+    const std::string adder = folder.path("Adder.xlsm");
+    Office().createLibrary(adder, {{"Adder", "Sub AddSheet()\n    ActiveWorkbook.Worksheets.Add\nEnd Sub\n"}},
+                           LibraryFormat::Xlsm);
+    const std::string target = folder.path("added." + extensionOf(to));
+    EXPECT_EQ(RunMacroOnWorkbook(source, target, adder, "AddSheet", ""), "");
+    EXPECT_EQ(SheetNames(Office(), target).size(), 2u);
+    ExpectSameModules(source, target);
+}
+
+TEST(SameCodeAsLoaded, OnlyEmptyDocumentModulesOfNewSheetsDoNotCount)
+{
+    const std::string document = "Rem Attribute VBA_ModuleType=VBADocumentModule\nOption VBASupport 1\n";
+    const std::map<std::string, std::string> loaded = {{"Module1", "Sub A()\nEnd Sub\n"}, {"Sheet1", document}};
+    auto with = [&](const std::string& name, const std::optional<std::string>& text) {
+        auto now = loaded;
+        if (text)
+            now[name] = *text;
+        else
+            now.erase(name);
+        return now;
+    };
+    EXPECT_TRUE(lo::SameCodeAsLoaded(loaded, loaded));
+    EXPECT_TRUE(lo::SameCodeAsLoaded(loaded, with("Sheet2", document)));
+    EXPECT_FALSE(lo::SameCodeAsLoaded(loaded, with("Module1", "Sub B()\nEnd Sub\n")));
+    EXPECT_FALSE(lo::SameCodeAsLoaded(loaded, with("Sheet1", std::nullopt)));
+    EXPECT_FALSE(lo::SameCodeAsLoaded(loaded, with("Sheet2", document + "Sub Added()\nEnd Sub\n")));
+    EXPECT_FALSE(lo::SameCodeAsLoaded(loaded, with("Module2", "Rem Attribute VBA_ModuleType=VBAModule\n")));
+}
 
 // A macro that changes the workbook's own code gets its change saved, and the run says so.
 TEST_F(SourceWorkbook, CodeTheMacroChangedIsSavedAsTheOfficeHoldsItWithANote)

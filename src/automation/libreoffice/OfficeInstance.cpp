@@ -3,6 +3,7 @@
 #include "automation/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ExitCleanup.h"
+#include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeReports.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookKind.h"
@@ -119,11 +120,33 @@ void OfficeInstance::takeLoaded(Workbook& w)
     });
 }
 
+bool SameCodeAsLoaded(const std::map<std::string, std::string>& loaded, const std::map<std::string, std::string>& now)
+{
+    for (const auto& [name, text] : loaded) {
+        const auto found = now.find(name);
+        if (found == now.end() || found->second != text)
+            return false;
+    }
+    // The office gives a sheet a macro added a document module of its own lines only (Excel makes it when it
+    // opens the workbook); any other module is the macro's.
+    for (const auto& [name, text] : now)
+        if (!loaded.count(name)) {
+            const bool documentModule = text.rfind("Rem Attribute VBA_ModuleType=VBADocumentModule", 0) == 0;
+            const auto lines = EditorLines(text);
+            const bool empty = std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find_first_not_of(" \t") == std::string::npos;
+            });
+            if (!documentModule || !empty)
+                return false;
+        }
+    return true;
+}
+
 bool OfficeInstance::codeAsLoaded(WorkbookId id)
 {
     Workbook& w = entry(id);
     restoreAsLoaded(w);
-    return guard([&] { return ModuleTextsOf(w.document) == w.loadedCode; });
+    return guard([&] { return SameCodeAsLoaded(w.loadedCode, ModuleTextsOf(w.document)); });
 }
 
 OfficeInstance::WorkbookId OfficeInstance::reuseKeptLibrary(const std::string& file)

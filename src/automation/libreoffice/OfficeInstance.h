@@ -34,6 +34,10 @@ inline constexpr const char* DisconnectedMessage = "The object invoked has disco
 // first workbook it is: its Basic state is reset instead of the file being loaded again (KeptLibrary.h).
 // Everything but Run sees that workbook as loaded from its file: it is loaded afresh before anything else
 // reaches its document.
+// True when the modules the office holds now (name -> its text) are those it loaded: each loaded one with its
+// text, and none besides but the empty document modules the office gives sheets a macro added.
+bool SameCodeAsLoaded(const std::map<std::string, std::string>& loaded, const std::map<std::string, std::string>& now);
+
 class OfficeInstance
 {
 public:
@@ -74,7 +78,7 @@ public:
     Document document(WorkbookId id);
     std::string pathOf(WorkbookId id) const;
     // True when the workbook's VBA code is as the office loaded it from its file: no macro changed, added or
-    // removed a module of it since.
+    // removed a module of it since (SameCodeAsLoaded).
     bool codeAsLoaded(WorkbookId id);
     // True when the office loaded VBA code with the workbook.
     bool loadedWithCode(WorkbookId id) { return !entry(id).loadedCode.empty(); }
