@@ -2,6 +2,7 @@
 
 #include "core/PathRules.h"
 
+#include <filesystem>
 #include <unordered_map>
 
 namespace zarododi {
@@ -18,6 +19,20 @@ std::vector<std::optional<std::size_t>> SourcesReplacedByResults(const std::vect
             replaced[i] = found->second;
     }
     return replaced;
+}
+
+std::vector<WorkItem> TakeOutNonRegularFiles(RunPlan& plan)
+{
+    std::vector<WorkItem> taken;
+    std::erase_if(plan.items, [&](const WorkItem& item) {
+        std::error_code error;
+        const auto status = std::filesystem::status(PathFromUtf8(item.source), error);
+        if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+            return false;
+        taken.push_back(item);
+        return true;
+    });
+    return taken;
 }
 
 } // namespace zarododi

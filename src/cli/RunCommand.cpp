@@ -157,6 +157,9 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
         KeepShard(plan.items, *shard);
     const ReportRunRecord job = jobRecord(choices, plan, shard);
     const auto alreadyDone = applyResume(line, job, plan, err);
+    const std::vector<WorkItem> notWorkbooks = TakeOutNonRegularFiles(plan);
+    for (const auto& item : notWorkbooks)
+        out << "Skipped " << item.source << ": " << NotRegularFileMessage << '\n';
     if (line.has("dry-run")) {
         for (const auto& item : plan.items)
             out << item.source << " -> " << item.target << '\n';
@@ -191,6 +194,15 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
                 skipped.result = stamp;
                 report->write(skipped);
             }
+            for (const auto& item : notWorkbooks) {
+                ReportWorkbookRecord skipped;
+                skipped.time = job.time;
+                skipped.source = item.source;
+                skipped.target = item.target;
+                skipped.status = WorkbookStatus::Skipped;
+                skipped.message = NotRegularFileMessage;
+                report->write(skipped);
+            }
         } catch (const ValidationError&) {
             throw;
         } catch (const Error& e) {
@@ -210,7 +222,7 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     settings.stop = &signals.request();
     EngineScope engine(EngineSettingsFor(execution));
     RunProgress progress(out, &out == &std::cout && isatty(STDOUT_FILENO));
-    progress.setSkipped(alreadyDone.size());
+    progress.setSkipped(alreadyDone.size() + notWorkbooks.size());
     RunObservers observers;
     observers.add(progress);
     if (report)

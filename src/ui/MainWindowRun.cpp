@@ -67,6 +67,7 @@ void MainWindow::startRun()
         return;
     }
 
+    const std::vector<WorkItem> notWorkbooks = TakeOutNonRegularFiles(plan);
     if (plan.folderMode) {
         progressBar->setRange(0, std::max<int>(1, static_cast<int>(plan.items.size())));
         progressBar->setValue(0);
@@ -87,6 +88,8 @@ void MainWindow::startRun()
     SetBoxEntries(sourceBox, history.sources);
     SetBoxEntries(targetBox, history.targets);
     resultsList->clear();
+    for (const WorkItem& item : notWorkbooks)
+        addResult(QString::fromStdString(item.source), "Skipped", NotRegularFileMessage, false);
     statusLine->showMessage(RunMessages::Started);
     if (minimizeAfterStart)
         showMinimized();

@@ -1,7 +1,10 @@
 // zarododi-cli against a real office: the commands that open libraries and workbooks.
 #include "CliRunner.h"
+#include "batch/ReportRecords.h"
+#include "batch/RunPlan.h"
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
+#include <sys/stat.h>
 
 #include "settings/ListFile.h"
 
@@ -223,6 +226,27 @@ TEST_F(CliTest, PropsWritesAllThreeAndKeepsTheLibraryUsable)
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(read.out, "Title: Jobs\nAuthor: \nComments: line one\nline two\n");
     EXPECT_EQ(RunCli({"macros", "Jobs.izi"}).out, "Mark\nFail\n") << "the macros survive the save";
+}
+
+// A FIFO named like a workbook in a source folder would make the office wait for ever: the run lists it as
+// skipped, in its output and its report, and processes the others.
+TEST_F(CliTest, AFifoInTheSourceFolderIsListedAsSkipped)
+{
+    const std::string fifo = source + "/waiting.xlsx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string report = folder.path("run.csv");
+    auto result = RunCli({"run", "--library", "Jobs.izi", "--macro", "Mark", "--parameters", "done", "--source", source,
+                          "--target", target, "--subfolders", "--report", report});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Skipped " + fifo + ": not a regular file"));
+    EXPECT_THAT(result.out, HasSubstr("Processed 2, failed 0, skipped 1"));
+    EXPECT_EQ(cell(target + "/a.xlsx"), "done");
+    const ParsedReport parsed = ParseReport(ReportFormat::Csv, ReadBytes(report));
+    ASSERT_EQ(parsed.workbooks.size(), 3u);
+    EXPECT_EQ(parsed.workbooks[0].source, fifo);
+    EXPECT_EQ(parsed.workbooks[0].status, WorkbookStatus::Skipped);
+    EXPECT_EQ(parsed.workbooks[0].message, NotRegularFileMessage);
+    EXPECT_FALSE(fs::exists(target + "/waiting.xlsx"));
 }
 
 } // namespace
