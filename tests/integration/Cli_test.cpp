@@ -1,11 +1,10 @@
 // zarododi-cli against a real office: the commands that open libraries and workbooks.
 #include "CliRunner.h"
-#include "batch/ReportRecords.h"
-#include "batch/RunPlan.h"
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
-#include <sys/stat.h>
 
+#include "batch/ReportRecords.h"
+#include "batch/RunPlan.h"
 #include "settings/ListFile.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace zarododi::test {
 namespace {
