@@ -1,17 +1,16 @@
 #include "automation/libreoffice/FormatLimits.h"
+#include "automation/libreoffice/WorkbookSheets.h"
 #include "automation/libreoffice/WorkbookStore.h"
 
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/Error.h"
 
-#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
-#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 
@@ -85,12 +84,7 @@ void RefuseCellsTheFormatCannotHold(const Reference<css::lang::XComponent>& docu
 {
     if (filter != Excel97Filter)
         return;
-    Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
-    if (!spreadsheet.is())
-        return;
-    Reference<css::container::XIndexAccess> sheets(spreadsheet->getSheets(), UNO_QUERY_THROW);
-    for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
-        Reference<css::sheet::XSpreadsheet> sheet(sheets->getByIndex(i), UNO_QUERY_THROW);
+    for (const auto& sheet : WorksheetsOf(document)) {
         const auto cell = firstCellBeyond(sheet, BinaryColumns, BinaryRows);
         if (!cell)
             continue;

@@ -3,13 +3,13 @@
 
 #include "automation/libreoffice/FormulaTruthValue.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/WorkbookSheets.h"
 #include "core/Error.h"
 
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -19,7 +19,6 @@
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSheetCellRange.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
-#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
@@ -87,12 +86,8 @@ void enterAgain(const Reference<css::sheet::XSheetCellRanges>& ranges, bool only
 
 void refreshFormulaResultTypes(const Reference<css::lang::XComponent>& document, const std::string& workbookName)
 {
-    Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
-    if (!spreadsheet.is())
-        return;
-    Reference<css::container::XIndexAccess> sheets(spreadsheet->getSheets(), UNO_QUERY_THROW);
-    for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
-        Reference<css::sheet::XCellRangesQuery> query(sheets->getByIndex(i), UNO_QUERY);
+    for (const auto& sheet : WorksheetsOf(document)) {
+        Reference<css::sheet::XCellRangesQuery> query(sheet, UNO_QUERY);
         if (!query.is())
             continue;
         enterAgain(query->queryFormulaCells(css::sheet::FormulaResult::STRING), false, workbookName);

@@ -3,11 +3,11 @@
 #include "automation/VbaSourceText.h"
 #include "automation/libreoffice/CellName.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/WorkbookSheets.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/FormulaResult.hpp>
@@ -15,7 +15,6 @@
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
-#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
@@ -86,12 +85,7 @@ void RefuseUncomputedWorkbookFunctions(const Reference<css::lang::XComponent>& d
 {
     if (functions.empty())
         return;
-    Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
-    if (!spreadsheet.is())
-        return;
-    Reference<css::container::XIndexAccess> sheets(spreadsheet->getSheets(), UNO_QUERY_THROW);
-    for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
-        Reference<css::sheet::XSpreadsheet> sheet(sheets->getByIndex(i), UNO_QUERY_THROW);
+    for (const auto& sheet : WorksheetsOf(document)) {
         Reference<css::sheet::XCellRangesQuery> query(sheet, UNO_QUERY_THROW);
         // The formulas of a block of formula cells in one call; only those that call a function are asked for
         // their result, which makes the office compute a cell it has not computed yet.
