@@ -50,7 +50,8 @@ void ReportWriter::dropCutLastRecord()
 {
     std::string text;
     if (const std::error_code error = ReadWholeFile(path_, text)) {
-        if (error == std::errc::no_such_file_or_directory)
+        // A new report has nothing cut; a stream (a FIFO, /dev/stdout) is written as it is.
+        if (error == std::errc::no_such_file_or_directory || error == WholeFileError::NotRegular)
             return;
         throw Error("Cannot write to \"" + path_ + "\". " + error.message());
     }

@@ -194,8 +194,7 @@ TEST(ReportWriter, ARecordCutShortGoesBeforeTheNextRunAppends)
         const ReportFormat format = ReportFormatFor(path);
         const std::string header = format == ReportFormat::Csv ? CsvHeaderLine() : "";
         const std::string first = FormatRecord(format, sampleRun());
-        const std::string second =
-            FormatRecord(format, sampleWorkbook("a.xls", WorkbookStatus::Failed, "two\nlines"));
+        const std::string second = FormatRecord(format, sampleWorkbook("a.xls", WorkbookStatus::Failed, "two\nlines"));
         const std::string whole = header + first + second;
         // Cut in the header, after the first record, inside the second (inside its quoted two-line message too).
         for (const std::size_t cut :
@@ -213,6 +212,15 @@ TEST(ReportWriter, ARecordCutShortGoesBeforeTheNextRunAppends)
             EXPECT_EQ(parsed.workbooks[1].source, "/in/b.xls");
         }
     }
+}
+
+// A report written to a stream, such as another program's standard input, is written as it is.
+TEST(ReportWriter, AReportToAStreamIsWrittenAsItIs)
+{
+    EXPECT_NO_THROW({
+        ReportWriter writer("/dev/null");
+        writer.write(sampleRun());
+    });
 }
 
 TEST(ReportRecords, AQuoteLeftOpenInTheMiddleIsAnErrorNamingItsLine)
