@@ -206,6 +206,7 @@ void RunBoard::runWorkbook(std::size_t i)
                 // No workbook starts after a failure; those before it that are still running finish.
                 stop_ = stop_ || !settings_.keepGoing;
             } else {
+                message_[i] = note;
                 outcome.message = std::move(note);
             }
         }
@@ -264,7 +265,7 @@ bool RunBoard::reportPass(RunObserver& observer)
         if (event == Event::Started)
             observer.workbookStarted(i, item);
         else if (event == Event::Finished)
-            observer.workbookFinished(i, item);
+            observer.workbookFinished(i, item, message_[i]);
         else
             observer.workbookFailed(i, item, message_[i]);
     }

@@ -65,7 +65,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<State> state_;
-    std::vector<std::string> message_; // written once, before the state says Failed
+    std::vector<std::string> message_; // written once, before the state says Failed (or Succeeded: the note)
     std::vector<bool> timedOut_;
     std::vector<bool> abandoned_;
     std::vector<std::pair<std::size_t, WorkbookOutcome>> endedQueue_; // ended, not yet passed to workbookEnded

@@ -36,8 +36,8 @@ public:
     virtual void runStarted(std::size_t /*total*/) {}
     // In source order; a workbook is reported started before it is reported finished or failed.
     virtual void workbookStarted(std::size_t /*index*/, const WorkItem& /*item*/) {}
-    // In source order.
-    virtual void workbookFinished(std::size_t /*index*/, const WorkItem& /*item*/) {}
+    // In source order; note: the engine's note on the result (WorkbookRunner), empty when there is none.
+    virtual void workbookFinished(std::size_t /*index*/, const WorkItem& /*item*/, const std::string& /*note*/) {}
     // A workbook failed and the run goes on (RunSettings::keepGoing); the failures are raised again at the end.
     // In source order, among the workbookFinished calls.
     virtual void workbookFailed(std::size_t /*index*/, const WorkItem& /*item*/, const std::string& /*message*/) {}

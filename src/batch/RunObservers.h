@@ -22,10 +22,10 @@ public:
         for (auto* o : observers_)
             o->workbookStarted(index, item);
     }
-    void workbookFinished(std::size_t index, const WorkItem& item) override
+    void workbookFinished(std::size_t index, const WorkItem& item, const std::string& note) override
     {
         for (auto* o : observers_)
-            o->workbookFinished(index, item);
+            o->workbookFinished(index, item, note);
     }
     void workbookFailed(std::size_t index, const WorkItem& item, const std::string& message) override
     {

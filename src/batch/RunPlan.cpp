@@ -1,8 +1,8 @@
 #include "batch/RunPlan.h"
 
 #include "core/PathRules.h"
+#include "core/WholeFile.h"
 
-#include <filesystem>
 #include <unordered_map>
 
 namespace zarododi {
@@ -25,9 +25,7 @@ std::vector<WorkItem> TakeOutNonRegularFiles(RunPlan& plan)
 {
     std::vector<WorkItem> taken;
     std::erase_if(plan.items, [&](const WorkItem& item) {
-        std::error_code error;
-        const auto status = std::filesystem::status(PathFromUtf8(item.source), error);
-        if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+        if (!IsStreamOrDevice(item.source))
             return false;
         taken.push_back(item);
         return true;

@@ -24,11 +24,8 @@ struct RunPlan
     std::vector<WorkItem> items;
 };
 
-// Why a file of a folder run is skipped: its name says workbook, but it is a FIFO, device or socket, which the
-// office would wait on for ever.
-inline constexpr const char* NotRegularFileMessage = "not a regular file (a FIFO, device or socket), not a workbook";
-
-// Takes the files that are not regular files (NotRegularFileMessage) out of the plan, and returns them in order.
+// Takes the FIFOs, devices and sockets out of the plan (IsStreamOrDevice: named like workbooks, but the office would
+// wait on them for ever), and returns them in order; a run lists them as skipped, NotRegularFileWords.
 std::vector<WorkItem> TakeOutNonRegularFiles(RunPlan& plan);
 
 // For each workbook of the list, the position of the other workbook whose source its result replaces (its

@@ -159,7 +159,7 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     const auto alreadyDone = applyResume(line, job, plan, err);
     const std::vector<WorkItem> notWorkbooks = TakeOutNonRegularFiles(plan);
     for (const auto& item : notWorkbooks)
-        out << "Skipped " << item.source << ": " << NotRegularFileMessage << '\n';
+        out << "Skipped " << item.source << ": " << NotRegularFileWords << '\n';
     if (line.has("dry-run")) {
         for (const auto& item : plan.items)
             out << item.source << " -> " << item.target << '\n';
@@ -200,7 +200,7 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
                 skipped.source = item.source;
                 skipped.target = item.target;
                 skipped.status = WorkbookStatus::Skipped;
-                skipped.message = NotRegularFileMessage;
+                skipped.message = NotRegularFileWords;
                 report->write(skipped);
             }
         } catch (const ValidationError&) {

@@ -47,13 +47,8 @@ void RunProgress::workbookStarted(std::size_t index, const WorkItem& item)
         drawBar(index, FileNamePart(item.source));
 }
 
-void RunProgress::workbookFinished(std::size_t index, const WorkItem& item)
+void RunProgress::workbookFinished(std::size_t index, const WorkItem& item, const std::string& note)
 {
-    std::string note;
-    if (const auto found = notes_.find(index); found != notes_.end()) {
-        note = std::move(found->second);
-        notes_.erase(found);
-    }
     if (terminal_) {
         if (!note.empty()) {
             finish();
@@ -78,14 +73,11 @@ void RunProgress::workbookFailed(std::size_t index, const WorkItem& item, const 
     out_.flush();
 }
 
-void RunProgress::workbookEnded(std::size_t index, const WorkItem& /*item*/, const WorkbookOutcome& outcome)
+void RunProgress::workbookEnded(std::size_t /*index*/, const WorkItem& /*item*/, const WorkbookOutcome& outcome)
 {
     switch (outcome.status) {
     case WorkbookStatus::Done:
         ++done_;
-        // Shown with the workbook's line, which comes after its end.
-        if (!outcome.message.empty())
-            notes_[index] = outcome.message;
         break;
     case WorkbookStatus::Failed:
         ++failed_;

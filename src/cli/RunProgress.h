@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <ostream>
 #include <utility>
 
@@ -30,7 +29,7 @@ public:
 
     void runStarted(std::size_t total) override;
     void workbookStarted(std::size_t index, const WorkItem& item) override;
-    void workbookFinished(std::size_t index, const WorkItem& item) override;
+    void workbookFinished(std::size_t index, const WorkItem& item, const std::string& note) override;
     void workbookFailed(std::size_t index, const WorkItem& item, const std::string& message) override;
     void workbookEnded(std::size_t index, const WorkItem& item, const WorkbookOutcome& outcome) override;
     // Ends the bar's line so that what follows starts on a line of its own.
@@ -49,7 +48,6 @@ private:
     bool barShown_ = false;
     Clock::time_point started_;
     std::size_t done_ = 0, failed_ = 0, skipped_ = 0, interrupted_ = 0;
-    std::map<std::size_t, std::string> notes_; // of done workbooks not yet shown
 };
 
 // The rate and the time left as the bar shows them: "3.5/s 0:42 left"; "" before the first workbook ended.

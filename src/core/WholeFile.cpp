@@ -2,6 +2,7 @@
 
 #include "core/PathRules.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -65,6 +66,13 @@ std::FILE* createTemporaryBeside(const fs::path& target, fs::path& temporary, st
 
 } // namespace
 
+bool IsStreamOrDevice(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(PathFromUtf8(path), error);
+    return !error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
 const std::error_category& WholeFileCategory()
 {
     struct Category final : std::error_category
@@ -73,8 +81,11 @@ const std::error_category& WholeFileCategory()
         std::string message(int error) const override
         {
             switch (static_cast<WholeFileError>(error)) {
-            case WholeFileError::NotRegular:
-                return "Not a regular file (a FIFO, device or socket)";
+            case WholeFileError::NotRegular: {
+                std::string words = NotRegularFileWords;
+                words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+                return words;
+            }
             case WholeFileError::TooLarge:
                 return "Larger than " + std::to_string(WholeFileLimit >> 20) + " MiB";
             }
@@ -97,7 +108,7 @@ std::error_code ReadWholeFile(const std::string& path, std::string& contents)
     const fs::file_status status = fs::status(PathFromUtf8(path), statusError);
     if (!statusError && fs::is_directory(status))
         return std::make_error_code(std::errc::is_a_directory);
-    if (!statusError && fs::exists(status) && !fs::is_regular_file(status))
+    if (IsStreamOrDevice(path))
         return WholeFileError::NotRegular;
     std::error_code sizeError;
     if (const auto size = fs::file_size(PathFromUtf8(path), sizeError); !sizeError && size > WholeFileLimit)

@@ -1,10 +1,17 @@
 #pragma once
 
-#include <string>
 #include <cstdint>
+#include <string>
 #include <system_error>
 
 namespace zarododi {
+
+// What a FIFO, device or socket is called where it is refused: such a file is never opened to be read (reading one
+// may wait for ever or never end).
+inline constexpr const char* NotRegularFileWords = "not a regular file (a FIFO, device or socket)";
+
+// True for an existing FIFO, device or socket, links followed (a folder or a regular file is none).
+bool IsStreamOrDevice(const std::string& path);
 
 // Why a file is not read whole, beside the system's errors.
 enum class WholeFileError { NotRegular = 1, TooLarge };
@@ -16,8 +23,8 @@ inline constexpr std::uintmax_t WholeFileLimit = std::uintmax_t(2) << 30;
 
 // Reads a whole file as bytes. Returns the system's error when the file cannot be opened or read (a missing file
 // gives std::errc::no_such_file_or_directory, a folder std::errc::is_a_directory), WholeFileError::NotRegular for
-// a FIFO, device or socket, which is not even opened (reading one could wait for ever or never end), and WholeFileError::TooLarge for a file
-// beyond WholeFileLimit; contents is left empty then.
+// a FIFO, device or socket, which is not even opened (reading one could wait for ever or never end), and
+// WholeFileError::TooLarge for a file beyond WholeFileLimit; contents is left empty then.
 std::error_code ReadWholeFile(const std::string& path, std::string& contents);
 
 // Writes a file that nobody else sees yet (a temporary file before it is renamed into its place) over, and flushes

@@ -3,7 +3,6 @@
 #include <QThread>
 
 #include <exception>
-#include <map>
 
 namespace zarododi::ui {
 
@@ -30,22 +29,12 @@ public:
         stopIfCancelled();
         emit run_.workbookStarted(static_cast<int>(index), total_, QString::fromStdString(item.source));
     }
-    void workbookFinished(std::size_t index, const WorkItem& item) override
+    void workbookFinished(std::size_t index, const WorkItem& item, const std::string& note) override
     {
         ++done_;
-        QString note;
-        if (const auto found = notes_.find(index); found != notes_.end()) {
-            note = QString::fromStdString(found->second);
-            notes_.erase(found);
-        }
-        emit run_.workbookFinished(static_cast<int>(index), QString::fromStdString(item.source), note);
+        emit run_.workbookFinished(static_cast<int>(index), QString::fromStdString(item.source),
+                                   QString::fromStdString(note));
         stopIfCancelled();
-    }
-    // A workbook's end comes before its report in source order.
-    void workbookEnded(std::size_t index, const WorkItem&, const WorkbookOutcome& outcome) override
-    {
-        if (outcome.status == WorkbookStatus::Done && !outcome.message.empty())
-            notes_[index] = outcome.message;
     }
     void workbookFailed(std::size_t index, const WorkItem& item, const std::string& message) override
     {
@@ -65,7 +54,6 @@ private:
     const std::atomic<bool>& cancel_;
     std::size_t& done_;
     int total_ = 0;
-    std::map<std::size_t, std::string> notes_;
 };
 
 } // namespace

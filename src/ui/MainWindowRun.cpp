@@ -2,6 +2,7 @@
 
 #include "batch/RunExecution.h"
 #include "core/ValidationError.h"
+#include "core/WholeFile.h"
 #include "job/ExecutionChoices.h"
 #include "job/PrepareRun.h"
 #include "job/RunHistory.h"
@@ -89,7 +90,7 @@ void MainWindow::startRun()
     SetBoxEntries(targetBox, history.targets);
     resultsList->clear();
     for (const WorkItem& item : notWorkbooks)
-        addResult(QString::fromStdString(item.source), "Skipped", NotRegularFileMessage, false);
+        addResult(QString::fromStdString(item.source), "Skipped", NotRegularFileWords, false);
     statusLine->showMessage(RunMessages::Started);
     if (minimizeAfterStart)
         showMinimized();

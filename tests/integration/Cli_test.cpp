@@ -5,6 +5,7 @@
 
 #include "batch/ReportRecords.h"
 #include "batch/RunPlan.h"
+#include "core/WholeFile.h"
 #include "settings/ListFile.h"
 
 #include <gmock/gmock.h>
@@ -246,7 +247,7 @@ TEST_F(CliTest, AFifoInTheSourceFolderIsListedAsSkipped)
     ASSERT_EQ(parsed.workbooks.size(), 3u);
     EXPECT_EQ(parsed.workbooks[0].source, fifo);
     EXPECT_EQ(parsed.workbooks[0].status, WorkbookStatus::Skipped);
-    EXPECT_EQ(parsed.workbooks[0].message, NotRegularFileMessage);
+    EXPECT_EQ(parsed.workbooks[0].message, NotRegularFileWords);
     EXPECT_FALSE(fs::exists(target + "/waiting.xlsx"));
 }
 

@@ -42,7 +42,10 @@ struct Recorder : RunObserver
     }
     void runStarted(std::size_t total) override { note("started " + std::to_string(total)); }
     void workbookStarted(std::size_t index, const WorkItem&) override { note("begin " + std::to_string(index)); }
-    void workbookFinished(std::size_t index, const WorkItem&) override { note("end " + std::to_string(index)); }
+    void workbookFinished(std::size_t index, const WorkItem&, const std::string&) override
+    {
+        note("end " + std::to_string(index));
+    }
     void workbookFailed(std::size_t index, const WorkItem&, const std::string& message) override
     {
         note("failed " + std::to_string(index) + " " + message);
@@ -500,7 +503,10 @@ TEST(ExecuteRun, AFailingObserverEndsTheRunAfterTheWorkersHaveStopped)
 {
     struct Throwing : RunObserver
     {
-        void workbookFinished(std::size_t, const WorkItem&) override { throw std::runtime_error("window gone"); }
+        void workbookFinished(std::size_t, const WorkItem&, const std::string&) override
+        {
+            throw std::runtime_error("window gone");
+        }
     } observer;
     std::atomic<int> running{0};
     EXPECT_THROW(ExecuteRun(
@@ -659,7 +665,7 @@ TEST(ExecuteRun, AnObserverThatRaisesStopsTheRunWithoutCuttingAWorkbookShort)
     {
         Signals& signals;
         explicit Cancelling(Signals& s) : signals(s) {}
-        void workbookFinished(std::size_t, const WorkItem&) override
+        void workbookFinished(std::size_t, const WorkItem&, const std::string&) override
         {
             signals.raise("cancelled");
             throw std::runtime_error("cancelled");

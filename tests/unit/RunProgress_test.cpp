@@ -75,13 +75,13 @@ TEST(RunProgressLines, WithoutTerminalEachEndedWorkbookHasALine)
     progress.runStarted(3);
     progress.workbookStarted(0, Item("a.xlsx"));
     progress.workbookEnded(0, Item("a.xlsx"), {WorkbookStatus::Done, {}, 1});
-    progress.workbookFinished(0, Item("a.xlsx"));
+    progress.workbookFinished(0, Item("a.xlsx"), "");
     progress.workbookStarted(1, Item("b.xls"));
     progress.workbookEnded(1, Item("b.xls"), {WorkbookStatus::Failed, "broken", 1});
     progress.workbookFailed(1, Item("b.xls"), "broken");
     progress.workbookStarted(2, Item("c.xlsx"));
     progress.workbookEnded(2, Item("c.xlsx"), {WorkbookStatus::Done, {}, 1});
-    progress.workbookFinished(2, Item("c.xlsx"));
+    progress.workbookFinished(2, Item("c.xlsx"), "");
     progress.finish();
     // No bar, no carriage return: a log file gets plain lines.
     EXPECT_EQ(out.str(), "[1/3] /in/a.xlsx -> /out/a.xlsx\n"
@@ -89,7 +89,7 @@ TEST(RunProgressLines, WithoutTerminalEachEndedWorkbookHasALine)
                          "[3/3] /in/c.xlsx -> /out/c.xlsx\n");
 }
 
-// The engine's note on a result follows that workbook's line, also when the workbook ended before the line came.
+// The engine's note on a result follows that workbook's line.
 TEST(RunProgressLines, ANoteOnAResultIsShownWithItsWorkbook)
 {
     for (const bool terminal : {false, true}) {
@@ -101,8 +101,8 @@ TEST(RunProgressLines, ANoteOnAResultIsShownWithItsWorkbook)
         progress.workbookStarted(1, Item("b.xlsm"));
         progress.workbookEnded(1, Item("b.xlsm"), {WorkbookStatus::Done, "code changed", 1});
         progress.workbookEnded(0, Item("a.xlsm"), {WorkbookStatus::Done, {}, 1});
-        progress.workbookFinished(0, Item("a.xlsm"));
-        progress.workbookFinished(1, Item("b.xlsm"));
+        progress.workbookFinished(0, Item("a.xlsm"), "");
+        progress.workbookFinished(1, Item("b.xlsm"), "code changed");
         progress.finish();
         if (!terminal) {
             EXPECT_EQ(out.str(), "[1/2] /in/a.xlsm -> /out/a.xlsm\n"
@@ -126,7 +126,7 @@ TEST(RunProgressLines, OnATerminalTheBarIsRedrawnInPlaceWithCountRateAndTimeLeft
     const std::string beforeAnyEnded = out.str();
     clock.advance(2);
     progress.workbookEnded(0, Item("a.xlsx"), {WorkbookStatus::Done, {}, 2});
-    progress.workbookFinished(0, Item("a.xlsx"));
+    progress.workbookFinished(0, Item("a.xlsx"), "");
     const std::string afterFirst = out.str().substr(beforeAnyEnded.size());
     progress.finish();
 
@@ -150,7 +150,7 @@ TEST(RunProgressLines, TheBarCutsALongNameButNeverTheTimeLeft)
     const std::string name = std::string(50, 'n') + ".xlsx";
     clock.advance(10);
     progress.workbookEnded(0, Item(name), {WorkbookStatus::Done, {}, 10});
-    progress.workbookFinished(0, Item(name));
+    progress.workbookFinished(0, Item(name), "");
     // 100000 left at 0.1 a second: 277:46:40, longer than the room the rate usually takes.
     EXPECT_THAT(out.str(), HasSubstr("] 1/100001 0.1/s 277:46:40 left "));
     EXPECT_THAT(out.str(), HasSubstr(" " + std::string(37, 'n') + "..."));

@@ -24,8 +24,6 @@
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/io/IOException.hpp>
 
-#include <filesystem>
-
 namespace zarododi::lo {
 
 using css::uno::Reference;
@@ -45,12 +43,6 @@ void RequireArguments(const std::string& member, const std::vector<Variant>& arg
 namespace {
 
 using WorkbookId = OfficeInstance::WorkbookId;
-
-bool SameFile(const std::string& a, const std::string& b)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), error) && !error;
-}
 
 constexpr const char* PlaceholderModule = "ZarododiProjectPlace";
 
@@ -191,7 +183,7 @@ private:
         RequireArguments("SaveAs", args, 1);
         const std::string target = args[SaveAsFileName].toString();
         const Variant format = args.size() > SaveAsFileFormat ? args[SaveAsFileFormat] : Variant::omitted();
-        if (instance_->onlyPropertiesSet(workbook_) && SameFile(target, instance_->pathOf(workbook_))) {
+        if (instance_->onlyPropertiesSet(workbook_) && PathKey(target) == PathKey(instance_->pathOf(workbook_))) {
             writePropertiesIntoFile(target);
             return {};
         }
@@ -201,19 +193,23 @@ private:
             const std::string source = instance_->pathOf(workbook_);
             RefuseSheetKindLoss(instance_->process().context(), document, source);
             RefuseCellsTheFormatCannotHold(document, filter, source, target);
-            if (!source.empty() && instance_->loadedWithCode(workbook_))
-                if (const auto project = ReadVbaProject(source))
-                    RefuseUncomputedWorkbookFunctions(document, WorkbookFunctionNames(*project), source);
             // The office writes the project as its import rewrote it, in an order of its own. Unless a macro
             // changed the workbook's code, the result gets the source file's project as stored there; otherwise
-            // the office's project in the workbook's order.
+            // the office's project in the workbook's order. The source file is read once, for that and for the cells
+            // that call its functions.
+            const bool codeChanged = !instance_->codeAsLoaded(workbook_);
+            const bool loadedWithCode = !source.empty() && instance_->loadedWithCode(workbook_);
             std::optional<std::string> sourceBytes;
-            const bool codeAsLoaded = instance_->codeAsLoaded(workbook_);
-            if (!source.empty() && codeAsLoaded) {
+            if (!source.empty() && (loadedWithCode || !codeChanged)) {
                 sourceBytes.emplace();
                 if (const std::error_code error = ReadWholeFile(source, *sourceBytes))
                     throw Error("The workbook '" + source + "' cannot be read: " + error.message());
             }
+            if (loadedWithCode)
+                if (const auto project = ParseVbaProject(*sourceBytes, source))
+                    RefuseUncomputedWorkbookFunctions(document, WorkbookFunctionNames(*project), source);
+            if (codeChanged)
+                sourceBytes.reset();
             std::vector<std::string> order;
             for (const ProjectModule& module : ProjectModulesOf(VbaLibraryOf(document), source))
                 order.push_back(module.name);
@@ -234,7 +230,7 @@ private:
             } catch (const css::io::IOException& e) {
                 throw Error("The result could not be written to '" + target + "': " + ExceptionText(e));
             }
-            return codeAsLoaded || !FilterKeepsMacros(filter) ? std::string() : std::string(CodeChangedNote);
+            return codeChanged && FilterKeepsMacros(filter) ? std::string(CodeChangedNote) : std::string();
         });
     }
 

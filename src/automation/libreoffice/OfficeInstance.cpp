@@ -8,6 +8,7 @@
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookKind.h"
 #include "core/PathRules.h"
+#include "core/WholeFile.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -96,8 +97,8 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
     if (fs::is_directory(file, ec))
         throw Error("'" + path + "' is a folder, not a workbook");
     // Reading a FIFO waits for a writer, a device may never end: neither is opened.
-    if (!fs::is_regular_file(file, ec))
-        throw Error("'" + path + "' is not a regular file (a FIFO, device or socket), not a workbook");
+    if (IsStreamOrDevice(file.string()))
+        throw Error("'" + path + "' is " + NotRegularFileWords + ", not a workbook");
 
     const std::string normal = file.lexically_normal().string();
     if (const WorkbookId reused = reuseKeptLibrary(normal))
