@@ -170,6 +170,7 @@ void MainWindow::showRunFailure(const std::string& text, int status)
 void MainWindow::addResult(const QString& source, const QString& status, const QString& message, bool failed)
 {
     auto* row = new QTreeWidgetItem({source, status, message});
+    row->setToolTip(2, message); // the whole text where the column cuts it
     if (failed) {
         // Failures stay above the workbooks that went well, in the order they came.
         int position = 0;
