@@ -58,6 +58,16 @@ const char* const CountingModule = "Dim moduleCount As Long\n"
                                    "    moduleCount = moduleCount + 1\n"
                                    "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = moduleCount\n"
                                    "    ThisWorkbook.Close False\n"
+                                   "End Sub\n"
+                                   // The office runs what it has waiting while a macro calls DoEvents.
+                                   "Sub CloseLibraryThenGoOn()\n"
+                                   "    Dim i As Long\n"
+                                   "    ThisWorkbook.Close False\n"
+                                   "    For i = 1 To 200\n"
+                                   "        DoEvents\n"
+                                   "    Next\n"
+                                   "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = \"went on\"\n"
+                                   "    Err.Raise 5\n"
                                    "End Sub\n";
 
 const char* const OtherModule = "Public otherCount As Long\n";
@@ -162,15 +172,6 @@ protected:
 
 class KeptLibrary : public KeptLibraryTest, public ::testing::WithParamInterface<KeptCase>
 {
-protected:
-    void SetUp() override
-    {
-        // LibreOffice closes a library closed by its own running macro only after the macro, and on a busy machine
-        // now and then deadlocks doing so (7.4 and 25.2; README "VBA on LibreOffice"): the case would hang the run.
-        if (std::string(GetParam().macro) == "CountThenCloseLibrary")
-            GTEST_SKIP() << "the office may deadlock when a macro closes its own library";
-        KeptLibraryTest::SetUp();
-    }
 };
 
 TEST_P(KeptLibrary, GivesTheResultsOfALibraryLoadedForEveryWorkbook)
@@ -197,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Macros, KeptLibrary,
                                            KeptCase{"CountInOtherModule", "1", true},
                                            KeptCase{"CountInLibraryCell", "1", false},
                                            KeptCase{"ReportLibrarySaved", "TRUE", true},
-                                           KeptCase{"CountThenCloseLibrary", "failed: Subscript out of range", false}),
+                                           KeptCase{"CountThenCloseLibrary", "failed: Subscript out of range", false},
+                                           KeptCase{"CloseLibraryThenGoOn", "failed: Subscript out of range", false}),
                          [](const auto& info) { return std::string(info.param.macro); });
 
 TEST_F(KeptLibraryTest, ALibraryWhoseFileChangedIsLoadedFromTheFile)

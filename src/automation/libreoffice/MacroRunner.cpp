@@ -11,6 +11,7 @@
 #include "automation/libreoffice/LibraryPreparation.h"
 #include "automation/libreoffice/OfficeErrorText.h"
 #include "automation/libreoffice/OfficeInstance.h"
+#include "automation/libreoffice/OwnCloseInterception.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/VbaProjectFile.h"
@@ -326,8 +327,16 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
     if (!target.document.is())
         throw Error(MacroNotFoundMessage(reference));
 
-    const std::string report =
-        guard([&] { return runThroughTrampoline(target, arguments, pool_->options().keepLibrary); });
+    const std::string report = guard([&] {
+        OwnCloseInterception ownClose(target.document);
+        std::string answer = runThroughTrampoline(target, arguments, pool_->options().keepLibrary);
+        if (ownClose.closeAsked()) {
+            // Excel ends the macro at the close: an error raised by what ran after it does not count.
+            closeAfterMacro(target.document);
+            answer = SucceededReport;
+        }
+        return answer;
+    });
     {
         const int bound = pool_->options().answerSeconds;
         AnswerWatchdog watchdog([this] { process_->kill(); }, bound);

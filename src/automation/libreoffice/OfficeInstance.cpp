@@ -311,6 +311,17 @@ void OfficeInstance::close(WorkbookId id)
     std::erase_if(workbooks_, [&](const Workbook& w) { return w.id == id; });
 }
 
+void OfficeInstance::closeAfterMacro(const Document& document)
+{
+    for (const Workbook& w : workbooks_)
+        if (w.document == document) {
+            close(w.id);
+            return;
+        }
+    listedCurrent_ = false;
+    guard([&] { closeDocument(document); });
+}
+
 std::vector<OfficeInstance::Document> OfficeInstance::desktopDocuments() const
 {
     std::vector<Document> documents;

@@ -141,6 +141,8 @@ private:
     // Brings the workbook list up to date after a macro: workbooks it closed leave the list, those it opened
     // join at the end.
     void syncWorkbooks();
+    // Closes, without saving, a workbook whose macro asked to close it (OwnCloseInterception.h).
+    void closeAfterMacro(const Document& document);
     bool closeAllDocuments();
 
     std::shared_ptr<OfficePool> pool_;
