@@ -1,10 +1,18 @@
+// An office that stops answering is ended within a bound, and takes no result with it as if it were whole.
+#include "integration/SharedOffice.h"
+
+#include "automation/AutomationFactory.h"
+#include "automation/OfficeCalls.h"
 #include "automation/libreoffice/AnswerWatchdog.h"
+#include "automation/libreoffice/LibreOfficeEngine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <thread>
 
 namespace zarododi::test {
@@ -29,6 +37,73 @@ TEST(AnswerWatchdog, EndsACallThatOutlastsItsBoundAndLeavesAnAnswerAlone)
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "the watchdog goes with the answer";
     EXPECT_EQ(ended, 1);
     EXPECT_THAT(lo::OfficeStoppedAnsweringText(60), ::testing::HasSubstr("ended after 60 s"));
+}
+
+// The office is stopped (SIGSTOP) at a point of an instance's work, and must not hold that work up for longer than
+// its bound.
+class StuckOffice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateWorkbook(Office(), folder.path("book.xlsx"), {{"", "A1", Variant("kept")}});
+        LibreOfficeEngineOptions options;
+        options.profileRoot = folder.path("profiles");
+        options.answerSeconds = 2;
+        options.storeSeconds = 3;
+        installed.emplace(MakeLibreOfficeFactory(options));
+        application = CreateAutomationObject(OfficeProgId);
+        pid = LibreOfficeProcessId(application);
+        ASSERT_GT(pid, 0);
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0)
+            ::kill(pid, SIGCONT); // a test that failed leaves no stopped office behind
+    }
+
+    void saveAs(const std::string& target)
+    {
+        std::vector<Variant> args(11, Variant::omitted());
+        args[0] = Variant(target);
+        OpenWorkbookAt(*application, 1)->call("SaveAs", args);
+    }
+
+    TestFolder folder;
+    std::optional<ScopedAutomationFactory> installed;
+    DispatchPtr application;
+    int pid = -1;
+};
+
+TEST_F(StuckOffice, AStoreThatDoesNotComeBackFailsWithinItsBoundAndLeavesNoTarget)
+{
+    zarododi::OpenWorkbook(*application, folder.path("book.xlsx"));
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        saveAs(folder.path("out.xlsx"));
+        ADD_FAILURE() << "the store of a stopped office came back";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), lo::OfficeStoppedAnsweringText(3));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("out.xlsx")));
+    EXPECT_EQ(CellText(Office(), folder.path("book.xlsx"), "", "A1"), "kept");
+    application->call("Quit");
+    EXPECT_FALSE(ProcessAlive(pid));
+}
+
+TEST_F(StuckOffice, AQuitThatDoesNotComeBackEndsTheOfficeWithinItsBoundAndKeepsTheResult)
+{
+    zarododi::OpenWorkbook(*application, folder.path("book.xlsx"));
+    saveAs(folder.path("out.xlsx"));
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const auto started = std::chrono::steady_clock::now();
+    application->call("Quit");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_FALSE(ProcessAlive(pid));
+    EXPECT_EQ(CellText(Office(), folder.path("out.xlsx"), "", "A1"), "kept");
 }
 
 } // namespace

@@ -187,50 +187,53 @@ private:
             writePropertiesIntoFile(target);
             return {};
         }
-        return instance_->guard([&] {
-            const auto document = instance_->document(workbook_);
-            const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
-            const std::string source = instance_->pathOf(workbook_);
-            RefuseSheetKindLoss(instance_->process().context(), document, source);
-            RefuseCellsTheFormatCannotHold(document, filter, source, target);
-            // The office writes the project as its import rewrote it, in an order of its own. Unless a macro
-            // changed the workbook's code, the result gets the source file's project as stored there; otherwise
-            // the office's project in the workbook's order. The source file is read once, for that and for the cells
-            // that call its functions.
-            const bool codeChanged = !instance_->codeAsLoaded(workbook_);
-            const bool loadedWithCode = !source.empty() && instance_->loadedWithCode(workbook_);
-            std::optional<std::string> sourceBytes;
-            if (!source.empty() && (loadedWithCode || !codeChanged)) {
-                sourceBytes.emplace();
-                if (const std::error_code error = ReadWholeFile(source, *sourceBytes))
-                    throw Error("The workbook '" + source + "' cannot be read: " + error.message());
-            }
-            if (loadedWithCode)
-                if (const auto project = ParseVbaProject(*sourceBytes, source))
-                    RefuseUncomputedWorkbookFunctions(document, WorkbookFunctionNames(*project), source);
-            if (codeChanged)
-                sourceBytes.reset();
-            std::vector<std::string> order;
-            for (const ProjectModule& module : ProjectModulesOf(VbaLibraryOf(document), source))
-                order.push_back(module.name);
-            PrepareForExcelStore(document, filter, source.empty() ? target : source);
-            try {
-                StoreDocument(document, target, filter, [&](const std::string& written) {
-                    if (sourceBytes && FilterKeepsMacros(filter) && !FileHoldsVbaProject(written) &&
-                        HoldsVbaProject(*sourceBytes)) {
-                        // The office writes no project whose modules hold no code (document modules with nothing
-                        // but their attributes). With a module of one comment line it writes one, with everything
-                        // a workbook needs to have it; the source's project then takes its place.
-                        AddVbaModule(document, PlaceholderModule, "' The workbook's project is written in its place.");
-                        WriteDocumentFile(document, written, filter, target);
-                    }
-                    if (!sourceBytes || !GiveSourceProject(written, *sourceBytes, source))
-                        PutModulesInOrder(written, order);
-                });
-            } catch (const css::io::IOException& e) {
-                throw Error("The result could not be written to '" + target + "': " + ExceptionText(e));
-            }
-            return codeChanged && FilterKeepsMacros(filter) ? std::string(CodeChangedNote) : std::string();
+        return instance_->bounded(instance_->storeSeconds(), [&] {
+            return instance_->guard([&] {
+                const auto document = instance_->document(workbook_);
+                const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
+                const std::string source = instance_->pathOf(workbook_);
+                RefuseSheetKindLoss(instance_->process().context(), document, source);
+                RefuseCellsTheFormatCannotHold(document, filter, source, target);
+                // The office writes the project as its import rewrote it, in an order of its own. Unless a macro
+                // changed the workbook's code, the result gets the source file's project as stored there; otherwise
+                // the office's project in the workbook's order. The source file is read once, for that and for the
+                // cells that call its functions.
+                const bool codeChanged = !instance_->codeAsLoaded(workbook_);
+                const bool loadedWithCode = !source.empty() && instance_->loadedWithCode(workbook_);
+                std::optional<std::string> sourceBytes;
+                if (!source.empty() && (loadedWithCode || !codeChanged)) {
+                    sourceBytes.emplace();
+                    if (const std::error_code error = ReadWholeFile(source, *sourceBytes))
+                        throw Error("The workbook '" + source + "' cannot be read: " + error.message());
+                }
+                if (loadedWithCode)
+                    if (const auto project = ParseVbaProject(*sourceBytes, source))
+                        RefuseUncomputedWorkbookFunctions(document, WorkbookFunctionNames(*project), source);
+                if (codeChanged)
+                    sourceBytes.reset();
+                std::vector<std::string> order;
+                for (const ProjectModule& module : ProjectModulesOf(VbaLibraryOf(document), source))
+                    order.push_back(module.name);
+                PrepareForExcelStore(document, filter, source.empty() ? target : source);
+                try {
+                    StoreDocument(document, target, filter, [&](const std::string& written) {
+                        if (sourceBytes && FilterKeepsMacros(filter) && !FileHoldsVbaProject(written) &&
+                            HoldsVbaProject(*sourceBytes)) {
+                            // The office writes no project whose modules hold no code (document modules with nothing
+                            // but their attributes). With a module of one comment line it writes one, with everything
+                            // a workbook needs to have it; the source's project then takes its place.
+                            AddVbaModule(document, PlaceholderModule,
+                                         "' The workbook's project is written in its place.");
+                            WriteDocumentFile(document, written, filter, target);
+                        }
+                        if (!sourceBytes || !GiveSourceProject(written, *sourceBytes, source))
+                            PutModulesInOrder(written, order);
+                    });
+                } catch (const css::io::IOException& e) {
+                    throw Error("The result could not be written to '" + target + "': " + ExceptionText(e));
+                }
+                return codeChanged && FilterKeepsMacros(filter) ? std::string(CodeChangedNote) : std::string();
+            });
         });
     }
 

@@ -28,9 +28,12 @@ struct LibreOfficeEngineOptions
     // limit), or once its resident memory exceeds this many MiB (0: no limit).
     std::size_t instancesPerProcess = 0;
     std::size_t processMemoryLimitMiB = 0;
-    // How long the office may take to list its documents once a macro has ended, which it does at once unless it
-    // stopped answering; past it the office is ended and the workbook fails (0: no bound).
+    // How long the office may take to list or close its documents once a macro has ended, which it does at once
+    // unless it stopped answering; past it the office is ended and the workbook fails (0: no bound).
     int answerSeconds = 60;
+    // How long the office may take to write a workbook (0: no bound); past it the office is ended and the
+    // workbook fails. A run's own --timeout bounds the whole workbook besides.
+    int storeSeconds = 600;
 };
 
 // A factory for "Excel.Application" backed by LibreOffice. The factory keeps what the options share

@@ -4,7 +4,6 @@
 // travel as invoke arguments.
 #include "automation/MacroNames.h"
 #include "automation/VbaSourceText.h"
-#include "automation/libreoffice/AnswerWatchdog.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/KeptLibrary.h"
@@ -337,17 +336,7 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
         }
         return answer;
     });
-    {
-        const int bound = pool_->options().answerSeconds;
-        AnswerWatchdog watchdog([this] { process_->kill(); }, bound);
-        try {
-            syncWorkbooks();
-        } catch (const Error&) {
-            if (watchdog.fired())
-                throw Error(OfficeStoppedAnsweringText(bound));
-            throw;
-        }
-    }
+    bounded(pool_->options().answerSeconds, [&] { syncWorkbooks(); });
     const std::string failed = FailedReport;
     if (report.rfind(failed, 0) == 0)
         throw Error(macroErrorText(report.substr(failed.size())));

@@ -407,14 +407,25 @@ bool OfficeInstance::closeAllDocuments()
     return clean;
 }
 
+int OfficeInstance::storeSeconds() const
+{
+    return pool_->options().storeSeconds;
+}
+
 void OfficeInstance::quit()
 {
     if (quit_ || !process_)
         return;
     quit_ = true;
     bool clean = !failed_ && process_->running();
-    if (process_->running())
-        clean = closeAllDocuments() && clean;
+    if (process_->running()) {
+        // A close that does not come back leaves the results whole: they were written before.
+        try {
+            clean = bounded(pool_->options().answerSeconds, [&] { return closeAllDocuments(); }) && clean;
+        } catch (const Error&) {
+            clean = false;
+        }
+    }
     workbooks_.clear();
     kept_.reset();
     listed_.clear();

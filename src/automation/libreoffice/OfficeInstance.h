@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/Variant.h"
+#include "automation/libreoffice/AnswerWatchdog.h"
 #include "automation/libreoffice/KeptLibrary.h"
 #include "automation/libreoffice/LibraryPreparation.h"
 #include "automation/libreoffice/OfficePool.h"
@@ -60,6 +61,22 @@ public:
             fail(e, false);
         }
     }
+
+    // Office work that comes back at once unless the office stopped answering: past the bound (seconds, 0: none)
+    // the office process is killed and the work fails with OfficeStoppedAnsweringText.
+    template <class F> auto bounded(int seconds, F&& work) -> decltype(work())
+    {
+        AnswerWatchdog watchdog([this] { process_->kill(); }, seconds);
+        try {
+            return work();
+        } catch (const Error&) {
+            if (watchdog.fired())
+                throw Error(OfficeStoppedAnsweringText(seconds));
+            throw;
+        }
+    }
+    // The bound of writing a workbook.
+    int storeSeconds() const;
 
     pid_t processId() const { return process_ ? process_->pid() : -1; }
     bool displayAlerts = true;
