@@ -1,8 +1,11 @@
 #include "automation/MacroArguments.h"
 
+#include "core/ValidationError.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace zarododi {
 
@@ -136,25 +139,51 @@ double toDouble(const std::string& token)
 
 } // namespace
 
-int ParseMacroArguments(std::string parameters, MacroArgumentArray& arguments)
+namespace {
+
+// The parameter string cut into its tokens, at most `limit` of them.
+std::vector<std::string> splitArguments(const std::string& parameters, std::size_t limit)
 {
     std::string rest = collapseDoubledQuotes(parameters + ",");
-    int count = 0;
+    std::vector<std::string> tokens;
     do {
         auto cut = tokenCut(rest);
-        std::string token = rest.substr(0, cut);
+        tokens.push_back(rest.substr(0, cut));
         rest.erase(0, cut + 1);
+    } while (!rest.empty() && tokens.size() < limit);
+    return tokens;
+}
 
-        Variant& slot = arguments[static_cast<std::size_t>(count)];
-        ++count;
+} // namespace
+
+int ParseMacroArguments(std::string parameters, MacroArgumentArray& arguments)
+{
+    std::vector<std::string> tokens = splitArguments(parameters, MaxMacroArguments);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        std::string& token = tokens[i];
+        Variant& slot = arguments[i];
         if (token.empty())
             slot = Variant::omitted();
         else if (IsStringArgument(token))
             slot = Variant(token);
         else
             ToNumericArgument(token, slot);
-    } while (!rest.empty() && count < MaxMacroArguments);
-    return count;
+    }
+    return static_cast<int>(tokens.size());
+}
+
+std::size_t CountMacroArguments(const std::string& parameters)
+{
+    return splitArguments(parameters, std::string::npos).size();
+}
+
+void CheckMacroArgumentCount(const std::string& parameters)
+{
+    const std::size_t count = CountMacroArguments(parameters);
+    if (count > MaxMacroArguments)
+        throw ValidationError("The parameter string holds " + std::to_string(count) +
+                                  " arguments; a macro takes at most " + std::to_string(MaxMacroArguments),
+                              RunField::Parameters);
 }
 
 bool IsStringArgument(std::string& token)

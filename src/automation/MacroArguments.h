@@ -11,8 +11,15 @@ inline constexpr int MaxMacroArguments = 10;
 using MacroArgumentArray = std::array<Variant, MaxMacroArguments>;
 
 // Parses a parameter string into the caller's argument slots (all empty before the call) and returns the
-// count, 1 to 10. Never fails.
+// count, 1 to 10; arguments past the tenth are left out (CheckMacroArgumentCount refuses them before a run).
 int ParseMacroArguments(std::string parameters, MacroArgumentArray& arguments);
+
+// The number of arguments the parameter string holds, also past MaxMacroArguments.
+std::size_t CountMacroArguments(const std::string& parameters);
+
+// Raises ValidationError (the parameters at fault) naming the count when the string holds more arguments than a
+// macro call passes: they would be dropped.
+void CheckMacroArgumentCount(const std::string& parameters);
 
 // True when the token is passed as a string; a quoted token is replaced by its inner text.
 bool IsStringArgument(std::string& token);

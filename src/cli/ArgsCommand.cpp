@@ -8,6 +8,7 @@ namespace {
 
 int runArgs(const CommandLine& line, std::ostream& out, std::ostream& /*err*/)
 {
+    CheckMacroArgumentCount(line.positional(0));
     MacroArgumentArray arguments;
     int count = ParseMacroArguments(line.positional(0), arguments);
     for (int i = 0; i < count; ++i) {

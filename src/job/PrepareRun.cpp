@@ -1,5 +1,6 @@
 #include "job/PrepareRun.h"
 
+#include "automation/MacroArguments.h"
 #include "core/CollectFiles.h"
 #include "core/PathRules.h"
 #include "core/ValidationError.h"
@@ -60,6 +61,7 @@ RunPlan PrepareRun(const RunChoices& choices, const std::string& libraryFolder)
         throw ValidationError(RunMessages::MacrosNotFound, RunField::Macro);
     if (choices.parameters.find_first_of("\r\n") != std::string::npos)
         throw ValidationError(RunMessages::ParametersWithLineBreak, RunField::Parameters);
+    CheckMacroArgumentCount(choices.parameters);
     plan.macro = choices.macro;
     plan.parameters = choices.parameters;
     plan.folderMode = choices.folderMode;

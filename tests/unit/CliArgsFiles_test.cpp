@@ -37,6 +37,14 @@ TEST(CliArgs, OneLinePerArgument)
     }
 }
 
+TEST(CliArgs, MoreArgumentsThanAMacroTakesAreRefused)
+{
+    auto result = RunCli({"args", "1,2,3,4,5,6,7,8,9,10,11"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "The parameter string holds 11 arguments; a macro takes at most 10\n");
+}
+
 TEST(CliArgs, StringThatLooksLikeAnOptionFollowsDoubleDash)
 {
     auto result = RunCli({"args", "--", "--x"});

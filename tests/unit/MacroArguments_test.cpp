@@ -1,4 +1,5 @@
 #include "automation/MacroArguments.h"
+#include "core/ValidationError.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,31 @@ TEST(MacroArguments, QuotingAndTokenBoundaries)
     };
     for (const auto& c : cases)
         ExpectParses(c);
+}
+
+TEST(MacroArguments, CountsEveryArgumentAndRefusesMoreThanACallPasses)
+{
+    struct Case
+    {
+        const char* parameters;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"", 1},
+        {"a,b", 2},
+        {"\"a,b\",c", 2},
+        {"\"1,2", 3},
+        {",,,,,,,,,", 10},
+        {",,,,,,,,,x,y", 11},
+        {"1,2,3,4,5,6,7,8,9,10,11,12", 12},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CountMacroArguments(c.parameters), c.count) << c.parameters;
+        if (c.count <= MaxMacroArguments)
+            EXPECT_NO_THROW(CheckMacroArgumentCount(c.parameters)) << c.parameters;
+        else
+            EXPECT_THROW(CheckMacroArgumentCount(c.parameters), ValidationError) << c.parameters;
+    }
 }
 
 TEST(MacroArguments, NumberSyntax)

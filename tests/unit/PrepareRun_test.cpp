@@ -92,6 +92,12 @@ TEST(PrepareRun, ValidatesInTheFixedOrder)
          RunMessages::ParametersWithLineBreak, RunField::Parameters},
         {"a line feed alone", [](RunChoices& c) { c.parameters = "a\nb"; }, RunMessages::ParametersWithLineBreak,
          RunField::Parameters},
+        {"eleven arguments, of which a macro call would drop the last",
+         [](RunChoices& c) {
+             c.parameters = "1,2,3,4,5,6,7,8,9,10,11";
+             c.source.clear();
+         },
+         "The parameter string holds 11 arguments; a macro takes at most 10", RunField::Parameters},
         {"macro empty, source and target empty too",
          [](RunChoices& c) {
              c.macro.clear();
