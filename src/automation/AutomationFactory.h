@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/DispatchObject.h"
+#include "core/Error.h"
 
 #include <functional>
 #include <string>
@@ -8,8 +9,17 @@
 
 namespace zarododi {
 
+// Raised by a factory whose office program cannot be started (not installed, or set up wrongly), with the reason
+// in the words of that engine; front ends show it as it is.
+class OfficeUnavailable : public Error
+{
+public:
+    using Error::Error;
+};
+
 // Creates the application object of an engine for a ProgID such as "Excel.Application".
-// A factory raises Error("<reason>, ProgID: \"<progId>\"") when it cannot create one.
+// A factory raises OfficeUnavailable, or Error("<reason>, ProgID: \"<progId>\"") when the server of the ProgID
+// cannot create one.
 using AutomationFactory = std::function<DispatchPtr(const std::string& progId)>;
 
 // Installs the engine used by CreateAutomationObject and returns the one installed before.

@@ -36,6 +36,8 @@ void ListLibraryMacros(const std::string& libraryPath, MacroEntryList& list)
     DispatchPtr application;
     try {
         application = CreateAutomationObject(OfficeProgId);
+    } catch (const OfficeUnavailable&) {
+        throw;
     } catch (const std::exception&) {
         throw Error(ExcelNotFoundMessage);
     }

@@ -20,7 +20,8 @@ struct LibraryProperties
 inline constexpr const char* ExcelNotFoundMessage = "Microsoft Excel not found";
 
 // Opens the library in a new office instance and appends an entry for each macro of its standard modules.
-// Does not clear the list. A failure to create the instance raises Error(ExcelNotFoundMessage) and leaves
+// Does not clear the list. A failure to create the instance raises Error(ExcelNotFoundMessage) (an office
+// program that cannot be started: its OfficeUnavailable) and leaves
 // the list as it was; any later failure raises the engine's Error, keeping the entries appended so far.
 void ListLibraryMacros(const std::string& libraryPath, MacroEntryList& list);
 

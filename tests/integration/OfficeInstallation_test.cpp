@@ -1,4 +1,5 @@
 // ZARODODI_OFFICE: which office installation the engine starts.
+#include "CliRunner.h"
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
@@ -67,6 +68,23 @@ TEST(OfficeInstallation, AVariableNotNamingAnOfficeProgramFolderIsAnErrorNamingI
         const std::string text = ErrorText([&] { FactoryWithProfilesIn(folder)("Excel.Application"); });
         EXPECT_THAT(text, HasSubstr("ZARODODI_OFFICE")) << bad.name;
         EXPECT_THAT(text, HasSubstr("'" + value + "'")) << bad.name;
+    }
+}
+
+// The commands that open a library say what is wrong with the office in its own words: no Excel, no ProgID.
+TEST(OfficeInstallation, CommandsNameTheVariableAndNothingOfExcel)
+{
+    TestFolder folder;
+    const std::string library = folder.path("Lib.xlsm");
+    Office().createLibrary(library, {{"Module1", "Sub M()\nEnd Sub\n"}}, LibraryFormat::Xlsm);
+    const std::string value = folder.path("no such office");
+    for (const char* command : {"macros", "props", "check"}) {
+        const CliResult result =
+            RunCli({command, library}, {"ZARODODI_OFFICE=" + value, "XDG_DATA_HOME=" + folder.path("data")});
+        EXPECT_NE(result.exitCode, 0) << command;
+        EXPECT_THAT(result.err, HasSubstr("ZARODODI_OFFICE names '" + value + "'")) << command;
+        EXPECT_THAT(result.err, ::testing::Not(HasSubstr("Excel"))) << command;
+        EXPECT_THAT(result.err, ::testing::Not(HasSubstr("ProgID"))) << command;
     }
 }
 

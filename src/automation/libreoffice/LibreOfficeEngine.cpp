@@ -19,7 +19,7 @@ AutomationFactory FactoryOnPool(std::shared_ptr<OfficePool> pool)
         try {
             return MakeApplication(std::make_shared<OfficeInstance>(pool));
         } catch (const Error& e) {
-            throw Error(CreationFailureMessage(e.what(), progId));
+            throw OfficeUnavailable(e.what());
         }
     };
 }
