@@ -59,6 +59,10 @@ const char* const CountingModule = "Dim moduleCount As Long\n"
                                    "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = moduleCount\n"
                                    "    ThisWorkbook.Close False\n"
                                    "End Sub\n"
+                                   "Sub ChangeAndSaveLibrary()\n"
+                                   "    ThisWorkbook.Worksheets(1).Range(\"A1\").Value = \"changed\"\n"
+                                   "    ThisWorkbook.Save\n"
+                                   "End Sub\n"
                                    // The office runs what it has waiting while a macro calls DoEvents.
                                    "Sub CloseLibraryThenGoOn()\n"
                                    "    Dim i As Long\n"
@@ -201,6 +205,19 @@ INSTANTIATE_TEST_SUITE_P(Macros, KeptLibrary,
                                            KeptCase{"CountThenCloseLibrary", "failed: Subscript out of range", false},
                                            KeptCase{"CloseLibraryThenGoOn", "failed: Subscript out of range", false}),
                          [](const auto& info) { return std::string(info.param.macro); });
+
+// Excel would write the library; the office would write it with the code prepared for it, so the workbook fails.
+TEST_F(KeptLibraryTest, AMacroThatSavesItsLibraryFailsItsWorkbookAndLeavesTheLibraryAsItWas)
+{
+    const std::string before = ReadBytes(plan.libraryPath);
+    for (const bool keep : {false, true})
+        for (const std::string& result : runAll(keep, "ChangeAndSaveLibrary")) {
+            EXPECT_THAT(result, ::testing::StartsWith("failed: The macro saves the workbook it runs from ('" +
+                                                      plan.libraryPath + "', ThisWorkbook.Save)"));
+        }
+    EXPECT_EQ(ReadBytes(plan.libraryPath), before);
+    EXPECT_FALSE(fs::exists(folder.path("out-fresh/book0.xlsx")));
+}
 
 TEST_F(KeptLibraryTest, ALibraryWhoseFileChangedIsLoadedFromTheFile)
 {

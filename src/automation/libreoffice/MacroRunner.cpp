@@ -10,7 +10,7 @@
 #include "automation/libreoffice/LibraryPreparation.h"
 #include "automation/libreoffice/OfficeErrorText.h"
 #include "automation/libreoffice/OfficeInstance.h"
-#include "automation/libreoffice/OwnCloseInterception.h"
+#include "automation/libreoffice/OwnDocumentCommands.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/VbaProjectFile.h"
@@ -47,6 +47,7 @@ constexpr const char* FailedReport = "ZzERR";
 struct MacroTarget
 {
     OfficeInstance::Document document;
+    std::string path;
     std::shared_ptr<LibraryRunState> state; // its library looked up
     std::string module;
     std::string procedure;
@@ -319,17 +320,19 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
             if (found.empty())
                 continue;
             w.ranFrom = true;
-            target = {w.document, w.run, found, procedure};
+            target = {w.document, w.path, w.run, found, procedure};
             return;
         }
     });
     if (!target.document.is())
         throw Error(MacroNotFoundMessage(reference));
 
+    bool saveAsked = false;
     const std::string report = guard([&] {
-        OwnCloseInterception ownClose(target.document);
+        OwnDocumentCommands own(target.document);
         std::string answer = runThroughTrampoline(target, arguments, pool_->options().keepLibrary);
-        if (ownClose.closeAsked()) {
+        saveAsked = own.saveAsked();
+        if (own.closeAsked()) {
             // Excel ends the macro at the close: an error raised by what ran after it does not count.
             closeAfterMacro(target.document);
             answer = SucceededReport;
@@ -337,6 +340,8 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
         return answer;
     });
     bounded(pool_->options().answerSeconds, [&] { syncWorkbooks(); });
+    if (saveAsked)
+        throw Error(OwnSaveRefusedText(target.path));
     const std::string failed = FailedReport;
     if (report.rfind(failed, 0) == 0)
         throw Error(macroErrorText(report.substr(failed.size())));

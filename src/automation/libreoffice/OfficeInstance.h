@@ -158,7 +158,7 @@ private:
     // Brings the workbook list up to date after a macro: workbooks it closed leave the list, those it opened
     // join at the end.
     void syncWorkbooks();
-    // Closes, without saving, a workbook whose macro asked to close it (OwnCloseInterception.h).
+    // Closes, without saving, a workbook whose macro asked to close it (OwnDocumentCommands.h).
     void closeAfterMacro(const Document& document);
     bool closeAllDocuments();
 

@@ -1,4 +1,4 @@
-#include "automation/libreoffice/OwnCloseInterception.h"
+#include "automation/libreoffice/OwnDocumentCommands.h"
 
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDispatch.hpp>
@@ -20,44 +20,49 @@ using css::uno::UNO_QUERY;
 
 namespace {
 
-// The command the office's VBA Close dispatches to the document's window.
+// The commands the office's VBA Close and Save dispatch to the document's window.
 constexpr const char* CloseCommand = ".uno:CloseDoc";
+constexpr const char* SaveCommand = ".uno:Save";
 
-class NotedClose final : public cppu::WeakImplHelper1<css::frame::XDispatch>
+class NotedCommand final : public cppu::WeakImplHelper1<css::frame::XDispatch>
 {
 public:
-    explicit NotedClose(std::shared_ptr<std::atomic<bool>> asked) : asked_(std::move(asked)) {}
+    explicit NotedCommand(std::shared_ptr<std::atomic<bool>> asked) : asked_(std::move(asked)) {}
 
     void SAL_CALL dispatch(const css::util::URL&, const Sequence<css::beans::PropertyValue>&) override
     {
         *asked_ = true;
     }
     void SAL_CALL addStatusListener(const Reference<css::frame::XStatusListener>&, const css::util::URL&) override {}
-    void SAL_CALL removeStatusListener(const Reference<css::frame::XStatusListener>&, const css::util::URL&) override
-    {
-    }
+    void SAL_CALL removeStatusListener(const Reference<css::frame::XStatusListener>&, const css::util::URL&) override {}
 
 private:
     std::shared_ptr<std::atomic<bool>> asked_;
 };
 
-// Answers the close command with NotedClose and passes every other query on to the window's own providers.
-class CloseInterceptor final : public cppu::WeakImplHelper1<css::frame::XDispatchProviderInterceptor>
+// Answers the close and save commands with a NotedCommand each and passes every other query on to the window's own
+// providers.
+class CommandInterceptor final : public cppu::WeakImplHelper1<css::frame::XDispatchProviderInterceptor>
 {
 public:
-    explicit CloseInterceptor(std::shared_ptr<std::atomic<bool>> asked) : close_(new NotedClose(std::move(asked))) {}
+    CommandInterceptor(std::shared_ptr<std::atomic<bool>> closeAsked, std::shared_ptr<std::atomic<bool>> saveAsked)
+        : close_(new NotedCommand(std::move(closeAsked))), save_(new NotedCommand(std::move(saveAsked)))
+    {
+    }
 
     Reference<css::frame::XDispatch> SAL_CALL queryDispatch(const css::util::URL& url, const rtl::OUString& target,
                                                             sal_Int32 flags) override
     {
         if (url.Complete.equalsAscii(CloseCommand))
             return close_;
+        if (url.Complete.equalsAscii(SaveCommand))
+            return save_;
         const Reference<css::frame::XDispatchProvider> slave = this->slave();
         return slave.is() ? slave->queryDispatch(url, target, flags) : Reference<css::frame::XDispatch>();
     }
 
-    Sequence<Reference<css::frame::XDispatch>> SAL_CALL
-    queryDispatches(const Sequence<css::frame::DispatchDescriptor>& requests) override
+    Sequence<Reference<css::frame::XDispatch>>
+        SAL_CALL queryDispatches(const Sequence<css::frame::DispatchDescriptor>& requests) override
     {
         Sequence<Reference<css::frame::XDispatch>> answers(requests.getLength());
         auto* answer = answers.getArray();
@@ -91,6 +96,7 @@ private:
     }
 
     Reference<css::frame::XDispatch> close_;
+    Reference<css::frame::XDispatch> save_;
     std::mutex mutex_;
     Reference<css::frame::XDispatchProvider> slave_;
     Reference<css::frame::XDispatchProvider> master_;
@@ -98,14 +104,22 @@ private:
 
 } // namespace
 
-struct OwnCloseInterception::State
+std::string OwnSaveRefusedText(const std::string& path)
 {
-    std::shared_ptr<std::atomic<bool>> asked = std::make_shared<std::atomic<bool>>(false);
+    return "The macro saves the workbook it runs from ('" + path +
+           "', ThisWorkbook.Save), which LibreOffice cannot write as Excel does: that workbook was left as it was, "
+           "and the result was not saved";
+}
+
+struct OwnDocumentCommands::State
+{
+    std::shared_ptr<std::atomic<bool>> closeAsked = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> saveAsked = std::make_shared<std::atomic<bool>>(false);
     Reference<css::frame::XDispatchProviderInterception> window;
     Reference<css::frame::XDispatchProviderInterceptor> interceptor;
 };
 
-OwnCloseInterception::OwnCloseInterception(const Reference<css::lang::XComponent>& document)
+OwnDocumentCommands::OwnDocumentCommands(const Reference<css::lang::XComponent>& document)
     : state_(std::make_unique<State>())
 {
     Reference<css::frame::XModel> model(document, UNO_QUERY);
@@ -114,11 +128,11 @@ OwnCloseInterception::OwnCloseInterception(const Reference<css::lang::XComponent
     state_->window.set(frame, UNO_QUERY);
     if (!state_->window.is())
         return;
-    state_->interceptor = new CloseInterceptor(state_->asked);
+    state_->interceptor = new CommandInterceptor(state_->closeAsked, state_->saveAsked);
     state_->window->registerDispatchProviderInterceptor(state_->interceptor);
 }
 
-OwnCloseInterception::~OwnCloseInterception()
+OwnDocumentCommands::~OwnDocumentCommands()
 {
     if (!state_->window.is())
         return;
@@ -129,9 +143,14 @@ OwnCloseInterception::~OwnCloseInterception()
     }
 }
 
-bool OwnCloseInterception::closeAsked() const
+bool OwnDocumentCommands::closeAsked() const
 {
-    return *state_->asked;
+    return *state_->closeAsked;
+}
+
+bool OwnDocumentCommands::saveAsked() const
+{
+    return *state_->saveAsked;
 }
 
 } // namespace zarododi::lo
