@@ -32,6 +32,11 @@ std::optional<std::string> LibraryFolderWorkbook(const std::string& library,
     return *found;
 }
 
+std::string LibraryNamedByFile(const std::string& library, const std::vector<std::string>& libraryWorkbooks)
+{
+    return LibraryFolderWorkbook(library, libraryWorkbooks).value_or(library);
+}
+
 void ApplyLoadedChoices(RunChoices& choices, const RunChoices& loaded)
 {
     takeText(choices.parameters, loaded.parameters);
@@ -60,8 +65,7 @@ RunChoices ChoicesWithoutWindow(const Options& options, const std::optional<std:
     ApplyLoadedChoices(choices, loaded);
     std::vector<std::string> libraryWorkbooks;
     ListLibraryFiles(libraryFolder, libraryWorkbooks);
-    if (auto workbook = LibraryFolderWorkbook(choices.library, libraryWorkbooks))
-        choices.library = *workbook;
+    choices.library = LibraryNamedByFile(choices.library, libraryWorkbooks);
     return choices;
 }
 

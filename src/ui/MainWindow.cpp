@@ -21,6 +21,7 @@
 #include "ui/MacroSourceDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
 #include "ui/ProgramIcon.h"
+#include "ui/ResultsView.h"
 #include "ui/UserInterface.h"
 
 #include <QAction>
@@ -43,6 +44,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #ifdef _WIN32
@@ -175,6 +177,11 @@ void MainWindow::connectHandlers()
     on(openLibraryButton, &QPushButton::clicked, &MainWindow::openLibrary);
     on(userManualButton, &QPushButton::clicked, &MainWindow::showUserManual);
     on(libraryBox, &QComboBox::activated, &MainWindow::libraryChosen);
+    // The Library page's choice is the one last touched: a path typed or browsed, or an entry of the list.
+    connect(libraryFileEdit, &QLineEdit::textEdited, libraryFromFileButton,
+            [this] { libraryFromFileButton->setChecked(true); });
+    connect(libraryListBox, &QComboBox::activated, libraryFromListButton,
+            [this] { libraryFromListButton->setChecked(true); });
     // Change events come from the user only: typing or picking an entry.
     on(sourceBox->lineEdit(), &QLineEdit::textEdited, &MainWindow::sourceEdited);
     on(sourceBox, &QComboBox::activated, &MainWindow::sourceEdited);
@@ -201,14 +208,19 @@ void MainWindow::connectHandlers()
         progressBar->setFormat(QString("%1/%2 %3").arg(index + 1).arg(total).arg(name));
         progressBar->setTextVisible(true);
     });
-    connect(run_, &BackgroundRun::workbookFinished, this,
-            [this](int index, const QString& source, const QString& note) {
-                if (runFolderMode_)
-                    progressBar->setValue(std::max(progressBar->value(), index + 1));
-                addResult(source, "Done", note, false);
+    connect(run_, &BackgroundRun::workbookEnded, this,
+            [this](int index, const QString& source, const QString& target, int status, const QString& message) {
+                const auto ending = static_cast<WorkbookStatus>(status);
+                if (ending == WorkbookStatus::Done || ending == WorkbookStatus::Failed) {
+                    ++runEnded_;
+                    if (runFolderMode_)
+                        progressBar->setValue(static_cast<int>(runEnded_));
+                    showRunProgress();
+                }
+                addResult(index, source.toStdString(), target.toStdString(), ending, message.toStdString());
             });
-    connect(run_, &BackgroundRun::workbookFailed, this,
-            [this](int, const QString& source, const QString& message) { addResult(source, "Failed", message, true); });
+    connect(results, &ResultsView::openRequested, this,
+            [this](QTreeWidgetItem* row) { guarded([this, row] { openResult(row); }); });
     connect(run_, &BackgroundRun::ended, this, [this] { guarded([this] { runFinished(); }); });
 }
 
@@ -242,7 +254,6 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::firstShown()
 {
-    setFixedHeight(height());
     automaticStart();
     if (libraryBox->count() == 0 && !closeRequested_ && !unattended() && isVisible())
         ui_.showError(this, LibraryHint(libraryFolder_));
@@ -392,7 +403,7 @@ void MainWindow::fillLibraryLists()
 
 void MainWindow::libraryChosen()
 {
-    listMacrosInBackground(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_));
+    listMacrosInBackground(shownLibraryPath());
 }
 
 void MainWindow::loadLibrary()
@@ -418,8 +429,10 @@ void MainWindow::showMacroSource()
 
 void MainWindow::browseLibraryFile()
 {
-    if (const auto chosen = ui_.openFile(this, WorkbookFilter))
+    if (const auto chosen = ui_.openFile(this, WorkbookFilter)) {
         libraryFileEdit->setText(QString::fromStdString(*chosen));
+        libraryFromFileButton->setChecked(true);
+    }
 }
 
 std::string MainWindow::libraryPageChoice() const
@@ -433,7 +446,7 @@ void MainWindow::editLibraryProperties()
 {
     const std::string path = libraryPageChoice();
     if (!FileExists(path)) {
-        ui_.showError(this, RunMessages::LibraryNotFound);
+        ui_.showValidationError(this, RunMessages::LibraryNotFound);
         libraryFileEdit->setFocus();
         return;
     }
@@ -469,11 +482,11 @@ void MainWindow::openLibrary()
 {
     const std::string path = libraryPageChoice();
     if (!FileExists(path)) {
-        ui_.showError(this, RunMessages::LibraryNotFound);
+        ui_.showValidationError(this, RunMessages::LibraryNotFound);
         libraryFileEdit->setFocus();
         return;
     }
-    ui_.openWithShell(path);
+    openWithDesktop(path);
 }
 
 // ---- Source, target, mode and formats ----
@@ -564,12 +577,12 @@ void MainWindow::chooseWorkers()
 
 void MainWindow::openSource()
 {
-    ui_.openWithShell(BoxText(sourceBox));
+    openWithDesktop(BoxText(sourceBox));
 }
 
 void MainWindow::openTarget()
 {
-    ui_.openWithShell(BoxText(targetBox));
+    openWithDesktop(BoxText(targetBox));
 }
 
 // ---- History lists and options ----
@@ -662,21 +675,37 @@ void MainWindow::loadParametersFrom(const std::string& fileName)
 {
     const ParameterFileContents file = zarododi::LoadParametersFromFile(fileName);
     // The file's macro is looked up in the library's list at once.
-    if (selectParameterLibrary(file))
-        refillMacroBox(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_));
+    if (showParameterLibrary(file)) {
+        const std::string library = shownLibraryPath();
+        if (FileExists(library))
+            refillMacroBox(library);
+        else
+            showMacros({}, "", false);
+    }
     applyParameters(file);
 }
 
-// Picks the file's library when the library box offers it.
-bool MainWindow::selectParameterLibrary(const ParameterFileContents& file)
+// Shows the library the file names, as a run without the window takes it (LibraryNamedByFile): the entry of the
+// library box's list, or the text itself (a path outside the library folder, or a library that is not there,
+// which the run's validation then refuses). False when the file names no library.
+bool MainWindow::showParameterLibrary(const ParameterFileContents& file)
 {
-    const auto workbook = LibraryFolderWorkbook(file.choices.library, BoxEntries(libraryBox));
-    if (!workbook)
+    if (file.choices.library.empty())
         return false;
+    const std::string library = LibraryNamedByFile(file.choices.library, BoxEntries(libraryBox));
     const QSignalBlocker block(libraryBox);
-    libraryBox->setCurrentIndex(
-        libraryBox->findText(QString::fromStdString(*workbook), Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    const int entry =
+        libraryBox->findText(QString::fromStdString(library), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (entry >= 0)
+        libraryBox->setCurrentIndex(entry);
+    else
+        SetBoxText(libraryBox, library);
     return true;
+}
+
+std::string MainWindow::shownLibraryPath() const
+{
+    return ResolveLibraryReference(BoxText(libraryBox), libraryFolder_);
 }
 
 // Everything of the file after its library, the macro first.
@@ -724,11 +753,17 @@ void MainWindow::openParameters()
             startRun();
         }
     };
-    // The library is listed on a worker thread; the rest of the file follows once its macros are there.
-    if (selectParameterLibrary(file))
-        listMacrosInBackground(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_), applyAndStart);
-    else
+    // The library is listed on a worker thread; the rest of the file follows once its macros are there. A library
+    // that is not there lists none: the run's validation says so.
+    if (!showParameterLibrary(file)) {
         applyAndStart();
+    } else if (!FileExists(shownLibraryPath())) {
+        ++libraryPicks_; // a listing still under way is not shown over it
+        showMacros({}, "", false);
+        applyAndStart();
+    } else {
+        listMacrosInBackground(shownLibraryPath(), applyAndStart);
+    }
 }
 // ---- Help and About ----
 

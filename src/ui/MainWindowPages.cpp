@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "ui/BackgroundRun.h"
+#include "ui/ResultsView.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -212,17 +213,11 @@ void MainWindow::createLibraryPage()
 
 void MainWindow::createResultsPage()
 {
-    resultsPage = new QWidget;
+    results = new ResultsView;
+    resultsPage = results;
     resultsPage->setObjectName("resultsPage");
     pages->addTab(resultsPage, "Results");
-    resultsList = new QTreeWidget(resultsPage);
-    resultsList->setObjectName("resultsList");
-    resultsList->setHeaderLabels({"Workbook", "Status", "Message"});
-    resultsList->setRootIsDecorated(false);
-    resultsList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    resultsList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto* page = new QVBoxLayout(resultsPage);
-    page->addWidget(resultsList);
+    resultsList = results->list;
 }
 
 void MainWindow::createMenus()
