@@ -3,6 +3,7 @@
 #include "core/PathRules.h"
 #include "core/ValidationError.h"
 #include "job/ParameterFile.h"
+#include "job/RunMessages.h"
 #include "libraries/LibraryFiles.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ RunChoices ChoicesWithoutWindow(const Options& options, const std::optional<std:
         return choices;
 
     if (!FileExists(*parameterFile))
-        throw ValidationError("Parameter file not found: " + *parameterFile, RunField::Source);
+        throw ValidationError(RunMessages::ParameterFileNotFound + *parameterFile, RunField::Source);
     const RunChoices loaded = LoadParametersFromFile(*parameterFile).choices;
     takeText(choices.library, loaded.library);
     takeText(choices.macro, loaded.macro);

@@ -11,6 +11,7 @@
 #include "settings/DataFolder.h"
 #include "settings/HistoryLists.h"
 #include "settings/Options.h"
+#include "settings/RecentFiles.h"
 #include "settings/WindowGeometry.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppInfo.h"
@@ -36,11 +37,14 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -151,6 +155,12 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
         reportError(error);
 }
 
+void MainWindow::switchPage(int step)
+{
+    const int count = pages->count();
+    pages->setCurrentIndex((pages->currentIndex() + step + count) % count);
+}
+
 bool MainWindow::busy() const
 {
     return tasks_->busy();
@@ -191,6 +201,14 @@ void MainWindow::connectHandlers()
     on(folderModeButton, &QRadioButton::clicked, &MainWindow::modeChosen);
     on(targetIsSourceBox, &QCheckBox::toggled, &MainWindow::targetIsSourceToggled);
     on(openParametersAction, &QAction::triggered, &MainWindow::openParameters);
+    on(recentParametersMenu, &QMenu::aboutToShow, &MainWindow::fillRecentParametersMenu);
+    // Ctrl+PgUp and Ctrl+PgDn go through the pages, F10 to the menu bar, as elsewhere on the desktop.
+    auto* previousPage = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    connect(previousPage, &QShortcut::activated, this, [this] { switchPage(-1); });
+    auto* nextPage = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    connect(nextPage, &QShortcut::activated, this, [this] { switchPage(1); });
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(menuBar()->actions().first()); });
     on(saveParametersAction, &QAction::triggered, &MainWindow::saveParameters);
     on(openSourceAction, &QAction::triggered, &MainWindow::openSource);
     on(openTargetAction, &QAction::triggered, &MainWindow::openTarget);
@@ -738,14 +756,23 @@ void MainWindow::saveParameters()
     if (!chosen)
         return;
     saveParametersTo(*chosen);
+    rememberParameterFile(*chosen);
 }
 
 void MainWindow::openParameters()
 {
-    const auto chosen = ui_.openFile(this, ParameterFilter);
-    if (!chosen)
+    if (const auto chosen = ui_.openFile(this, ParameterFilter))
+        openParametersFile(*chosen);
+}
+
+void MainWindow::openParametersFile(const std::string& fileName)
+{
+    if (!FileExists(fileName)) {
+        ui_.showValidationError(this, RunMessages::ParameterFileNotFound + fileName);
         return;
-    const ParameterFileContents file = zarododi::LoadParametersFromFile(*chosen);
+    }
+    const ParameterFileContents file = zarododi::LoadParametersFromFile(fileName);
+    rememberParameterFile(fileName);
     auto applyAndStart = [this, file] {
         applyParameters(file);
         if (startAfterLoading) {
@@ -765,6 +792,38 @@ void MainWindow::openParameters()
         listMacrosInBackground(shownLibraryPath(), applyAndStart);
     }
 }
+
+// Recent files are a convenience: a data folder that cannot be written must not stop the command.
+void MainWindow::rememberParameterFile(const std::string& fileName)
+{
+    try {
+        AddRecentParameterFile(GetDataFolder(),
+                               QFileInfo(QString::fromStdString(fileName)).absoluteFilePath().toStdString());
+    } catch (const Error& e) {
+        std::cerr << "Warning: the list of recent parameter files was not saved: " << e.what() << '\n';
+    }
+}
+
+void MainWindow::fillRecentParametersMenu()
+{
+    recentParametersMenu->clear();
+    std::vector<std::string> files;
+    try {
+        files = LoadRecentParameterFiles(GetDataFolder());
+    } catch (const Error& e) {
+        std::cerr << "Warning: " << e.what() << '\n';
+    }
+    int number = 0;
+    for (const auto& file : files) {
+        const QString path = QString::fromStdString(file);
+        QAction* item =
+            recentParametersMenu->addAction(QString("&%1 %2").arg(++number).arg(QString(path).replace("&", "&&")));
+        connect(item, &QAction::triggered, this, [this, file] { guarded([this, file] { openParametersFile(file); }); });
+    }
+    if (files.empty())
+        recentParametersMenu->addAction("No recent parameter files")->setEnabled(false);
+}
+
 // ---- Help and About ----
 
 void MainWindow::showHelpTopic(const std::string& page)

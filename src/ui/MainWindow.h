@@ -15,7 +15,9 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -87,6 +89,7 @@ public:
     QPushButton* libraryInformationButton;
     QPushButton* openLibraryButton;
     QPushButton* userManualButton;
+    QLabel* openLibraryLabel;
     // Results page: a summary line and one row a workbook of the last run, failures first.
     ResultsView* results;
     QTreeWidget* resultsList; // results->list
@@ -94,6 +97,7 @@ public:
     // Menus.
     QAction* openParametersAction;
     QAction* saveParametersAction;
+    QMenu* recentParametersMenu; // the parameter files opened or saved last
     QAction* openSourceAction;
     QAction* openTargetAction;
     QAction* exitAction;
@@ -113,6 +117,9 @@ public:
     bool startAfterLoading = false;
     bool minimizeAfterStart = false;
     bool exitAfterEnd = false;
+
+    // The office that runs the macros, as the Library page names it ("LibreOffice Calc").
+    void setOfficeName(const QString& office);
 
     void saveParametersTo(const std::string& fileName);
     void loadParametersFrom(const std::string& fileName);
@@ -167,6 +174,10 @@ private:
     void modeChosen();
     void targetIsSourceToggled();
     void openParameters();
+    void openParametersFile(const std::string& fileName);
+    void rememberParameterFile(const std::string& fileName);
+    void fillRecentParametersMenu();
+    void switchPage(int step);
     void saveParameters();
     void openSource();
     void openTarget();

@@ -112,8 +112,12 @@ void MainWindow::startRun()
     showRunProgress();
     if (minimizeAfterStart)
         showMinimized();
-    startButton->setEnabled(false);
+    // The focus stays on the run's buttons: Start gives it to Cancel, which gives it back at the end.
+    const bool startHadFocus = startButton->hasFocus();
     cancelButton->setEnabled(true);
+    startButton->setEnabled(false);
+    if (startHadFocus || !QApplication::focusWidget())
+        cancelButton->setFocus();
     run_->start(std::move(plan), RunSettingsFor(ExecutionChoicesFromOptions(shownOptions())));
 }
 
@@ -157,8 +161,11 @@ void MainWindow::showRunProgress()
 void MainWindow::runFinished()
 {
     running_ = false;
+    const bool cancelHadFocus = cancelButton->hasFocus();
     startButton->setEnabled(true);
     cancelButton->setEnabled(false);
+    if (cancelHadFocus || !QApplication::focusWidget())
+        startButton->setFocus();
     resetRunState();
     const RunOutcome& outcome = run_->outcome();
     if (QDateTime::currentMSecsSinceEpoch() - runStartedAt_ > NotableRunMilliseconds && !isActiveWindow())

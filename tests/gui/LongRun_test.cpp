@@ -56,12 +56,14 @@ TEST_F(WindowTest, TheWindowAnswersDuringASlowMacroAndCancelStopsAfterTheWorkboo
     QElapsedTimer sinceLastTick;
     qint64 longestWait = 0;
     std::set<std::string> progressTexts;
+    std::set<std::string> titles;
     QTimer tick;
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         longestWait = std::max(longestWait, sinceLastTick.restart());
         if (window.progressBar->isTextVisible())
             progressTexts.insert(window.progressBar->text().toStdString());
+        titles.insert(window.windowTitle().toStdString());
     });
     window.startButton->click();
     ASSERT_TRUE(window.running());
@@ -75,6 +77,9 @@ TEST_F(WindowTest, TheWindowAnswersDuringASlowMacroAndCancelStopsAfterTheWorkboo
 
     EXPECT_LT(longestWait, 100) << "milliseconds the window did not answer";
     EXPECT_THAT(progressTexts, Contains("1/3 a.xlsx"));
+    // The title tells the progress to a window minimized to the task bar, and is the program's name again after.
+    EXPECT_THAT(titles, Contains("0% (0/3) - Zarododi"));
+    EXPECT_EQ(window.windowTitle(), "Zarododi");
     EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), "waited");
     EXPECT_FALSE(fs::exists(target + "/b.xlsx"));
     EXPECT_FALSE(fs::exists(target + "/c.xlsx"));

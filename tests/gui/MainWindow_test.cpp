@@ -9,13 +9,17 @@
 #include "ui/HelpWindow.h"
 #include "ui/LibraryPropertiesDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
+#include "ui/ResultsView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -449,6 +453,59 @@ TEST_F(WindowTest, TheLibraryPageActsOnThePathTypedIntoIt)
     EXPECT_THAT(ui.shown, IsEmpty());
 }
 
+// The parameter files opened or saved last are offered again, newest first, by File > Open recent.
+TEST_F(WindowTest, OpenRecentOffersTheParameterFilesOpenedOrSavedLast)
+{
+    installLibrary();
+    ui::MainWindow& window = start();
+    const std::string first = folder->path("first.zez");
+    const std::string second = folder->path("second.zez");
+    writeFile(first, "[General]\r\nSource=/from/first\r\n");
+    ui.fileAnswers.push_back(first);
+    window.openParametersAction->trigger();
+    ui.dialogAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    ui.fileAnswers.push_back(second);
+    window.saveParametersAction->trigger();
+    WaitWhileBusy(window);
+
+    emit window.recentParametersMenu->aboutToShow();
+    QList<QAction*> items = window.recentParametersMenu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text().toStdString(), "&1 " + second);
+    EXPECT_EQ(items[1]->text().toStdString(), "&2 " + first);
+    window.sourceBox->setEditText("/typed");
+    items[1]->trigger();
+    WaitWhileBusy(window);
+    EXPECT_EQ(window.sourceBox->currentText(), "/from/first");
+
+    // Kept for the next start; a file gone since is refused with its name.
+    finish();
+    ui::MainWindow& again = start();
+    fs::remove(second);
+    emit again.recentParametersMenu->aboutToShow();
+    items = again.recentParametersMenu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text().toStdString(), "&1 " + first);
+    ui.shown.clear();
+    items[1]->trigger();
+    EXPECT_THAT(ui.shown, ElementsAre("validation error: Parameter file not found: " + second));
+}
+
+// The Library page names every control, and the office that opens a library is the one of the engine.
+TEST_F(WindowTest, TheLibraryPageCaptionsEveryControlAndNamesTheEnginesOffice)
+{
+    ui::MainWindow& window = start();
+    EXPECT_FALSE(window.libraryFromListButton->text().isEmpty());
+    EXPECT_FALSE(window.libraryFromFileButton->text().isEmpty());
+    EXPECT_FALSE(window.libraryFileEdit->accessibleName().isEmpty());
+    EXPECT_FALSE(window.libraryListBox->accessibleName().isEmpty());
+#ifndef _WIN32
+    EXPECT_EQ(window.openLibraryLabel->text(), "Open selected library with LibreOffice Calc");
+#endif
+    window.setOfficeName("Microsoft Excel");
+    EXPECT_EQ(window.openLibraryLabel->text(), "Open selected library with Microsoft Excel");
+}
+
 TEST_F(WindowTest, InformationWritesOnOkOnly)
 {
     ui::MainWindow& window = start();
@@ -683,6 +740,61 @@ TEST_F(WindowTest, TheEnginesNoteOnAResultIsShownWithTheWorkbook)
     EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Done");
     EXPECT_THAT(window.resultsList->topLevelItem(0)->text(2).toStdString(),
                 HasSubstr("The macro changed the workbook's VBA code"));
+}
+
+// The Results page names each workbook by its path below the source folder, shows a row's whole text below the
+// list, opens a result on a double-click (or says that nothing can open it) and copies a row.
+TEST_F(WindowTest, TheResultsPageShowsOpensAndCopiesEachWorkbooksResult)
+{
+    installLibrary();
+    const std::string source = folder->path("in");
+    const std::string target = folder->path("out");
+    fs::create_directories(source + "/sub");
+    CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
+    CreateWorkbook(Office(), source + "/sub/b.xlsx", {{"", "A1", Variant(std::string("b"))}});
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    runStamp(window, source, target);
+    ui.shown.clear();
+
+    ASSERT_EQ(window.resultsList->topLevelItemCount(), 2);
+    QTreeWidgetItem* first = window.resultsList->topLevelItem(0);
+    QTreeWidgetItem* second = window.resultsList->topLevelItem(1);
+    EXPECT_EQ(first->text(0), "a.xlsx");
+    EXPECT_EQ(second->text(0), "sub/b.xlsx");
+    EXPECT_EQ(first->toolTip(0).toStdString(), source + "/a.xlsx");
+    EXPECT_EQ(window.results->summary->text().toStdString(), "2 of 2 workbooks were processed into " + target + ".");
+
+    window.resultsList->setCurrentItem(second);
+    const std::string details = window.results->details->toPlainText().toStdString();
+    EXPECT_THAT(details, HasSubstr("Workbook: " + source + "/sub/b.xlsx"));
+    EXPECT_THAT(details, HasSubstr("Result: " + target + "/sub/b.xlsx"));
+
+    emit window.resultsList->itemActivated(second, 0);
+    EXPECT_THAT(ui.opened, ElementsAre(target + "/sub/b.xlsx"));
+    EXPECT_THAT(ui.shown, IsEmpty());
+    // A result that is gone: its folder; a desktop without a program for it: a message.
+    fs::remove(target + "/sub/b.xlsx");
+    ui.desktopOpens = false;
+    emit window.resultsList->itemActivated(second, 0);
+    EXPECT_THAT(ui.opened, ElementsAre(target + "/sub/b.xlsx", target + "/sub/"));
+    EXPECT_THAT(ui.shown, ElementsAre("error: No program on this desktop opens " + target + "/sub/"));
+
+    window.results->copyAction->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              source + "/sub/b.xlsx\tDone\t\t" + target + "/sub/b.xlsx");
+
+    // A failure's whole message is the tooltip of its cut cell and stands in the details.
+    window.macroBox->setCurrentIndex(window.macroBox->findText("Fail"));
+    ui.shown.clear();
+    RunAndWait(window);
+    QTreeWidgetItem* failed = window.resultsList->topLevelItem(0);
+    ASSERT_EQ(failed->text(1), "Failed");
+    const QString message = failed->toolTip(2);
+    EXPECT_THAT(message.toStdString(), HasSubstr("Deliberate failure"));
+    EXPECT_EQ(window.resultsList->currentItem(), failed);
+    EXPECT_THAT(window.results->details->toPlainText().toStdString(), HasSubstr(message.toStdString()));
 }
 
 // A run of the window merges its entries into the list files, keeping those another program added while the window
