@@ -114,6 +114,11 @@ TEST_F(WindowTest, PageKeysTheMenuKeyAndTheFocusOfARunFromTheKeyboard)
     }
     QTest::keyClick(&window, Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(window.pages->currentIndex(), pages - 1);
+    // Also from the Results page's list, which takes the keys for itself otherwise.
+    window.pages->setCurrentWidget(window.resultsPage);
+    window.resultsList->setFocus();
+    QTest::keyClick(window.resultsList, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window.pages->currentIndex(), 0);
     window.pages->setCurrentIndex(0);
 
     // Alt+S on a choice that fails validation at once: the box, and the focus stays in the window.
