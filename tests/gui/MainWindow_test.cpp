@@ -74,10 +74,14 @@ TEST_F(WindowTest, StartsWithoutLibrariesShowingTheFailureThenTheHintOnce)
                                              ". Copy a library (an Excel workbook with macros, or an .izi "
                                              "file) into it, or choose one with Load..."));
     // The desktop may make the window larger in both directions, down to what its layouts need.
+    window.pages->setCurrentWidget(window.resultsPage);
+    ProcessEvents();
     const QSize before = window.size();
+    const int listHeight = window.resultsList->height();
     window.resize(before + QSize(200, 300));
     ProcessEvents();
     EXPECT_EQ(window.size(), before + QSize(200, 300));
+    EXPECT_GT(window.resultsList->height(), listHeight + 150) << "the Results page grows with the window";
     window.resize(before / 4);
     ProcessEvents();
     EXPECT_EQ(window.size(), window.minimumSizeHint().expandedTo(before / 4));
