@@ -781,10 +781,6 @@ void MainWindow::openParameters()
 
 void MainWindow::openParametersFile(const std::string& fileName)
 {
-    if (!FileExists(fileName)) {
-        ui_.showValidationError(this, RunMessages::ParameterFileNotFound + fileName);
-        return;
-    }
     const ParameterFileContents file = zarododi::LoadParametersFromFile(fileName);
     rememberParameterFile(fileName);
     auto applyAndStart = [this, file] {
@@ -832,7 +828,15 @@ void MainWindow::fillRecentParametersMenu()
         const QString path = QString::fromStdString(file);
         QAction* item =
             recentParametersMenu->addAction(QString("&%1 %2").arg(++number).arg(QString(path).replace("&", "&&")));
-        connect(item, &QAction::triggered, this, [this, file] { guarded([this, file] { openParametersFile(file); }); });
+        // A file gone since is named, rather than read as one whose every key takes its default.
+        connect(item, &QAction::triggered, this, [this, file] {
+            guarded([this, file] {
+                if (FileExists(file))
+                    openParametersFile(file);
+                else
+                    ui_.showValidationError(this, RunMessages::ParameterFileNotFound + file);
+            });
+        });
     }
     if (files.empty())
         recentParametersMenu->addAction("No recent parameter files")->setEnabled(false);

@@ -106,7 +106,7 @@ void MainWindow::startRun()
     runStartedAt_ = QDateTime::currentMSecsSinceEpoch();
     results->clear();
     for (std::size_t i = 0; i < notWorkbooks.size(); ++i)
-        addResult(-1 - static_cast<int>(i), notWorkbooks[i].source, notWorkbooks[i].target, WorkbookStatus::Skipped,
+        addResult(static_cast<int>(i), notWorkbooks[i].source, notWorkbooks[i].target, WorkbookStatus::Skipped,
                   NotRegularFileWords);
     statusLine->showMessage(RunMessages::Started);
     showRunProgress();
