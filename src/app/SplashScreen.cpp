@@ -4,10 +4,12 @@
 #include "ui/ProgramIcon.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QWindow>
 
 namespace zarododi::app {
 
@@ -52,6 +54,17 @@ SplashScreen::SplashScreen() : QSplashScreen(SplashPicture())
 {
     setObjectName("splashScreen");
     setWindowTitle(ui::ApplicationTitle);
+}
+
+void SplashScreen::showPainted()
+{
+    show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    repaint(); // processes the events of the paint, too
+    QApplication::processEvents();
 }
 
 } // namespace zarododi::app

@@ -11,6 +11,9 @@ class SplashScreen : public QSplashScreen
     Q_OBJECT
 public:
     SplashScreen();
+    // Shows the splash and paints it as soon as the desktop shows it (waiting a second at most), for a caller that
+    // keeps the event loop from running afterwards.
+    void showPainted();
 };
 
 } // namespace zarododi::app

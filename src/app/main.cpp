@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -28,8 +29,9 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(zarododi::ui::ProgramIcon());
     // An engine ZARODODI_ENGINE names that this build lacks: said before anything else, on the error stream too
     // for a run a scheduler started.
+    std::optional<zarododi::EngineKind> engineKind;
     try {
-        zarododi::ChosenEngine();
+        engineKind = zarododi::ChosenEngine();
     } catch (const zarododi::Error& e) {
         std::cerr << e.what() << '\n';
         zarododi::ui::QtUserInterface().showError(nullptr, e.what());
@@ -48,11 +50,13 @@ int main(int argc, char* argv[])
     {
         zarododi::app::SplashScreen splash;
         splash.show();
-        // The splash is painted now; the window's start-up reads the libraries before the event loop runs.
-        splash.repaint();
-        QApplication::sendPostedEvents();
+        // The window's start-up reads the libraries before the event loop runs: the splash is painted first, once
+        // the desktop has put it on the screen (a window manager maps it a moment after show()).
+        splash.showPainted();
         window = std::make_unique<zarododi::ui::MainWindow>(ui, arguments);
         splash.finish(window.get());
+        if (engineKind)
+            window->setOfficeName(*engineKind == zarododi::EngineKind::Excel ? "Microsoft Excel" : "LibreOffice Calc");
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen && !window->positionRemembered())

@@ -75,20 +75,7 @@ void RunProgress::workbookFailed(std::size_t index, const WorkItem& item, const 
 
 void RunProgress::workbookEnded(std::size_t /*index*/, const WorkItem& /*item*/, const WorkbookOutcome& outcome)
 {
-    switch (outcome.status) {
-    case WorkbookStatus::Done:
-        ++done_;
-        break;
-    case WorkbookStatus::Failed:
-        ++failed_;
-        break;
-    case WorkbookStatus::Skipped:
-        ++skipped_;
-        break;
-    case WorkbookStatus::Interrupted:
-        ++interrupted_;
-        break;
-    }
+    tally_.count(outcome.status);
 }
 
 void RunProgress::finish()
@@ -101,13 +88,13 @@ void RunProgress::finish()
 std::string RunProgress::summary(Clock::time_point now) const
 {
     const double elapsed = std::chrono::duration<double>(now - started_).count();
-    const double rate = elapsed > 0 ? static_cast<double>(done_ + failed_) / elapsed : 0;
+    const double rate = elapsed > 0 ? static_cast<double>(tally_.ended()) / elapsed : 0;
     char figures[80];
     std::snprintf(figures, sizeof figures, " in %.1f s (%.2f workbooks/s)", elapsed, rate);
-    std::string line = "Processed " + std::to_string(done_) + ", failed " + std::to_string(failed_) + ", skipped " +
-                       std::to_string(skipped_) + figures;
-    if (interrupted_ > 0)
-        line += "; " + std::to_string(interrupted_) + " not processed (interrupted)";
+    std::string line = "Processed " + std::to_string(tally_.done) + ", failed " + std::to_string(tally_.failed) +
+                       ", skipped " + std::to_string(tally_.skipped) + figures;
+    if (tally_.interrupted > 0)
+        line += "; " + std::to_string(tally_.interrupted) + " not processed (interrupted)";
     return line;
 }
 
@@ -117,7 +104,7 @@ void RunProgress::drawBar(std::size_t done, const std::string& name)
     std::string shownName = name.size() > NameWidth ? name.substr(0, NameWidth - 3) + "..." : name;
     shownName.resize(NameWidth, ' ');
     std::string rate =
-        RateAndTimeLeft(done_ + failed_, total_, std::chrono::duration<double>(now_() - started_).count());
+        RateAndTimeLeft(tally_.ended(), total_, std::chrono::duration<double>(now_() - started_).count());
     // Padded so that a shorter text overwrites a longer one in place, never cut.
     if (rate.size() < RateWidth)
         rate.resize(RateWidth, ' ');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/RunExecution.h"
+#include "batch/RunTally.h"
 
 #include <chrono>
 #include <functional>
@@ -25,7 +26,7 @@ public:
     }
 
     // Workbooks an earlier run already made, left out of this one; counted in the summary.
-    void setSkipped(std::size_t skipped) { skipped_ = skipped; }
+    void setSkipped(std::size_t skipped) { tally_.skipped = skipped; }
 
     void runStarted(std::size_t total) override;
     void workbookStarted(std::size_t index, const WorkItem& item) override;
@@ -47,7 +48,7 @@ private:
     std::size_t total_ = 0;
     bool barShown_ = false;
     Clock::time_point started_;
-    std::size_t done_ = 0, failed_ = 0, skipped_ = 0, interrupted_ = 0;
+    RunTally tally_;
 };
 
 // The rate and the time left as the bar shows them: "3.5/s 0:42 left"; "" before the first workbook ended.

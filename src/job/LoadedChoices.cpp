@@ -3,6 +3,7 @@
 #include "core/PathRules.h"
 #include "core/ValidationError.h"
 #include "job/ParameterFile.h"
+#include "job/RunMessages.h"
 #include "libraries/LibraryFiles.h"
 
 #include <algorithm>
@@ -32,6 +33,11 @@ std::optional<std::string> LibraryFolderWorkbook(const std::string& library,
     return *found;
 }
 
+std::string LibraryNamedByFile(const std::string& library, const std::vector<std::string>& libraryWorkbooks)
+{
+    return LibraryFolderWorkbook(library, libraryWorkbooks).value_or(library);
+}
+
 void ApplyLoadedChoices(RunChoices& choices, const RunChoices& loaded)
 {
     takeText(choices.parameters, loaded.parameters);
@@ -53,15 +59,14 @@ RunChoices ChoicesWithoutWindow(const Options& options, const std::optional<std:
         return choices;
 
     if (!FileExists(*parameterFile))
-        throw ValidationError("Parameter file not found: " + *parameterFile, RunField::Source);
+        throw ValidationError(RunMessages::ParameterFileNotFound + *parameterFile, RunField::Source);
     const RunChoices loaded = LoadParametersFromFile(*parameterFile).choices;
     takeText(choices.library, loaded.library);
     takeText(choices.macro, loaded.macro);
     ApplyLoadedChoices(choices, loaded);
     std::vector<std::string> libraryWorkbooks;
     ListLibraryFiles(libraryFolder, libraryWorkbooks);
-    if (auto workbook = LibraryFolderWorkbook(choices.library, libraryWorkbooks))
-        choices.library = *workbook;
+    choices.library = LibraryNamedByFile(choices.library, libraryWorkbooks);
     return choices;
 }
 

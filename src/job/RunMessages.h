@@ -4,6 +4,7 @@ namespace zarododi {
 
 // The messages of a run: those of its validation in the order they are checked, then its start and its end.
 namespace RunMessages {
+inline constexpr const char* ParameterFileNotFound = "Parameter file not found: "; // and the file's name
 inline constexpr const char* LibraryNotFound = "Library not found";
 inline constexpr const char* MacrosNotFound = "Macros not found";
 inline constexpr const char* ParametersWithLineBreak =

@@ -8,51 +8,27 @@ namespace zarododi::ui {
 
 namespace {
 
-// Raised through the run by the observer once a cancel was asked for: the run stops starting workbooks and
-// waits for those in progress.
-struct RunCancelled : std::exception
-{
-    const char* what() const noexcept override { return "cancelled"; }
-};
-
 class SignallingObserver : public RunObserver
 {
 public:
-    SignallingObserver(BackgroundRun& run, const std::atomic<bool>& cancel, std::size_t& done)
-        : run_(run), cancel_(cancel), done_(done)
-    {
-    }
+    SignallingObserver(BackgroundRun& run, RunTally& tally) : run_(run), tally_(tally) {}
 
     void runStarted(std::size_t total) override { total_ = static_cast<int>(total); }
     void workbookStarted(std::size_t index, const WorkItem& item) override
     {
-        stopIfCancelled();
         emit run_.workbookStarted(static_cast<int>(index), total_, QString::fromStdString(item.source));
     }
-    void workbookFinished(std::size_t index, const WorkItem& item, const std::string& note) override
+    void workbookEnded(std::size_t index, const WorkItem& item, const WorkbookOutcome& outcome) override
     {
-        ++done_;
-        emit run_.workbookFinished(static_cast<int>(index), QString::fromStdString(item.source),
-                                   QString::fromStdString(note));
-        stopIfCancelled();
+        tally_.count(outcome.status);
+        emit run_.workbookEnded(static_cast<int>(index), QString::fromStdString(item.source),
+                                QString::fromStdString(item.target), static_cast<int>(outcome.status),
+                                QString::fromStdString(outcome.message));
     }
-    void workbookFailed(std::size_t index, const WorkItem& item, const std::string& message) override
-    {
-        emit run_.workbookFailed(static_cast<int>(index), QString::fromStdString(item.source),
-                                 QString::fromStdString(message));
-    }
-    void idle() override { stopIfCancelled(); }
 
 private:
-    void stopIfCancelled() const
-    {
-        if (cancel_)
-            throw RunCancelled();
-    }
-
     BackgroundRun& run_;
-    const std::atomic<bool>& cancel_;
-    std::size_t& done_;
+    RunTally& tally_;
     int total_ = 0;
 };
 
@@ -68,12 +44,19 @@ BackgroundRun::~BackgroundRun()
     }
 }
 
+void BackgroundRun::cancel()
+{
+    if (stop_)
+        stop_->request(StopLevel::Finish);
+}
+
 void BackgroundRun::start(RunPlan plan, RunSettings settings)
 {
     plan_ = std::move(plan);
     settings_ = settings;
     outcome_ = {};
-    cancelRequested_ = false;
+    stop_ = std::make_unique<StopRequest>();
+    settings_.stop = stop_.get();
     thread_ = QThread::create([this] { execute(); });
     connect(thread_, &QThread::finished, this, [this] {
         thread_->deleteLater();
@@ -85,17 +68,15 @@ void BackgroundRun::start(RunPlan plan, RunSettings settings)
 
 void BackgroundRun::execute()
 {
-    SignallingObserver observer(*this, cancelRequested_, outcome_.done);
+    SignallingObserver observer(*this, outcome_.tally);
     try {
         ExecuteRun(plan_, observer, {}, settings_);
         outcome_.kind = RunOutcome::Kind::Finished;
-    } catch (const RunCancelled&) {
+    } catch (const RunInterrupted&) {
         outcome_.kind = RunOutcome::Kind::Cancelled;
     } catch (const RunFailure& failure) {
         outcome_.kind = RunOutcome::Kind::Failed;
         outcome_.failure = failure;
-        emit workbookFailed(static_cast<int>(failure.done()), QString::fromStdString(failure.item().source),
-                            QString::fromStdString(failure.what()));
     } catch (const std::exception& e) {
         outcome_.kind = RunOutcome::Kind::Failed;
         outcome_.error = e.what();

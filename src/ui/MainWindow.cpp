@@ -11,6 +11,7 @@
 #include "settings/DataFolder.h"
 #include "settings/HistoryLists.h"
 #include "settings/Options.h"
+#include "settings/RecentFiles.h"
 #include "settings/WindowGeometry.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppInfo.h"
@@ -21,6 +22,7 @@
 #include "ui/MacroSourceDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
 #include "ui/ProgramIcon.h"
+#include "ui/ResultsView.h"
 #include "ui/UserInterface.h"
 
 #include <QAction>
@@ -34,15 +36,20 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #ifdef _WIN32
@@ -149,6 +156,12 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
         reportError(error);
 }
 
+void MainWindow::switchPage(int step)
+{
+    const int count = pages->count();
+    pages->setCurrentIndex((pages->currentIndex() + step + count) % count);
+}
+
 bool MainWindow::busy() const
 {
     return tasks_->busy();
@@ -175,6 +188,11 @@ void MainWindow::connectHandlers()
     on(openLibraryButton, &QPushButton::clicked, &MainWindow::openLibrary);
     on(userManualButton, &QPushButton::clicked, &MainWindow::showUserManual);
     on(libraryBox, &QComboBox::activated, &MainWindow::libraryChosen);
+    // The Library page's choice is the one last touched: a path typed or browsed, or an entry of the list.
+    connect(libraryFileEdit, &QLineEdit::textEdited, libraryFromFileButton,
+            [this] { libraryFromFileButton->setChecked(true); });
+    connect(libraryListBox, &QComboBox::activated, libraryFromListButton,
+            [this] { libraryFromListButton->setChecked(true); });
     // Change events come from the user only: typing or picking an entry.
     on(sourceBox->lineEdit(), &QLineEdit::textEdited, &MainWindow::sourceEdited);
     on(sourceBox, &QComboBox::activated, &MainWindow::sourceEdited);
@@ -184,6 +202,14 @@ void MainWindow::connectHandlers()
     on(folderModeButton, &QRadioButton::clicked, &MainWindow::modeChosen);
     on(targetIsSourceBox, &QCheckBox::toggled, &MainWindow::targetIsSourceToggled);
     on(openParametersAction, &QAction::triggered, &MainWindow::openParameters);
+    on(recentParametersMenu, &QMenu::aboutToShow, &MainWindow::fillRecentParametersMenu);
+    // Ctrl+PgUp and Ctrl+PgDn go through the pages, F10 to the menu bar, as elsewhere on the desktop.
+    auto* previousPage = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    connect(previousPage, &QShortcut::activated, this, [this] { switchPage(-1); });
+    auto* nextPage = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    connect(nextPage, &QShortcut::activated, this, [this] { switchPage(1); });
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(menuBar()->actions().first()); });
     on(saveParametersAction, &QAction::triggered, &MainWindow::saveParameters);
     on(openSourceAction, &QAction::triggered, &MainWindow::openSource);
     on(openTargetAction, &QAction::triggered, &MainWindow::openTarget);
@@ -201,14 +227,21 @@ void MainWindow::connectHandlers()
         progressBar->setFormat(QString("%1/%2 %3").arg(index + 1).arg(total).arg(name));
         progressBar->setTextVisible(true);
     });
-    connect(run_, &BackgroundRun::workbookFinished, this,
-            [this](int index, const QString& source, const QString& note) {
-                if (runFolderMode_)
-                    progressBar->setValue(std::max(progressBar->value(), index + 1));
-                addResult(source, "Done", note, false);
+    connect(run_, &BackgroundRun::workbookEnded, this,
+            [this](int index, const QString& source, const QString& target, int status, const QString& message) {
+                const auto ending = static_cast<WorkbookStatus>(status);
+                if (ending == WorkbookStatus::Done || ending == WorkbookStatus::Failed) {
+                    ++runEnded_;
+                    if (runFolderMode_)
+                        progressBar->setValue(static_cast<int>(runEnded_));
+                    showRunProgress();
+                }
+                addResult(index, source.toStdString(), target.toStdString(), ending, message.toStdString());
             });
-    connect(run_, &BackgroundRun::workbookFailed, this,
-            [this](int, const QString& source, const QString& message) { addResult(source, "Failed", message, true); });
+    resultsList->installEventFilter(this);
+    results->details->installEventFilter(this);
+    connect(results, &ResultsView::openRequested, this,
+            [this](QTreeWidgetItem* row) { guarded([this, row] { openResult(row); }); });
     connect(run_, &BackgroundRun::ended, this, [this] { guarded([this] { runFinished(); }); });
 }
 
@@ -242,7 +275,6 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::firstShown()
 {
-    setFixedHeight(height());
     automaticStart();
     if (libraryBox->count() == 0 && !closeRequested_ && !unattended() && isVisible())
         ui_.showError(this, LibraryHint(libraryFolder_));
@@ -306,6 +338,17 @@ void MainWindow::dropPath(QObject* target, const QString& path)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Lists and text boxes take Ctrl+PgUp/PgDn for themselves; in this window those keys go through the pages.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) &&
+            key->modifiers() == Qt::ControlModifier && (watched == resultsList || watched == results->details)) {
+            if (event->type() == QEvent::KeyPress)
+                switchPage(key->key() == Qt::Key_PageUp ? -1 : 1);
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
         return QMainWindow::eventFilter(watched, event);
     auto* drop = static_cast<QDropEvent*>(event);
@@ -392,7 +435,7 @@ void MainWindow::fillLibraryLists()
 
 void MainWindow::libraryChosen()
 {
-    listMacrosInBackground(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_));
+    listMacrosInBackground(shownLibraryPath());
 }
 
 void MainWindow::loadLibrary()
@@ -418,8 +461,10 @@ void MainWindow::showMacroSource()
 
 void MainWindow::browseLibraryFile()
 {
-    if (const auto chosen = ui_.openFile(this, WorkbookFilter))
+    if (const auto chosen = ui_.openFile(this, WorkbookFilter)) {
         libraryFileEdit->setText(QString::fromStdString(*chosen));
+        libraryFromFileButton->setChecked(true);
+    }
 }
 
 std::string MainWindow::libraryPageChoice() const
@@ -433,7 +478,7 @@ void MainWindow::editLibraryProperties()
 {
     const std::string path = libraryPageChoice();
     if (!FileExists(path)) {
-        ui_.showError(this, RunMessages::LibraryNotFound);
+        ui_.showValidationError(this, RunMessages::LibraryNotFound);
         libraryFileEdit->setFocus();
         return;
     }
@@ -469,11 +514,11 @@ void MainWindow::openLibrary()
 {
     const std::string path = libraryPageChoice();
     if (!FileExists(path)) {
-        ui_.showError(this, RunMessages::LibraryNotFound);
+        ui_.showValidationError(this, RunMessages::LibraryNotFound);
         libraryFileEdit->setFocus();
         return;
     }
-    ui_.openWithShell(path);
+    openWithDesktop(path);
 }
 
 // ---- Source, target, mode and formats ----
@@ -564,12 +609,12 @@ void MainWindow::chooseWorkers()
 
 void MainWindow::openSource()
 {
-    ui_.openWithShell(BoxText(sourceBox));
+    openWithDesktop(BoxText(sourceBox));
 }
 
 void MainWindow::openTarget()
 {
-    ui_.openWithShell(BoxText(targetBox));
+    openWithDesktop(BoxText(targetBox));
 }
 
 // ---- History lists and options ----
@@ -662,21 +707,37 @@ void MainWindow::loadParametersFrom(const std::string& fileName)
 {
     const ParameterFileContents file = zarododi::LoadParametersFromFile(fileName);
     // The file's macro is looked up in the library's list at once.
-    if (selectParameterLibrary(file))
-        refillMacroBox(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_));
+    if (showParameterLibrary(file)) {
+        const std::string library = shownLibraryPath();
+        if (FileExists(library))
+            refillMacroBox(library);
+        else
+            showMacros({}, "", false);
+    }
     applyParameters(file);
 }
 
-// Picks the file's library when the library box offers it.
-bool MainWindow::selectParameterLibrary(const ParameterFileContents& file)
+// Shows the library the file names, as a run without the window takes it (LibraryNamedByFile): the entry of the
+// library box's list, or the text itself (a path outside the library folder, or a library that is not there,
+// which the run's validation then refuses). False when the file names no library.
+bool MainWindow::showParameterLibrary(const ParameterFileContents& file)
 {
-    const auto workbook = LibraryFolderWorkbook(file.choices.library, BoxEntries(libraryBox));
-    if (!workbook)
+    if (file.choices.library.empty())
         return false;
+    const std::string library = LibraryNamedByFile(file.choices.library, BoxEntries(libraryBox));
     const QSignalBlocker block(libraryBox);
-    libraryBox->setCurrentIndex(
-        libraryBox->findText(QString::fromStdString(*workbook), Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    const int entry =
+        libraryBox->findText(QString::fromStdString(library), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (entry >= 0)
+        libraryBox->setCurrentIndex(entry);
+    else
+        SetBoxText(libraryBox, library);
     return true;
+}
+
+std::string MainWindow::shownLibraryPath() const
+{
+    return ResolveLibraryReference(BoxText(libraryBox), libraryFolder_);
 }
 
 // Everything of the file after its library, the macro first.
@@ -709,14 +770,19 @@ void MainWindow::saveParameters()
     if (!chosen)
         return;
     saveParametersTo(*chosen);
+    rememberParameterFile(*chosen);
 }
 
 void MainWindow::openParameters()
 {
-    const auto chosen = ui_.openFile(this, ParameterFilter);
-    if (!chosen)
-        return;
-    const ParameterFileContents file = zarododi::LoadParametersFromFile(*chosen);
+    if (const auto chosen = ui_.openFile(this, ParameterFilter))
+        openParametersFile(*chosen);
+}
+
+void MainWindow::openParametersFile(const std::string& fileName)
+{
+    const ParameterFileContents file = zarododi::LoadParametersFromFile(fileName);
+    rememberParameterFile(fileName);
     auto applyAndStart = [this, file] {
         applyParameters(file);
         if (startAfterLoading) {
@@ -724,12 +790,58 @@ void MainWindow::openParameters()
             startRun();
         }
     };
-    // The library is listed on a worker thread; the rest of the file follows once its macros are there.
-    if (selectParameterLibrary(file))
-        listMacrosInBackground(ResolveLibraryReference(BoxText(libraryBox), libraryFolder_), applyAndStart);
-    else
+    // The library is listed on a worker thread; the rest of the file follows once its macros are there. A library
+    // that is not there lists none: the run's validation says so.
+    if (!showParameterLibrary(file)) {
         applyAndStart();
+    } else if (!FileExists(shownLibraryPath())) {
+        ++libraryPicks_; // a listing still under way is not shown over it
+        showMacros({}, "", false);
+        applyAndStart();
+    } else {
+        listMacrosInBackground(shownLibraryPath(), applyAndStart);
+    }
 }
+
+// Recent files are a convenience: a data folder that cannot be written must not stop the command.
+void MainWindow::rememberParameterFile(const std::string& fileName)
+{
+    try {
+        AddRecentParameterFile(GetDataFolder(),
+                               QFileInfo(QString::fromStdString(fileName)).absoluteFilePath().toStdString());
+    } catch (const Error& e) {
+        std::cerr << "Warning: the list of recent parameter files was not saved: " << e.what() << '\n';
+    }
+}
+
+void MainWindow::fillRecentParametersMenu()
+{
+    recentParametersMenu->clear();
+    std::vector<std::string> files;
+    try {
+        files = LoadRecentParameterFiles(GetDataFolder());
+    } catch (const Error& e) {
+        std::cerr << "Warning: " << e.what() << '\n';
+    }
+    int number = 0;
+    for (const auto& file : files) {
+        const QString path = QString::fromStdString(file);
+        QAction* item =
+            recentParametersMenu->addAction(QString("&%1 %2").arg(++number).arg(QString(path).replace("&", "&&")));
+        // A file gone since is named, rather than read as one whose every key takes its default.
+        connect(item, &QAction::triggered, this, [this, file] {
+            guarded([this, file] {
+                if (FileExists(file))
+                    openParametersFile(file);
+                else
+                    ui_.showValidationError(this, RunMessages::ParameterFileNotFound + file);
+            });
+        });
+    }
+    if (files.empty())
+        recentParametersMenu->addAction("No recent parameter files")->setEnabled(false);
+}
+
 // ---- Help and About ----
 
 void MainWindow::showHelpTopic(const std::string& page)

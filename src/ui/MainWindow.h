@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/RunExecution.h"
+#include "batch/RunTally.h"
 #include "libraries/MacroCatalogue.h"
 
 #include <QMainWindow>
@@ -13,13 +15,16 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace zarododi {
 struct Options;
@@ -35,6 +40,7 @@ class BackgroundTasks;
 class LibraryPropertiesDialog;
 class MacroSourceDialog;
 class ParameterFileActionsDialog;
+class ResultsView;
 class UserInterface;
 
 // The main window: the File page (macro, source and target, Start), the Library page, the results of the last
@@ -83,12 +89,15 @@ public:
     QPushButton* libraryInformationButton;
     QPushButton* openLibraryButton;
     QPushButton* userManualButton;
-    // Results page: one row a workbook of the last run, failures first.
-    QTreeWidget* resultsList;
+    QLabel* openLibraryLabel;
+    // Results page: a summary line and one row a workbook of the last run, failures first.
+    ResultsView* results;
+    QTreeWidget* resultsList; // results->list
     QStatusBar* statusLine;
     // Menus.
     QAction* openParametersAction;
     QAction* saveParametersAction;
+    QMenu* recentParametersMenu; // the parameter files opened or saved last
     QAction* openSourceAction;
     QAction* openTargetAction;
     QAction* exitAction;
@@ -108,6 +117,9 @@ public:
     bool startAfterLoading = false;
     bool minimizeAfterStart = false;
     bool exitAfterEnd = false;
+
+    // The office that runs the macros, as the Library page names it ("LibreOffice Calc").
+    void setOfficeName(const QString& office);
 
     void saveParametersTo(const std::string& fileName);
     void loadParametersFrom(const std::string& fileName);
@@ -162,6 +174,10 @@ private:
     void modeChosen();
     void targetIsSourceToggled();
     void openParameters();
+    void openParametersFile(const std::string& fileName);
+    void rememberParameterFile(const std::string& fileName);
+    void fillRecentParametersMenu();
+    void switchPage(int step);
     void saveParameters();
     void openSource();
     void openTarget();
@@ -176,7 +192,9 @@ private:
     void showMacros(MacroEntryList entries, const std::string& error, bool selectFirst);
     // then runs once the macros are shown.
     void listMacrosInBackground(const std::string& libraryPath, const std::function<void()>& then = {});
-    bool selectParameterLibrary(const ParameterFileContents& file);
+    bool showParameterLibrary(const ParameterFileContents& file);
+    // The library the library box names, by the library reference rule.
+    std::string shownLibraryPath() const;
     void applyParameters(const ParameterFileContents& file);
     // The job's choices and the options as the controls show them.
     RunChoices shownChoices() const;
@@ -195,7 +213,16 @@ private:
     // A workbook or folder dropped on the source box, a library on the library box.
     bool acceptsDrop(QObject* target, const QString& path) const;
     void dropPath(QObject* target, const QString& path);
-    void addResult(const QString& source, const QString& status, const QString& message, bool failed);
+    void addResult(int index, const std::string& source, const std::string& target, WorkbookStatus status,
+                   const std::string& message);
+    // The run's counts, as the summary line and the completion box both give them.
+    std::string runCountText(const RunTally& tally) const;
+    // Status text, bar and title as they are between runs.
+    void resetRunState();
+    void showRunProgress();
+    void openResult(QTreeWidgetItem* row);
+    // Opens a file or folder with the desktop's program; says so when there is none.
+    void openWithDesktop(const std::string& path);
 
     UserInterface& ui_;
     BackgroundRun* run_;
@@ -206,7 +233,11 @@ private:
     std::vector<std::string> startupErrors_;
     std::string runMacro_; // the macro and target of the run in progress, for its messages
     std::string runTarget_;
+    std::string runSourceFolder_; // folder mode: the source folder, ending in a delimiter
     std::size_t runTotal_ = 0;
+    std::size_t runEnded_ = 0; // workbooks of the run in progress that ended
+    std::size_t runSkipped_ = 0;
+    qint64 runStartedAt_ = 0; // ms since the epoch
     int workers_ = 0;
     int exitStatus_ = 0;
     bool activated_ = false;

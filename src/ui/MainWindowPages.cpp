@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "ui/BackgroundRun.h"
+#include "ui/ResultsView.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -59,13 +60,25 @@ QLabel* label(QWidget* parent, const char* caption, QWidget* buddy)
     return l;
 }
 
+// The office of the platform's engine, until the program names the one it uses.
+#ifdef _WIN32
+constexpr const char* DefaultOfficeName = "Microsoft Excel";
+#else
+constexpr const char* DefaultOfficeName = "LibreOffice Calc";
+#endif
+
 } // namespace
+
+void MainWindow::setOfficeName(const QString& office)
+{
+    openLibraryLabel->setText("Open selected library with " + office);
+}
 
 void MainWindow::createFilePage()
 {
     filePage = new QWidget;
     filePage->setObjectName("filePage");
-    pages->addTab(filePage, "File");
+    pages->addTab(filePage, "F&ile");
 
     macroGroup = new QGroupBox("Select macro", filePage);
     macroGroup->setObjectName("macroGroup");
@@ -75,7 +88,7 @@ void MainWindow::createFilePage()
     macroBox->setObjectName("macroBox");
     macroBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     macroBox->setMinimumContentsLength(12);
-    macroInfoButton = button(macroGroup, "macroInfoButton", "&Info...");
+    macroInfoButton = button(macroGroup, "macroInfoButton", "I&nfo...");
     parametersBox = historyCombo(macroGroup, "parametersBox");
     auto* macroGrid = new QGridLayout(macroGroup);
     macroGrid->addWidget(label(macroGroup, "&Library", libraryBox), 0, 0);
@@ -99,9 +112,9 @@ void MainWindow::createFilePage()
     browseSourceButton = button(applyToGroup, "browseSourceButton", "&Browse...");
     targetBox = historyCombo(applyToGroup, "targetBox");
     browseTargetButton = button(applyToGroup, "browseTargetButton", "Bro&wse...");
-    targetIsSourceBox = new QCheckBox("Target = Sou&rce", applyToGroup);
+    targetIsSourceBox = new QCheckBox("Tar&get = Source", applyToGroup);
     targetIsSourceBox->setObjectName("targetIsSourceBox");
-    includeSubfoldersBox = new QCheckBox("I&nclude subfolders", applyToGroup);
+    includeSubfoldersBox = new QCheckBox("In&clude subfolders", applyToGroup);
     includeSubfoldersBox->setObjectName("includeSubfoldersBox");
     includeSubfoldersBox->setChecked(true);
     // Hidden in file mode, the box keeps its place: nothing else moves.
@@ -135,7 +148,10 @@ void MainWindow::createFilePage()
     progressBar->setTextVisible(false);
     progressBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     startButton = button(filePage, "startButton", "&Start");
-    cancelButton = button(filePage, "cancelButton", "&Cancel");
+    // Escape, as in a dialog: the letters of the tabs and controls leave none for it.
+    cancelButton = button(filePage, "cancelButton", "Cancel");
+    cancelButton->setShortcut(QKeySequence::Cancel);
+    cancelButton->setToolTip("Cancel the run once the workbooks in progress are saved (Esc)");
     cancelButton->setEnabled(false);
     auto* runRow = new QHBoxLayout;
     runRow->addWidget(progressBar, 1);
@@ -160,23 +176,24 @@ void MainWindow::createLibraryPage()
 {
     libraryPage = new QWidget;
     libraryPage->setObjectName("libraryPage");
-    pages->addTab(libraryPage, "Library");
+    pages->addTab(libraryPage, "Librar&y");
 
     selectLibraryGroup = new QGroupBox("Select library", libraryPage);
     selectLibraryGroup->setObjectName("selectLibraryGroup");
-    libraryFromListButton = new QRadioButton(selectLibraryGroup);
+    libraryFromListButton = new QRadioButton("From the library fol&der:", selectLibraryGroup);
     libraryFromListButton->setObjectName("libraryFromListButton");
     libraryFromListButton->setChecked(true);
-    libraryFromListButton->setAccessibleName("Library of the library folder");
     libraryListBox = stretching(new QComboBox(selectLibraryGroup));
     libraryListBox->setObjectName("libraryListBox");
     libraryListBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     libraryListBox->setMinimumContentsLength(12);
-    libraryFromFileButton = new QRadioButton(selectLibraryGroup);
+    libraryFromFileButton = new QRadioButton("From a fil&e:", selectLibraryGroup);
     libraryFromFileButton->setObjectName("libraryFromFileButton");
-    libraryFromFileButton->setAccessibleName("Library file");
     libraryFileEdit = stretching(new QLineEdit(selectLibraryGroup));
     libraryFileEdit->setObjectName("libraryFileEdit");
+    libraryFileEdit->setPlaceholderText("Path of a library workbook");
+    libraryFileEdit->setAccessibleName("Library file");
+    libraryListBox->setAccessibleName("Library of the library folder");
     browseLibraryButton = button(selectLibraryGroup, "browseLibraryButton", "&Browse...");
     auto* selectGrid = new QGridLayout(selectLibraryGroup);
     selectGrid->addWidget(libraryFromListButton, 0, 0);
@@ -188,18 +205,21 @@ void MainWindow::createLibraryPage()
 
     libraryActionsGroup = new QGroupBox("Working with library", libraryPage);
     libraryActionsGroup->setObjectName("libraryActionsGroup");
-    libraryInformationButton = button(libraryActionsGroup, "libraryInformationButton", "&Information");
+    libraryInformationButton = button(libraryActionsGroup, "libraryInformationButton", "I&nformation");
     openLibraryButton = button(libraryActionsGroup, "openLibraryButton", "Open &library");
     userManualButton = button(libraryActionsGroup, "userManualButton", "&User manual");
     auto* actionsGrid = new QGridLayout(libraryActionsGroup);
-    const std::pair<QPushButton*, const char*> actions[] = {
-        {libraryInformationButton, "Information about selected library"},
-        {openLibraryButton, "Open selected library with MS Excel"},
-        {userManualButton, "How to add your own macros/libraries"}};
+    openLibraryLabel = new QLabel(libraryActionsGroup);
+    openLibraryLabel->setObjectName("openLibraryLabel");
+    setOfficeName(DefaultOfficeName);
+    const std::pair<QPushButton*, QLabel*> actions[] = {
+        {libraryInformationButton, new QLabel("Information about selected library", libraryActionsGroup)},
+        {openLibraryButton, openLibraryLabel},
+        {userManualButton, new QLabel("How to add your own macros/libraries", libraryActionsGroup)}};
     int row = 0;
     for (const auto& [action, description] : actions) {
         actionsGrid->addWidget(action, row, 0);
-        actionsGrid->addWidget(new QLabel(description, libraryActionsGroup), row, 1);
+        actionsGrid->addWidget(description, row, 1);
         ++row;
     }
     actionsGrid->setColumnStretch(1, 1);
@@ -212,17 +232,11 @@ void MainWindow::createLibraryPage()
 
 void MainWindow::createResultsPage()
 {
-    resultsPage = new QWidget;
+    results = new ResultsView;
+    resultsPage = results;
     resultsPage->setObjectName("resultsPage");
-    pages->addTab(resultsPage, "Results");
-    resultsList = new QTreeWidget(resultsPage);
-    resultsList->setObjectName("resultsList");
-    resultsList->setHeaderLabels({"Workbook", "Status", "Message"});
-    resultsList->setRootIsDecorated(false);
-    resultsList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    resultsList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto* page = new QVBoxLayout(resultsPage);
-    page->addWidget(resultsList);
+    pages->addTab(resultsPage, "&Results");
+    resultsList = results->list;
 }
 
 void MainWindow::createMenus()
@@ -239,6 +253,8 @@ void MainWindow::createMenus()
     file->setObjectName("fileMenu");
     openParametersAction = add(file, "openParametersAction", "&Open parameters", QKeySequence("Ctrl+O"));
     saveParametersAction = add(file, "saveParametersAction", "&Save parameters", QKeySequence("Ctrl+S"));
+    recentParametersMenu = file->addMenu("Open r&ecent");
+    recentParametersMenu->setObjectName("recentParametersMenu");
     file->addSeparator();
     openSourceAction = add(file, "openSourceAction", "Open so&urce");
     openTargetAction = add(file, "openTargetAction", "Open &target");

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "batch/RunExecution.h"
+#include "core/PathRules.h"
 #include "core/ValidationError.h"
 #include "core/WholeFile.h"
 #include "job/ExecutionChoices.h"
@@ -8,17 +9,22 @@
 #include "job/RunHistory.h"
 #include "job/RunMessages.h"
 #include "settings/Options.h"
+#include "ui/AppInfo.h"
 #include "ui/BackgroundRun.h"
 #include "ui/BackgroundTask.h"
 #include "ui/ComboBoxText.h"
+#include "ui/ResultsView.h"
 #include "ui/UserInterface.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -34,12 +40,12 @@ namespace {
 // Exit statuses of an unattended run, as the command line gives them.
 constexpr int ExitValidationFailure = 2;
 constexpr int ExitRunFailure = 3;
+// A run that lasts longer asks for the user's attention at its end when the window is not active.
+constexpr qint64 NotableRunMilliseconds = 60000;
 
-std::string RunFailureText(const std::string& message, const std::string& workbook, const std::string& macro,
-                           std::size_t done, std::size_t total)
+std::string Count(std::size_t count, const char* one, const char* many)
 {
-    return DefaultErrorText(message) + "\n\nWorkbook: " + workbook + "\nMacro: " + macro + "\n" + std::to_string(done) +
-           " of " + std::to_string(total) + " workbooks were processed before the failure.";
+    return std::to_string(count) + (count == 1 ? one : many);
 }
 
 } // namespace
@@ -62,7 +68,7 @@ void MainWindow::startRun()
             showRunFailure(e.what(), ExitValidationFailure);
             return;
         }
-        ui_.showError(this, e.what());
+        ui_.showValidationError(this, e.what());
         QWidget* focus[] = {libraryBox, macroBox, sourceBox, targetBox, parametersBox};
         focus[static_cast<int>(e.field())]->setFocus();
         return;
@@ -88,20 +94,30 @@ void MainWindow::startRun()
     SetBoxEntries(parametersBox, history.parameters);
     SetBoxEntries(sourceBox, history.sources);
     SetBoxEntries(targetBox, history.targets);
-    resultsList->clear();
-    for (const WorkItem& item : notWorkbooks)
-        addResult(QString::fromStdString(item.source), "Skipped", NotRegularFileWords, false);
-    statusLine->showMessage(RunMessages::Started);
-    if (minimizeAfterStart)
-        showMinimized();
 
     running_ = true;
     runFolderMode_ = plan.folderMode;
     runMacro_ = plan.macro;
     runTarget_ = choices.target;
+    runSourceFolder_ = plan.folderMode ? WithTrailingDelimiter(choices.source) : std::string();
     runTotal_ = plan.items.size();
-    startButton->setEnabled(false);
+    runEnded_ = 0;
+    runSkipped_ = notWorkbooks.size();
+    runStartedAt_ = QDateTime::currentMSecsSinceEpoch();
+    results->clear();
+    for (std::size_t i = 0; i < notWorkbooks.size(); ++i)
+        addResult(static_cast<int>(i), notWorkbooks[i].source, notWorkbooks[i].target, WorkbookStatus::Skipped,
+                  NotRegularFileWords);
+    statusLine->showMessage(RunMessages::Started);
+    showRunProgress();
+    if (minimizeAfterStart)
+        showMinimized();
+    // The focus stays on the run's buttons: Start gives it to Cancel, which gives it back at the end.
+    const bool startHadFocus = startButton->hasFocus();
     cancelButton->setEnabled(true);
+    startButton->setEnabled(false);
+    if (startHadFocus || !QApplication::focusWidget())
+        cancelButton->setFocus();
     run_->start(std::move(plan), RunSettingsFor(ExecutionChoicesFromOptions(shownOptions())));
 }
 
@@ -114,35 +130,69 @@ void MainWindow::cancelRun()
     statusLine->showMessage("Cancelling: the workbooks in progress are finished first ...");
 }
 
+std::string MainWindow::runCountText(const RunTally& tally) const
+{
+    std::string text = std::to_string(tally.done) + " of " + std::to_string(runTotal_) +
+                       " workbooks were processed into " + runTarget_ + ".";
+    if (tally.failed > 0)
+        text += " " + std::to_string(tally.failed) + " failed.";
+    if (tally.interrupted > 0)
+        text += " " + Count(tally.interrupted, " was", " were") + " not started.";
+    if (runSkipped_ > 0)
+        text += " " + Count(runSkipped_, " file was", " files were") + " skipped.";
+    return text;
+}
+
+void MainWindow::resetRunState()
+{
+    statusLine->clearMessage();
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
+    setWindowTitle(ApplicationTitle);
+}
+
+// The title gives the share of the run done, so that it shows in the task bar while the window is minimized.
+void MainWindow::showRunProgress()
+{
+    const std::size_t percent = runTotal_ == 0 ? 0 : runEnded_ * 100 / runTotal_;
+    setWindowTitle(QString("%1% (%2/%3) - %4").arg(percent).arg(runEnded_).arg(runTotal_).arg(ApplicationTitle));
+}
+
 void MainWindow::runFinished()
 {
     running_ = false;
+    const bool cancelHadFocus = cancelButton->hasFocus();
     startButton->setEnabled(true);
     cancelButton->setEnabled(false);
-    progressBar->setTextVisible(false);
+    if (cancelHadFocus || !QApplication::focusWidget())
+        startButton->setFocus();
+    resetRunState();
     const RunOutcome& outcome = run_->outcome();
+    if (QDateTime::currentMSecsSinceEpoch() - runStartedAt_ > NotableRunMilliseconds && !isActiveWindow())
+        QApplication::alert(this);
+    const std::string counts = runCountText(outcome.tally);
     if (outcome.kind == RunOutcome::Kind::Failed) {
-        const std::string message = outcome.failure
-                                        ? RunFailureText(outcome.failure->what(), outcome.failure->item().source,
-                                                         runMacro_, outcome.failure->done(), runTotal_)
-                                        : DefaultErrorText(outcome.error);
+        std::string message = DefaultErrorText(outcome.error);
+        if (outcome.failure)
+            message = DefaultErrorText(outcome.failure->what()) + "\n\nWorkbook: " + outcome.failure->item().source +
+                      "\nMacro: " + runMacro_ + "\n" + counts;
+        results->setSummary("Failed. " + counts);
+        pages->setCurrentWidget(resultsPage);
         showRunFailure(message, ExitRunFailure);
         return;
     }
-    statusLine->clearMessage();
-    if (runFolderMode_)
-        progressBar->setValue(0);
     if (outcome.kind == RunOutcome::Kind::Cancelled) {
-        const std::string message = "Cancelled: " + std::to_string(outcome.done) + " of " + std::to_string(runTotal_) +
-                                    " workbooks were processed into " + runTarget_ + ".";
+        const std::string message = "Cancelled: " + counts;
+        results->setSummary(message);
         if (exitAfterEnd)
             std::cerr << message << std::endl;
         else
             ui_.showMessage(this, message);
         exitStatus_ = exitAfterEnd ? ExitRunFailure : 0;
-    } else if (!exitAfterEnd) {
-        ui_.showMessage(this, std::string(RunMessages::Finished) + "\n\n" + std::to_string(outcome.done) + " of " +
-                                  std::to_string(runTotal_) + " workbooks were processed into " + runTarget_ + ".");
+    } else {
+        results->setSummary(counts);
+        if (!exitAfterEnd)
+            ui_.showMessage(this, std::string(RunMessages::Finished) + "\n\n" + counts);
     }
     if (exitAfterEnd)
         closeRequested_ = true;
@@ -150,7 +200,6 @@ void MainWindow::runFinished()
     if (closeRequested_)
         close();
 }
-
 // A run that could not start or stopped at a workbook. Unattended, the message goes to the standard error stream
 // and the program ends with the status; otherwise the error box shows it and the window stays.
 void MainWindow::showRunFailure(const std::string& text, int status)
@@ -167,22 +216,37 @@ void MainWindow::showRunFailure(const std::string& text, int status)
         close();
 }
 
-void MainWindow::addResult(const QString& source, const QString& status, const QString& message, bool failed)
+void MainWindow::addResult(int index, const std::string& source, const std::string& target, WorkbookStatus status,
+                           const std::string& message)
 {
-    auto* row = new QTreeWidgetItem({source, status, message});
-    row->setToolTip(2, message); // the whole text where the column cuts it
-    if (failed) {
-        // Failures stay above the workbooks that went well, in the order they came.
-        int position = 0;
-        while (position < resultsList->topLevelItemCount() &&
-               resultsList->topLevelItem(position)->data(0, Qt::UserRole).toBool())
-            ++position;
-        row->setData(0, Qt::UserRole, true);
-        row->setForeground(1, QColor(Qt::red));
-        resultsList->insertTopLevelItem(position, row);
-    } else {
-        resultsList->addTopLevelItem(row);
-    }
+    // Folder mode: the path below the source folder, as the target folder repeats it; file mode: the file's name.
+    std::string shown = FileNamePart(source);
+    if (runFolderMode_ && source.size() > runSourceFolder_.size() &&
+        source.compare(0, runSourceFolder_.size(), runSourceFolder_) == 0)
+        shown = source.substr(runSourceFolder_.size());
+    results->add(index, source, shown, target, status, message);
+}
+
+// The result when it is there, else the folder it would be in, else the source's folder.
+void MainWindow::openResult(QTreeWidgetItem* row)
+{
+    if (!row)
+        return;
+    const std::string target = ResultsView::targetOf(*row);
+    if (FileExists(target))
+        openWithDesktop(target);
+    else if (FolderExists(DirectoryPart(target)))
+        openWithDesktop(DirectoryPart(target));
+    else
+        openWithDesktop(DirectoryPart(ResultsView::sourceOf(*row)));
+}
+
+void MainWindow::openWithDesktop(const std::string& path)
+{
+    if (path.empty())
+        return;
+    if (!ui_.openWithShell(path))
+        ui_.showError(this, "No program on this desktop opens " + path);
 }
 
 } // namespace zarododi::ui

@@ -34,6 +34,11 @@ void QtUserInterface::showRunError(QWidget* parent, const std::string& text)
     showBox(parent, QMessageBox::Critical, text, "Error");
 }
 
+void QtUserInterface::showValidationError(QWidget* parent, const std::string& text)
+{
+    showBox(parent, QMessageBox::Critical, text, "Error");
+}
+
 void QtUserInterface::showMessage(QWidget* parent, const std::string& text)
 {
     showBox(parent, QMessageBox::NoIcon, text);
@@ -74,13 +79,13 @@ int QtUserInterface::execDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-void QtUserInterface::openWithShell(const std::string& pathOrUrl)
+bool QtUserInterface::openWithShell(const std::string& pathOrUrl)
 {
     const QString text = QString::fromStdString(pathOrUrl);
     if (text.isEmpty())
-        return;
+        return true;
     const QUrl url = text.contains("://") ? QUrl(text) : QUrl::fromLocalFile(text);
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 void QtUserInterface::showHelpPage(QWidget* parent, const std::string& path)

@@ -20,6 +20,8 @@ public:
     virtual void showError(QWidget* parent, const std::string& text) = 0;
     // Error box of a run that failed: error icon, OK button, caption "Error".
     virtual void showRunError(QWidget* parent, const std::string& text) = 0;
+    // Error box of a choice that failed validation: error icon, OK button, caption "Error".
+    virtual void showValidationError(QWidget* parent, const std::string& text) = 0;
     // Plain box: no icon, OK button, caption "Zarododi".
     virtual void showMessage(QWidget* parent, const std::string& text) = 0;
 
@@ -35,8 +37,9 @@ public:
     // Shows a form modally and returns its result (QDialog::Accepted or Rejected).
     virtual int execDialog(QDialog& dialog) = 0;
 
-    // Opens a file, a folder or an address with the desktop's associated program; the outcome is not examined.
-    virtual void openWithShell(const std::string& pathOrUrl) = 0;
+    // Opens a file, a folder or an address with the desktop's associated program; false when the desktop has no
+    // program for it.
+    virtual bool openWithShell(const std::string& pathOrUrl) = 0;
     // Shows a help page (a local HTML file): with the desktop's program for HTML, else in a help window of ours.
     virtual void showHelpPage(QWidget* parent, const std::string& path) = 0;
 };
@@ -47,13 +50,14 @@ class QtUserInterface : public UserInterface
 public:
     void showError(QWidget* parent, const std::string& text) override;
     void showRunError(QWidget* parent, const std::string& text) override;
+    void showValidationError(QWidget* parent, const std::string& text) override;
     void showMessage(QWidget* parent, const std::string& text) override;
     std::optional<std::string> openFile(QWidget* parent, const std::string& filter) override;
     std::optional<std::string> saveFile(QWidget* parent, const std::string& filter,
                                         const std::string& defaultSuffix) override;
     std::optional<std::string> browseFolder(QWidget* parent, const std::string& start) override;
     int execDialog(QDialog& dialog) override;
-    void openWithShell(const std::string& pathOrUrl) override;
+    bool openWithShell(const std::string& pathOrUrl) override;
     void showHelpPage(QWidget* parent, const std::string& path) override;
 
 private:

@@ -25,16 +25,22 @@ namespace zarododi::test {
 class TestUserInterface : public ui::UserInterface
 {
 public:
-    // Every box shown, in order: "error: <text>", "run error: <text>" or "message: <text>".
+    // Every box shown, in order: "error: <text>", "run error: <text>", "validation error: <text>" or
+    // "message: <text>".
     std::vector<std::string> shown;
     std::deque<std::optional<std::string>> fileAnswers;   // open and save dialogs
     std::deque<std::optional<std::string>> folderAnswers; // folder browser
     std::deque<std::function<int(QDialog&)>> dialogAnswers;
     std::vector<std::string> opened; // what went to the shell
+    bool desktopOpens = true;        // whether the desktop has a program for what goes to the shell
     std::vector<std::string> browserStarts;
 
     void showError(QWidget*, const std::string& text) override { shown.push_back("error: " + text); }
     void showRunError(QWidget*, const std::string& text) override { shown.push_back("run error: " + text); }
+    void showValidationError(QWidget*, const std::string& text) override
+    {
+        shown.push_back("validation error: " + text);
+    }
     void showMessage(QWidget*, const std::string& text) override { shown.push_back("message: " + text); }
     std::optional<std::string> openFile(QWidget*, const std::string&) override { return next(fileAnswers); }
     std::optional<std::string> saveFile(QWidget*, const std::string&, const std::string&) override
@@ -56,7 +62,11 @@ public:
         dialogAnswers.pop_front();
         return answer(dialog);
     }
-    void openWithShell(const std::string& path) override { opened.push_back(path); }
+    bool openWithShell(const std::string& path) override
+    {
+        opened.push_back(path);
+        return desktopOpens;
+    }
     void showHelpPage(QWidget*, const std::string& path) override { opened.push_back(path); }
 
 private:

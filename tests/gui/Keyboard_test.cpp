@@ -12,9 +12,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
+#include <filesystem>
 #include <map>
 
 namespace zarododi::test {
@@ -56,6 +59,14 @@ TEST_F(WindowTest, EveryControlAndMenuHasAnAccessLetterOfItsOwnOnItsPage)
                 << item->text().toStdString() << " and " << itemLetters[itemLetter];
         }
     }
+    // The tabs' letters work from every page.
+    for (int page = 0; page < window.pages->count(); ++page) {
+        const QString caption = window.pages->tabText(page);
+        const QChar letter = AccessLetter(caption);
+        EXPECT_FALSE(letter.isNull()) << caption.toStdString();
+        EXPECT_TRUE(menuLetters.emplace(letter, caption.toStdString()).second)
+            << caption.toStdString() << " and " << menuLetters[letter];
+    }
     for (int page = 0; page < window.pages->count(); ++page) {
         window.pages->setCurrentIndex(page);
         ProcessEvents();
@@ -69,11 +80,77 @@ TEST_F(WindowTest, EveryControlAndMenuHasAnAccessLetterOfItsOwnOnItsPage)
             if (caption.isEmpty() || !widget->isVisibleTo(&window))
                 continue;
             const QChar letter = AccessLetter(caption);
+            // A button may have a key of its own instead (Cancel: Escape).
+            const auto* button = qobject_cast<QAbstractButton*>(widget);
+            if (letter.isNull() && button && !button->shortcut().isEmpty())
+                continue;
             EXPECT_FALSE(letter.isNull()) << caption.toStdString();
             EXPECT_TRUE(letters.emplace(letter, caption.toStdString()).second)
                 << caption.toStdString() << " and " << letters[letter];
         }
     }
+    // Every page comes up with its tab's letter.
+    for (int page = 0; page < window.pages->count(); ++page) {
+        window.pages->setCurrentIndex((page + 1) % window.pages->count());
+        QTest::keyClick(&window, AccessLetter(window.pages->tabText(page)).toLatin1(), Qt::AltModifier);
+        EXPECT_EQ(window.pages->currentIndex(), page) << window.pages->tabText(page).toStdString();
+    }
+}
+
+// Ctrl+PgUp and Ctrl+PgDn go round the pages, F10 opens the menu bar, and the focus stays on the run's buttons
+// when a run started from the keyboard ends.
+TEST_F(WindowTest, PageKeysTheMenuKeyAndTheFocusOfARunFromTheKeyboard)
+{
+    installLibrary();
+    ui::MainWindow& window = start();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ProcessEvents();
+    ui.shown.clear();
+    const int pages = window.pages->count();
+    for (int step = 1; step <= pages; ++step) {
+        QTest::keyClick(&window, Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(window.pages->currentIndex(), step % pages);
+    }
+    QTest::keyClick(&window, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(window.pages->currentIndex(), pages - 1);
+    // Also from the Results page's list, which takes the keys for itself otherwise.
+    window.pages->setCurrentWidget(window.resultsPage);
+    window.resultsList->setFocus();
+    QTest::keyClick(window.resultsList, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window.pages->currentIndex(), 0);
+    window.pages->setCurrentIndex(0);
+
+    // Alt+S on a choice that fails validation at once: the box, and the focus stays in the window.
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.shown.empty(); }, 2000)); // the key's click comes a moment later
+    EXPECT_THAT(ui.shown, SizeIs(1));
+    EXPECT_NE(QApplication::focusWidget(), nullptr);
+    // A run started with the Start button's focus gives it back when it ends.
+    const std::string source = folder->path("in");
+    std::filesystem::create_directories(source);
+    CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
+    window.sourceBox->setEditText(QString::fromStdString(source));
+    window.targetBox->setEditText(QString::fromStdString(folder->path("out")));
+    window.startButton->setFocus();
+    ui.shown.clear();
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.running(); }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), window.cancelButton);
+    WaitForRun(window);
+    EXPECT_EQ(QApplication::focusWidget(), window.startButton);
+
+    // F10 opens the first menu, as on the desktop; Escape closes it and leaves the menu bar.
+    QTest::keyClick(&window, Qt::Key_F10);
+    EXPECT_EQ(window.menuBar()->activeAction(), window.menuBar()->actions().first());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    EXPECT_EQ(QApplication::activePopupWidget(), window.menuBar()->actions().first()->menu());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    if (window.menuBar()->activeAction())
+        QTest::keyClick(window.menuBar(), Qt::Key_Escape);
+    ProcessEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(WindowTest, ShortcutsOpenAndSaveParameterFilesShowHelpAndExit)

@@ -4,9 +4,11 @@
 #include "gui/GuiTestSupport.h"
 
 #include "batch/RunExecution.h"
+#include "ui/ResultsView.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -22,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::StartsWith;
 
 // Waits about two seconds of the office's clock, then stamps the workbook.
 constexpr const char* SlowModule = "Sub Wait()\r\n"
@@ -52,12 +56,14 @@ TEST_F(WindowTest, TheWindowAnswersDuringASlowMacroAndCancelStopsAfterTheWorkboo
     QElapsedTimer sinceLastTick;
     qint64 longestWait = 0;
     std::set<std::string> progressTexts;
+    std::set<std::string> titles;
     QTimer tick;
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         longestWait = std::max(longestWait, sinceLastTick.restart());
         if (window.progressBar->isTextVisible())
             progressTexts.insert(window.progressBar->text().toStdString());
+        titles.insert(window.windowTitle().toStdString());
     });
     window.startButton->click();
     ASSERT_TRUE(window.running());
@@ -71,15 +77,118 @@ TEST_F(WindowTest, TheWindowAnswersDuringASlowMacroAndCancelStopsAfterTheWorkboo
 
     EXPECT_LT(longestWait, 100) << "milliseconds the window did not answer";
     EXPECT_THAT(progressTexts, Contains("1/3 a.xlsx"));
+    // The title tells the progress to a window minimized to the task bar, and is the program's name again after.
+    EXPECT_THAT(titles, Contains("0% (0/3) - Zarododi"));
+    EXPECT_EQ(window.windowTitle(), "Zarododi");
     EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), "waited");
     EXPECT_FALSE(fs::exists(target + "/b.xlsx"));
     EXPECT_FALSE(fs::exists(target + "/c.xlsx"));
-    EXPECT_THAT(ui.shown, ElementsAre("message: Cancelled: 1 of 3 workbooks were processed into " + target + "."));
+    EXPECT_THAT(ui.shown, ElementsAre("message: Cancelled: 1 of 3 workbooks were processed into " + target +
+                                      ". 2 were not started."));
     EXPECT_TRUE(window.startButton->isEnabled());
     EXPECT_FALSE(window.cancelButton->isEnabled());
-    ASSERT_EQ(window.resultsList->topLevelItemCount(), 1);
-    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(0).toStdString(), source + "/a.xlsx");
-    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Done");
+    ASSERT_EQ(window.resultsList->topLevelItemCount(), 3);
+    const std::pair<const char*, const char*> rows[] = {
+        {"a.xlsx", "Done"}, {"b.xlsx", "Not started"}, {"c.xlsx", "Not started"}};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(window.resultsList->topLevelItem(row)->text(0), rows[row].first);
+        EXPECT_EQ(window.resultsList->topLevelItem(row)->text(1), rows[row].second);
+    }
+}
+
+// The files a folder holds, by name.
+std::set<std::string> FilesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The rows of the Results page with a status, by workbook.
+std::set<std::string> RowsWithStatus(const ui::MainWindow& window, const QString& status)
+{
+    std::set<std::string> names;
+    for (int row = 0; row < window.resultsList->topLevelItemCount(); ++row)
+        if (window.resultsList->topLevelItem(row)->text(1) == status)
+            names.insert(window.resultsList->topLevelItem(row)->text(0).toStdString());
+    return names;
+}
+
+// With four workers, the workbooks that finish while a Cancel or a failure takes effect keep their results: they
+// are listed and counted, the workbooks never started are listed as such, and the completion box and the summary
+// line give the same numbers as the target folder.
+TEST_F(WindowTest, WorkbooksFinishingWhileARunStopsAreListedAndCountedAsTheTargetHoldsThem)
+{
+    fs::create_directories(libraryFolder());
+    Office().createLibrary(libraryFolder() + "RozirUzez.izi", {{"Slow", SlowModule}}, LibraryFormat::Xlsm);
+    writeFile(dataFolder() + "options.dat", "[General]\r\nWorkers=4\r\n");
+    const std::string source = folder->path("in");
+    fs::create_directories(source);
+    const std::vector<std::string> names = {"a.xlsx", "b.xlsx", "c.xlsx", "d.xlsx", "e.xlsx", "f.xlsx"};
+    for (const auto& name : names)
+        CreateWorkbook(Office(), source + "/" + name, {{"", "A1", Variant(name)}});
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    ASSERT_EQ(window.workers(), 4);
+
+    struct Case
+    {
+        const char* what;
+        bool cancel;         // Cancel once the four workers have each taken a workbook
+        std::string damaged; // a workbook that fails at once
+        std::string boxStart;
+    };
+    const Case cases[] = {
+        {"cancel", true, "", "message: Cancelled: "},
+        {"failure", false, "a.xlsx", "run error: "},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.damaged.empty())
+            writeFile(source + "/" + c.damaged, "not a workbook");
+        const std::string target = folder->path("out-" + std::to_string(++run));
+        window.sourceBox->setEditText(QString::fromStdString(source));
+        window.targetBox->setEditText(QString::fromStdString(target));
+        int started = 0;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (c.cancel && started == 0 && window.progressBar->text().startsWith("4/6")) {
+                started = 4;
+                window.cancelButton->click();
+            }
+        });
+        ui.shown.clear();
+        watch.start();
+        RunAndWait(window);
+        watch.stop();
+
+        const std::set<std::string> results = FilesIn(target);
+        EXPECT_FALSE(results.empty());
+        EXPECT_EQ(RowsWithStatus(window, "Done"), results);
+        const std::set<std::string> failed = RowsWithStatus(window, "Failed");
+        EXPECT_EQ(failed, c.damaged.empty() ? std::set<std::string>{} : std::set<std::string>{c.damaged});
+        const std::set<std::string> notStarted = RowsWithStatus(window, "Not started");
+        EXPECT_EQ(results.size() + failed.size() + notStarted.size(), names.size());
+        EXPECT_EQ(window.resultsList->topLevelItemCount(), static_cast<int>(names.size()));
+
+        std::string counts = std::to_string(results.size()) + " of 6 workbooks were processed into " + target + ".";
+        if (!failed.empty())
+            counts += " 1 failed.";
+        if (!notStarted.empty())
+            counts +=
+                " " + std::to_string(notStarted.size()) + (notStarted.size() == 1 ? " was" : " were") + " not started.";
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_THAT(ui.shown[0], StartsWith(c.boxStart));
+        EXPECT_THAT(ui.shown[0], EndsWith(counts));
+        EXPECT_THAT(window.results->summary->text().toStdString(), EndsWith(counts));
+        if (c.cancel)
+            EXPECT_EQ(started, 4) << "the run was not cancelled while the workers were busy";
+    }
 }
 
 } // namespace

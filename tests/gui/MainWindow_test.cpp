@@ -9,13 +9,17 @@
 #include "ui/HelpWindow.h"
 #include "ui/LibraryPropertiesDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
+#include "ui/ResultsView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,7 +73,18 @@ TEST_F(WindowTest, StartsWithoutLibrariesShowingTheFailureThenTheHintOnce)
                 ElementsAre(ui.shown[0], "error: No macro library was found in the library folder " + libraryFolder() +
                                              ". Copy a library (an Excel workbook with macros, or an .izi "
                                              "file) into it, or choose one with Load..."));
-    EXPECT_EQ(window.minimumHeight(), window.maximumHeight());
+    // The desktop may make the window larger in both directions, down to what its layouts need.
+    window.pages->setCurrentWidget(window.resultsPage);
+    ProcessEvents();
+    const QSize before = window.size();
+    const int listHeight = window.resultsList->height();
+    window.resize(before + QSize(200, 300));
+    ProcessEvents();
+    EXPECT_EQ(window.size(), before + QSize(200, 300));
+    EXPECT_GT(window.resultsList->height(), listHeight + 150) << "the Results page grows with the window";
+    window.resize(before / 4);
+    ProcessEvents();
+    EXPECT_EQ(window.size(), window.minimumSizeHint().expandedTo(before / 4));
 }
 
 TEST_F(WindowTest, StartsWithTheLibraryFolderListedAndTheHistoryLoaded)
@@ -141,7 +156,7 @@ TEST_F(WindowTest, StartValidatesInOrderAndMovesTheFocus)
         window.startButton->setFocus();
         ui.shown.clear();
         window.startButton->click();
-        EXPECT_THAT(ui.shown, ElementsAre("error: " + c.message));
+        EXPECT_THAT(ui.shown, ElementsAre("validation error: " + c.message));
         const QWidget* focused = QApplication::focusWidget();
         EXPECT_TRUE(focused && (focused == c.focus || focused->parentWidget() == c.focus));
         EXPECT_EQ(window.sourceBox->count(), 0); // nothing reached the history
@@ -318,13 +333,15 @@ TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
     ui.fileAnswers.push_back(elsewhere);
     window.browseLibraryButton->click();
     EXPECT_EQ(window.libraryFileEdit->text().toStdString(), elsewhere);
+    EXPECT_TRUE(window.libraryFromFileButton->isChecked()) << "a browsed library is the one chosen";
+    window.libraryFromListButton->click();
     window.openLibraryButton->click();
     ASSERT_EQ(ui.opened.size(), 1u);
     EXPECT_EQ(ui.opened[0], libraryFolder() + window.libraryListBox->currentText().toStdString());
     window.libraryFromFileButton->setChecked(true);
     window.libraryFileEdit->setText("Second.xls"); // a bare name is not looked up in the library folder
     window.openLibraryButton->click();
-    EXPECT_THAT(ui.shown, ElementsAre("error: Library not found"));
+    EXPECT_THAT(ui.shown, ElementsAre("validation error: Library not found"));
     EXPECT_EQ(ui.opened.size(), 1u);
 
     // The help pages exist where the window looks for them.
@@ -346,6 +363,153 @@ TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
     }
 }
 
+// A parameter file's library is the one shown, listed and run, as the command line takes it: a path outside the
+// library folder is loaded from there; one that is not there leaves no macro of another library to run.
+TEST_F(WindowTest, AParameterFilesLibraryIsShownAndListedAsTheCommandLineTakesIt)
+{
+    installLibrary();
+    const std::string elsewhere = folder->path("libs/Elsewhere.xlsm");
+    fs::create_directories(folder->path("libs"));
+    Office().createLibrary(elsewhere, {{"Other", "Sub Only()\r\nEnd Sub\r\n\r\nSub Stamp()\r\nEnd Sub\r\n"}},
+                           LibraryFormat::Xlsm);
+    const std::string missing = folder->path("libs/Missing.xlsm");
+    const std::string job = folder->path("job.zez");
+    const auto writeJob = [&](const std::string& library) {
+        writeFile(job, "[General]\r\nLibrary=" + library + "\r\nMacro=Stamp\r\nSource=" + folder->path("in") +
+                           "\r\nTarget=" + folder->path("out") + "\r\n");
+    };
+
+    // Named on the command line...
+    writeJob(elsewhere);
+    ui::MainWindow& first = start({QString::fromStdString(job)});
+    EXPECT_THAT(ui.shown, IsEmpty());
+    EXPECT_EQ(first.libraryBox->currentText().toStdString(), elsewhere);
+    EXPECT_THAT(Entries(first.macroBox), ElementsAre("Only", "Stamp"));
+    EXPECT_EQ(first.macroBox->currentText(), "Stamp");
+    finish();
+
+    // ...or opened from the menu.
+    ui::MainWindow& window = start();
+    fs::create_directories(folder->path("in"));
+    struct Case
+    {
+        std::string library;
+        std::string shown;
+        std::vector<std::string> macros;
+    };
+    const Case cases[] = {
+        {elsewhere, elsewhere, {"Only", "Stamp"}},
+        {missing, missing, {}},
+        {"roziruzez.IZI", "RozirUzez.izi", Entries(window.macroBox)},
+        {"Missing.xlsm", "Missing.xlsm", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        writeJob(c.library);
+        ui.fileAnswers.push_back(job);
+        window.openParametersAction->trigger();
+        WaitWhileBusy(window);
+        EXPECT_EQ(window.libraryBox->currentText().toStdString(), c.shown);
+        EXPECT_EQ(Entries(window.macroBox), c.macros);
+        ui.shown.clear();
+        if (c.macros.empty()) {
+            window.startButton->click();
+            EXPECT_THAT(ui.shown, ElementsAre("validation error: Library not found"));
+            EXPECT_FALSE(window.running());
+        } else {
+            EXPECT_THAT(ui.shown, IsEmpty());
+        }
+    }
+}
+
+// The Library page acts on the choice last made there: a path typed into its box, or an entry of its list.
+TEST_F(WindowTest, TheLibraryPageActsOnThePathTypedIntoIt)
+{
+    installLibrary();
+    const std::string typed = folder->path("Typed.xlsm");
+    fs::copy_file(SharedTestLibrary(), typed);
+    WriteLibraryProperties({"Typed title", "", ""}, typed);
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    ui.shown.clear();
+    window.pages->setCurrentWidget(window.libraryPage);
+    window.libraryFileEdit->setFocus();
+    QTest::keyClicks(window.libraryFileEdit, QString::fromStdString(typed));
+    EXPECT_TRUE(window.libraryFromFileButton->isChecked());
+
+    std::string shownTitle;
+    ui.dialogAnswers.push_back([&](QDialog& dialog) {
+        shownTitle = static_cast<ui::LibraryPropertiesDialog&>(dialog).titleEdit->text().toStdString();
+        return int(QDialog::Rejected);
+    });
+    window.libraryInformationButton->click();
+    WaitWhileBusy(window);
+    EXPECT_EQ(shownTitle, "Typed title");
+    window.openLibraryButton->click();
+    EXPECT_THAT(ui.opened, ElementsAre(typed));
+
+    // Picking an entry of the list makes the list the choice again.
+    emit window.libraryListBox->activated(0);
+    EXPECT_TRUE(window.libraryFromListButton->isChecked());
+    window.openLibraryButton->click();
+    EXPECT_THAT(ui.opened, ElementsAre(typed, libraryFolder() + "RozirUzez.izi"));
+    EXPECT_THAT(ui.shown, IsEmpty());
+}
+
+// The parameter files opened or saved last are offered again, newest first, by File > Open recent.
+TEST_F(WindowTest, OpenRecentOffersTheParameterFilesOpenedOrSavedLast)
+{
+    installLibrary();
+    ui::MainWindow& window = start();
+    const std::string first = folder->path("first.zez");
+    const std::string second = folder->path("second.zez");
+    writeFile(first, "[General]\r\nSource=/from/first\r\n");
+    ui.fileAnswers.push_back(first);
+    window.openParametersAction->trigger();
+    ui.dialogAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    ui.fileAnswers.push_back(second);
+    window.saveParametersAction->trigger();
+    WaitWhileBusy(window);
+
+    emit window.recentParametersMenu->aboutToShow();
+    QList<QAction*> items = window.recentParametersMenu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text().toStdString(), "&1 " + second);
+    EXPECT_EQ(items[1]->text().toStdString(), "&2 " + first);
+    window.sourceBox->setEditText("/typed");
+    items[1]->trigger();
+    WaitWhileBusy(window);
+    EXPECT_EQ(window.sourceBox->currentText(), "/from/first");
+
+    // Kept for the next start; a file gone since is refused with its name.
+    finish();
+    ui::MainWindow& again = start();
+    fs::remove(second);
+    emit again.recentParametersMenu->aboutToShow();
+    items = again.recentParametersMenu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text().toStdString(), "&1 " + first);
+    ui.shown.clear();
+    items[1]->trigger();
+    EXPECT_THAT(ui.shown, ElementsAre("validation error: Parameter file not found: " + second));
+}
+
+// The Library page names every control, and the office that opens a library is the one of the engine.
+TEST_F(WindowTest, TheLibraryPageCaptionsEveryControlAndNamesTheEnginesOffice)
+{
+    ui::MainWindow& window = start();
+    EXPECT_FALSE(window.libraryFromListButton->text().isEmpty());
+    EXPECT_FALSE(window.libraryFromFileButton->text().isEmpty());
+    EXPECT_FALSE(window.libraryFileEdit->accessibleName().isEmpty());
+    EXPECT_FALSE(window.libraryListBox->accessibleName().isEmpty());
+#ifndef _WIN32
+    EXPECT_EQ(window.openLibraryLabel->text(), "Open selected library with LibreOffice Calc");
+#endif
+    window.setOfficeName("Microsoft Excel");
+    EXPECT_EQ(window.openLibraryLabel->text(), "Open selected library with Microsoft Excel");
+}
+
 TEST_F(WindowTest, InformationWritesOnOkOnly)
 {
     ui::MainWindow& window = start();
@@ -357,7 +521,7 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
     window.libraryFileEdit->setText(QString::fromStdString(folder->path("none.xls")));
     window.libraryInformationButton->click();
     WaitWhileBusy(window);
-    EXPECT_THAT(ui.shown, ElementsAre("error: Library not found"));
+    EXPECT_THAT(ui.shown, ElementsAre("validation error: Library not found"));
 
     window.libraryFileEdit->setText(QString::fromStdString(library));
     const auto written = fs::last_write_time(library);
@@ -383,7 +547,7 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
     EXPECT_EQ(item.Title, "Title");
     EXPECT_EQ(item.Author, "Author");
     EXPECT_THAT(item.Comments, HasSubstr("Line two"));
-    EXPECT_THAT(ui.shown, ElementsAre("error: Library not found"));
+    EXPECT_THAT(ui.shown, ElementsAre("validation error: Library not found"));
 }
 
 TEST_F(WindowTest, FolderRunOnParallelWorkersFromTheOptions)
@@ -471,8 +635,8 @@ TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
     EXPECT_THAT(Entries(window.sourceBox), ElementsAre(source));
     EXPECT_THAT(Entries(window.targetBox), ElementsAre(target));
 
-    // A failing macro: the office's text with the workbook, the macro and the count in an error box; the status
-    // stays and the window stays open.
+    // A failing macro: the office's text with the workbook, the macro and the counts in an error box; the status
+    // and the bar are reset, the Results page comes up and the window stays open.
     ui.shown.clear();
     window.macroBox->setCurrentIndex(window.macroBox->findText("Fail"));
     RunAndWait(window);
@@ -481,11 +645,19 @@ TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
     EXPECT_THAT(ui.shown[0], HasSubstr("Deliberate failure"));
     EXPECT_THAT(ui.shown[0], HasSubstr("Workbook: " + source + "/a.xlsx"));
     EXPECT_THAT(ui.shown[0], HasSubstr("Macro: Fail"));
-    EXPECT_THAT(ui.shown[0], HasSubstr("0 of 2 workbooks were processed before the failure."));
-    // The results list shows the failure first.
-    ASSERT_GE(window.resultsList->topLevelItemCount(), 1);
+    EXPECT_THAT(ui.shown[0],
+                HasSubstr("0 of 2 workbooks were processed into " + target + ". 1 failed. 1 was not started."));
+    // The results list shows the failure first, then the workbook never started.
+    ASSERT_EQ(window.resultsList->topLevelItemCount(), 2);
+    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(0), "a.xlsx");
     EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Failed");
-    EXPECT_EQ(window.statusLine->currentMessage(), RunMessages::Started);
+    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(0), "sub/b.xlsx");
+    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(1), "Not started");
+    EXPECT_EQ(window.pages->currentWidget(), window.resultsPage);
+    EXPECT_EQ(window.statusLine->currentMessage(), "");
+    EXPECT_EQ(window.progressBar->value(), 0);
+    EXPECT_FALSE(window.progressBar->isTextVisible());
+    EXPECT_EQ(window.windowTitle(), "Zarododi");
     EXPECT_TRUE(window.isVisible());
 
     finish();
@@ -528,13 +700,13 @@ TEST_F(WindowTest, AFailureAfterProcessedWorkbooksIsCountedAndListedFirst)
     EXPECT_THAT(ui.shown[0], HasSubstr("run error: "));
     EXPECT_THAT(ui.shown[0], HasSubstr("Workbook: " + source + "/b.xlsx"));
     EXPECT_THAT(ui.shown[0], HasSubstr("Macro: Stamp"));
-    EXPECT_THAT(ui.shown[0], HasSubstr("1 of 2 workbooks were processed before the failure."));
+    EXPECT_THAT(ui.shown[0], HasSubstr("1 of 2 workbooks were processed into " + target + ". 1 failed."));
     EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), "stamped");
     ASSERT_EQ(window.resultsList->topLevelItemCount(), 2);
-    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(0).toStdString(), source + "/b.xlsx");
+    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(0), "b.xlsx");
     EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Failed");
     EXPECT_FALSE(window.resultsList->topLevelItem(0)->text(2).isEmpty());
-    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(0).toStdString(), source + "/a.xlsx");
+    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(0), "a.xlsx");
     EXPECT_EQ(window.resultsList->topLevelItem(1)->text(1), "Done");
 }
 
@@ -572,6 +744,61 @@ TEST_F(WindowTest, TheEnginesNoteOnAResultIsShownWithTheWorkbook)
     EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Done");
     EXPECT_THAT(window.resultsList->topLevelItem(0)->text(2).toStdString(),
                 HasSubstr("The macro changed the workbook's VBA code"));
+}
+
+// The Results page names each workbook by its path below the source folder, shows a row's whole text below the
+// list, opens a result on a double-click (or says that nothing can open it) and copies a row.
+TEST_F(WindowTest, TheResultsPageShowsOpensAndCopiesEachWorkbooksResult)
+{
+    installLibrary();
+    const std::string source = folder->path("in");
+    const std::string target = folder->path("out");
+    fs::create_directories(source + "/sub");
+    CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
+    CreateWorkbook(Office(), source + "/sub/b.xlsx", {{"", "A1", Variant(std::string("b"))}});
+    ui::MainWindow& window = start();
+    window.show();
+    ProcessEvents();
+    runStamp(window, source, target);
+    ui.shown.clear();
+
+    ASSERT_EQ(window.resultsList->topLevelItemCount(), 2);
+    QTreeWidgetItem* first = window.resultsList->topLevelItem(0);
+    QTreeWidgetItem* second = window.resultsList->topLevelItem(1);
+    EXPECT_EQ(first->text(0), "a.xlsx");
+    EXPECT_EQ(second->text(0), "sub/b.xlsx");
+    EXPECT_EQ(first->toolTip(0).toStdString(), source + "/a.xlsx");
+    EXPECT_EQ(window.results->summary->text().toStdString(), "2 of 2 workbooks were processed into " + target + ".");
+
+    window.resultsList->setCurrentItem(second);
+    const std::string details = window.results->details->toPlainText().toStdString();
+    EXPECT_THAT(details, HasSubstr("Workbook: " + source + "/sub/b.xlsx"));
+    EXPECT_THAT(details, HasSubstr("Result: " + target + "/sub/b.xlsx"));
+
+    emit window.resultsList->itemActivated(second, 0);
+    EXPECT_THAT(ui.opened, ElementsAre(target + "/sub/b.xlsx"));
+    EXPECT_THAT(ui.shown, IsEmpty());
+    // A result that is gone: its folder; a desktop without a program for it: a message.
+    fs::remove(target + "/sub/b.xlsx");
+    ui.desktopOpens = false;
+    emit window.resultsList->itemActivated(second, 0);
+    EXPECT_THAT(ui.opened, ElementsAre(target + "/sub/b.xlsx", target + "/sub/"));
+    EXPECT_THAT(ui.shown, ElementsAre("error: No program on this desktop opens " + target + "/sub/"));
+
+    window.results->copyAction->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              source + "/sub/b.xlsx\tDone\t\t" + target + "/sub/b.xlsx");
+
+    // A failure's whole message is the tooltip of its cut cell and stands in the details.
+    window.macroBox->setCurrentIndex(window.macroBox->findText("Fail"));
+    ui.shown.clear();
+    RunAndWait(window);
+    QTreeWidgetItem* failed = window.resultsList->topLevelItem(0);
+    ASSERT_EQ(failed->text(1), "Failed");
+    const QString message = failed->toolTip(2);
+    EXPECT_THAT(message.toStdString(), HasSubstr("Deliberate failure"));
+    EXPECT_EQ(window.resultsList->currentItem(), failed);
+    EXPECT_THAT(window.results->details->toPlainText().toStdString(), HasSubstr(message.toStdString()));
 }
 
 // A run of the window merges its entries into the list files, keeping those another program added while the window

@@ -36,7 +36,7 @@ TEST_F(WindowTest, AnUnattendedRunEndsWithTheStatusOfItsOutcome)
          source,
          3,
          {"Deliberate failure", "Workbook: " + source + "/a.xlsx", "Macro: Fail",
-          "0 of 2 workbooks were processed before the failure."},
+          "0 of 2 workbooks were processed into " + folder->path("out-3") + ". 1 failed. 1 was not started."},
          false,
          true},
     };
@@ -63,6 +63,52 @@ TEST_F(WindowTest, AnUnattendedRunEndsWithTheStatusOfItsOutcome)
         // The run's history reached the lists at the end, as after a run from the window.
         EXPECT_EQ(fs::exists(dataFolder() + "sfolist.dat") ? readFile(dataFolder() + "sfolist.dat") : "",
                   c.history ? c.source + "\r\n" : "");
+    }
+}
+
+// The library a parameter file names is the one that runs, as with the command line: a path outside the library
+// folder is loaded from there, and a library that is not there is refused before any workbook is touched.
+TEST_F(WindowTest, AnUnattendedRunUsesTheLibraryTheFileNamesOrRefusesAMissingOne)
+{
+    installLibrary(); // its Stamp writes "stamped"
+    const std::string elsewhere = folder->path("libs/Elsewhere.xlsm");
+    fs::create_directories(folder->path("libs"));
+    Office().createLibrary(
+        elsewhere, {{"Other", "Sub Stamp()\r\n    ActiveSheet.Range(\"A1\").Value = \"elsewhere\"\r\nEnd Sub\r\n"}},
+        LibraryFormat::Xlsm);
+    const std::string source = folder->path("in");
+    fs::create_directories(source);
+    CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
+
+    struct Case
+    {
+        std::string library;
+        int status;
+        std::string cell; // A1 of the result; empty: no result
+    };
+    const Case cases[] = {
+        {elsewhere, 0, "elsewhere"},
+        {folder->path("libs/Missing.xlsm"), 2, ""},
+        {"Missing.xlsm", 2, ""},
+        {"roziruzez.IZI", 0, "stamped"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        const std::string target = folder->path("out-" + std::to_string(++run));
+        const std::string job = folder->path("job.zez");
+        writeFile(job, "[General]\r\nLibrary=" + c.library + "\r\nMacro=Stamp\r\nSource=" + source +
+                           "\r\nTarget=" + target + "\r\nStart=1\r\nMinimize=1\r\nExit=1\r\n");
+        const ProcessResult program = RunProcess(
+            "/usr/bin/timeout", {"120", ZARODODI_APP_PATH, job},
+            {"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + folder->path("data"), "TMPDIR=" + folder->path("")});
+        EXPECT_EQ(program.exitCode, c.status) << program.err;
+        if (c.cell.empty()) {
+            EXPECT_THAT(program.err, HasSubstr("Library not found"));
+            EXPECT_FALSE(fs::exists(target + "/a.xlsx"));
+        } else {
+            EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), c.cell);
+        }
     }
 }
 

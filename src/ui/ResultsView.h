@@ -1,0 +1,55 @@
+#pragma once
+
+#include "batch/RunExecution.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace zarododi::ui {
+
+// The Results page: a summary line, one row a workbook of the last run (failures first, then the results, then
+// the workbooks skipped or never started, each group in source order), and the selected row's whole text below.
+// A row is copied with Ctrl+C or its context menu; a double-click asks for its result to be opened.
+class ResultsView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ResultsView(QWidget* parent = nullptr);
+
+    QLabel* summary;
+    QTreeWidget* list;
+    QPlainTextEdit* details;
+    QAction* copyAction;
+
+    void clear();
+    // index: the workbook's place in the run's list; shownName: its path as the page shows it.
+    void add(int index, const std::string& source, const std::string& shownName, const std::string& target,
+             WorkbookStatus status, const std::string& message);
+    void setSummary(const std::string& text);
+
+    // A row's source, result and whole message.
+    static std::string sourceOf(const QTreeWidgetItem& row);
+    static std::string targetOf(const QTreeWidgetItem& row);
+    static std::string messageOf(const QTreeWidgetItem& row);
+    // The row as one line of text: workbook, status, message and result, separated by tabs.
+    static QString rowText(const QTreeWidgetItem& row);
+
+signals:
+    void openRequested(QTreeWidgetItem* row);
+
+private:
+    void showDetails();
+    void copyRow();
+};
+
+// The word of the Results page for a status: Done, Failed, Skipped, Not started.
+const char* StatusCaption(WorkbookStatus status);
+
+} // namespace zarododi::ui
