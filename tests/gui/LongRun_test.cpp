@@ -186,8 +186,9 @@ TEST_F(WindowTest, WorkbooksFinishingWhileARunStopsAreListedAndCountedAsTheTarge
         EXPECT_THAT(ui.shown[0], StartsWith(c.boxStart));
         EXPECT_THAT(ui.shown[0], EndsWith(counts));
         EXPECT_THAT(window.results->summary->text().toStdString(), EndsWith(counts));
-        if (c.cancel)
+        if (c.cancel) {
             EXPECT_EQ(started, 4) << "the run was not cancelled while the workers were busy";
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <future>
 #include <limits>
+#include <sstream>
 #include <thread>
 
 #include <signal.h>
@@ -66,6 +67,25 @@ std::vector<std::string> officeEnvironment(const std::string& programFolder, con
     // normally) go into a folder of its own, removed when it has ended.
     return {tunables, "URE_BOOTSTRAP=vnd.sun.star.pathname:" + programFolder + "/fundamentalrc",
             "TMPDIR=" + temporaryFolder, "TMP=" + temporaryFolder, "TEMP=" + temporaryFolder};
+}
+
+// The start time of a process (field 22 of /proc/PID/stat, in clock ticks since boot); empty once it is gone.
+std::string ProcessStartTime(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return {};
+    // The command name (field 2) is in parentheses and may hold blanks: count fields after its closing one.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return {};
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    for (int i = 3; i <= 22; ++i)
+        if (!(fields >> field))
+            return {};
+    return field;
 }
 
 } // namespace
@@ -123,6 +143,7 @@ void OfficeProcess::spawn()
     const pid_t pid = SpawnOffice(profile_, "--accept=pipe,name=" + pipeName_ + ";urp;");
     std::lock_guard lock(reapMutex_);
     pid_ = pid;
+    startTime_ = ProcessStartTime(pid);
     exitStatus_.reset();
 }
 
@@ -177,8 +198,10 @@ bool OfficeProcess::runningLocked()
         exitStatus_ = status;
         return false;
     }
-    if (r < 0 && errno == ECHILD) { // reaped elsewhere (SIGCHLD ignored): ask the kernel
-        if (::kill(pid_, 0) != 0) {
+    if (r < 0 && errno == ECHILD) {
+        // Reaped elsewhere (SIGCHLD ignored, or a reaper of all children): the pid may belong to another process
+        // by now, which must never be taken for the office, nor be signalled.
+        if (startTime_.empty() || ProcessStartTime(pid_) != startTime_) {
             exitStatus_ = 0;
             return false;
         }

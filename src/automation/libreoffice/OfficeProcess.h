@@ -80,6 +80,8 @@ private:
     std::string pipeName_;
     std::mutex reapMutex_; // keeps kill() off a pid that was reaped (and may be reused)
     pid_t pid_ = -1;
+    // When the process with pid_ started (ProcessStartTime); tells it from a later process given the same pid.
+    std::string startTime_;
     std::optional<int> exitStatus_;
     std::atomic<std::thread::id> owner_{std::this_thread::get_id()};
     css::uno::Reference<css::uno::XComponentContext> context_;
