@@ -198,13 +198,14 @@ bool OfficeProcess::runningLocked()
         exitStatus_ = status;
         return false;
     }
-    if (r < 0 && errno == ECHILD) {
-        // Reaped elsewhere (SIGCHLD ignored, or a reaper of all children): the pid may belong to another process
-        // by now, which must never be taken for the office, nor be signalled.
-        if (startTime_.empty() || ProcessStartTime(pid_) != startTime_) {
-            exitStatus_ = 0;
-            return false;
-        }
+    if (r < 0 && errno != ECHILD)
+        return true;
+    // Still there, or reaped elsewhere (SIGCHLD ignored, or a reaper of all children): the pid may name another
+    // process by now, which must never be taken for the office, nor be signalled.
+    const bool same = startTime_.empty() ? r == 0 || ::kill(pid_, 0) == 0 : ProcessStartTime(pid_) == startTime_;
+    if (!same) {
+        exitStatus_ = 0;
+        return false;
     }
     return true;
 }
