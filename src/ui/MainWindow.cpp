@@ -743,8 +743,9 @@ std::string MainWindow::shownLibraryPath() const
 // Everything of the file after its library, the macro first.
 void MainWindow::applyParameters(const ParameterFileContents& file)
 {
+    // A macro the library does not have selects none, which the run refuses: another macro must never run instead.
     const int macro = FindEntryIgnoringCase(macroBox, file.choices.macro);
-    if (macro >= 0)
+    if (macro >= 0 || !file.choices.macro.empty())
         macroBox->setCurrentIndex(macro);
     RunChoices choices = shownChoices();
     ApplyLoadedChoices(choices, file.choices);

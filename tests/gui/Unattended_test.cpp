@@ -83,28 +83,32 @@ TEST_F(WindowTest, AnUnattendedRunUsesTheLibraryTheFileNamesOrRefusesAMissingOne
     struct Case
     {
         std::string library;
+        std::string macro;
         int status;
-        std::string cell; // A1 of the result; empty: no result
+        std::string cell; // A1 of the result; empty: no result, and this error
+        std::string error;
     };
     const Case cases[] = {
-        {elsewhere, 0, "elsewhere"},
-        {folder->path("libs/Missing.xlsm"), 2, ""},
-        {"Missing.xlsm", 2, ""},
-        {"roziruzez.IZI", 0, "stamped"},
+        {elsewhere, "Stamp", 0, "elsewhere", ""},
+        {folder->path("libs/Missing.xlsm"), "Stamp", 2, "", "Library not found"},
+        {"Missing.xlsm", "Stamp", 2, "", "Library not found"},
+        {"roziruzez.IZI", "Stamp", 0, "stamped", ""},
+        // The library's first macro must not run in place of one it does not have.
+        {"roziruzez.IZI", "NoSuchMacro", 2, "", "Macros not found"},
     };
     int run = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.library);
+        SCOPED_TRACE(c.library + " " + c.macro);
         const std::string target = folder->path("out-" + std::to_string(++run));
         const std::string job = folder->path("job.zez");
-        writeFile(job, "[General]\r\nLibrary=" + c.library + "\r\nMacro=Stamp\r\nSource=" + source +
+        writeFile(job, "[General]\r\nLibrary=" + c.library + "\r\nMacro=" + c.macro + "\r\nSource=" + source +
                            "\r\nTarget=" + target + "\r\nStart=1\r\nMinimize=1\r\nExit=1\r\n");
         const ProcessResult program = RunProcess(
             "/usr/bin/timeout", {"120", ZARODODI_APP_PATH, job},
             {"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + folder->path("data"), "TMPDIR=" + folder->path("")});
         EXPECT_EQ(program.exitCode, c.status) << program.err;
         if (c.cell.empty()) {
-            EXPECT_THAT(program.err, HasSubstr("Library not found"));
+            EXPECT_THAT(program.err, HasSubstr(c.error));
             EXPECT_FALSE(fs::exists(target + "/a.xlsx"));
         } else {
             EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), c.cell);
