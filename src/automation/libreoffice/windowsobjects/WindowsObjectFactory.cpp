@@ -1,0 +1,85 @@
+// The component's entry: the factory Basic asks for the object of CreateObject("Class") and New Class when no
+// class of the macro's own project has that name (the office's OLE object factory on Windows). It makes the
+// classes this component provides and no other (Basic then refuses the class as it cannot be made).
+
+#include "automation/libreoffice/windowsobjects/ScriptingDictionary.h"
+
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XSingleComponentFactory.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <cppuhelper/factory.hxx>
+#include <cppuhelper/implbase2.hxx>
+#include <cppuhelper/supportsservice.hxx>
+#include <uno/environment.h>
+#include <uno/lbnames.h>
+
+#include <cstring>
+
+namespace zarododi::windowsobjects {
+
+namespace {
+
+constexpr char ImplementationName[] = "zarododi.WindowsObjectFactory";
+constexpr char ServiceName[] = "com.sun.star.bridge.OleObjectFactory";
+
+// The class names a macro gives, with or without their library's name, compared without regard to case.
+bool isClass(const rtl::OUString& name, const char* library, const char* type)
+{
+    const rtl::OUString qualified =
+        rtl::OUString::createFromAscii(library) + "." + rtl::OUString::createFromAscii(type);
+    return name.equalsIgnoreAsciiCase(qualified) || name.equalsIgnoreAsciiCaseAscii(type);
+}
+
+Sequence<rtl::OUString> names(const char* name)
+{
+    const rtl::OUString text = rtl::OUString::createFromAscii(name);
+    return Sequence<rtl::OUString>(&text, 1);
+}
+
+class WindowsObjectFactory : public cppu::WeakImplHelper2<css::lang::XMultiServiceFactory, css::lang::XServiceInfo>
+{
+public:
+    css::uno::Reference<css::uno::XInterface> SAL_CALL createInstance(const rtl::OUString& name) override
+    {
+        if (isClass(name, "Scripting", "Dictionary"))
+            return static_cast<cppu::OWeakObject*>(new ScriptingDictionary);
+        return {};
+    }
+    css::uno::Reference<css::uno::XInterface> SAL_CALL createInstanceWithArguments(const rtl::OUString& name,
+                                                                                   const Sequence<Any>&) override
+    {
+        return createInstance(name);
+    }
+    Sequence<rtl::OUString> SAL_CALL getAvailableServiceNames() override { return names("Scripting.Dictionary"); }
+
+    rtl::OUString SAL_CALL getImplementationName() override { return ImplementationName; }
+    sal_Bool SAL_CALL supportsService(const rtl::OUString& name) override { return cppu::supportsService(this, name); }
+    Sequence<rtl::OUString> SAL_CALL getSupportedServiceNames() override { return names(ServiceName); }
+};
+
+css::uno::Reference<css::uno::XInterface>
+    SAL_CALL createFactory(const css::uno::Reference<css::uno::XComponentContext>&)
+{
+    return static_cast<cppu::OWeakObject*>(new WindowsObjectFactory);
+}
+
+} // namespace
+
+} // namespace zarododi::windowsobjects
+
+extern "C" SAL_DLLPUBLIC_EXPORT void component_getImplementationEnvironment(const char** environmentTypeName,
+                                                                            uno_Environment**)
+{
+    *environmentTypeName = CPPU_CURRENT_LANGUAGE_BINDING_NAME;
+}
+
+extern "C" SAL_DLLPUBLIC_EXPORT void* component_getFactory(const char* implementationName, void*, void*)
+{
+    using namespace zarododi::windowsobjects;
+    if (std::strcmp(implementationName, ImplementationName) != 0)
+        return nullptr;
+    css::uno::Reference<css::lang::XSingleComponentFactory> factory = cppu::createSingleComponentFactory(
+        createFactory, rtl::OUString::createFromAscii(ImplementationName), names(ServiceName));
+    factory->acquire();
+    return factory.get();
+}
