@@ -130,6 +130,78 @@ std::string objectTest(const std::string& object)
     return test;
 }
 
+// The parts of a line's code that are statements of their own: split at ":" and at the Then and Else of a
+// single-line If (which belong to no part), outside string literals and parentheses. Each as [start, end).
+std::vector<std::pair<std::size_t, std::size_t>> statementParts(const std::string& code)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::size_t start = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < code.size();) {
+        const char c = code[i];
+        if (c == '"') {
+            i = PastStringLiteral(code, i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        if (depth == 0 && c == ':' && (i + 1 >= code.size() || code[i + 1] != '=')) {
+            parts.emplace_back(start, i);
+            start = ++i;
+            continue;
+        }
+        if (IsIdentifierChar(c)) {
+            const std::size_t word = i;
+            while (i < code.size() && IsIdentifierChar(code[i]))
+                ++i;
+            const std::string text = lower(code.substr(word, i - word));
+            if (depth == 0 && (text == "then" || text == "else") && word > 0 &&
+                (code[word - 1] == ' ' || code[word - 1] == '\t')) {
+                parts.emplace_back(start, word);
+                start = i;
+            }
+            continue;
+        }
+        ++i;
+    }
+    parts.emplace_back(start, code.size());
+    return parts;
+}
+
+std::string handedTo(const Assignment& assignment)
+{
+    // Call with parentheses: a call without them would take an Else after it as one of its arguments.
+    return "Call " + assignment.object + ".Let_" + assignment.member + "(" + assignment.key + ", " + assignment.value +
+           ")";
+}
+
+// The line with every statement that assigns to a dictionary the module declares rewritten; nullopt when none.
+std::optional<std::string> knownDictionariesHanded(const std::string& line, const std::set<std::string>& dictionaries)
+{
+    const std::size_t end = CodeEnd(line);
+    const std::string code = line.substr(0, end);
+    std::string result;
+    std::size_t copied = 0;
+    bool changed = false;
+    for (const auto& [start, stop] : statementParts(code)) {
+        const std::string part = code.substr(start, stop - start);
+        const std::optional<Assignment> assignment = assignmentOf(part, dictionaries);
+        if (!assignment || !dictionaries.count(lower(assignment->object)))
+            continue;
+        const std::size_t lead = part.find_first_not_of(" \t");
+        result += code.substr(copied, start + lead - copied) + handedTo(*assignment) + " ";
+        copied = stop;
+        changed = true;
+    }
+    if (!changed)
+        return std::nullopt;
+    return result + line.substr(copied);
+}
+
 } // namespace
 
 WindowsObjectsSource AdaptWindowsObjectAssignments(const std::string& moduleText)
@@ -141,26 +213,31 @@ WindowsObjectsSource AdaptWindowsObjectAssignments(const std::string& moduleText
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         const bool continues = ContinuesOnNextLine(line);
-        std::optional<Assignment> assignment;
-        std::string directive;
-        if (!continued && !continues && DirectiveOf(line, directive) == Directive::None &&
-            CodeStatements(line).size() == 1)
-            assignment = assignmentOf(line.substr(0, CodeEnd(line)), dictionaries);
+        const bool candidate = !continued && !continues && [&] {
+            std::string directive;
+            return DirectiveOf(line, directive) == Directive::None;
+        }();
         continued = continues;
-        if (!assignment) {
-            result.text += line + "\n";
+        std::optional<Assignment> assignment;
+        if (candidate && CodeStatements(line).size() == 1)
+            assignment = assignmentOf(line.substr(0, CodeEnd(line)), dictionaries);
+        if (assignment) {
+            // A statement of its own: handed to the object when it is a Windows object, run as written otherwise.
+            const std::size_t end = CodeEnd(line);
+            const std::string statement = trimmed(line.substr(0, end));
+            const std::string indent = line.substr(0, line.find_first_not_of(" \t"));
+            result.text += indent + "If " + objectTest(assignment->object) + " Then " + handedTo(*assignment) +
+                           " Else " + statement + (end < line.size() ? " " + line.substr(end) : std::string()) + "\n";
+            result.notes.push_back({static_cast<int>(n) + 1, statement + ": the value is handed to the " +
+                                                                 assignment->member + " of the Windows object"});
             continue;
         }
-        const std::size_t end = CodeEnd(line);
-        const std::string statement = trimmed(line.substr(0, end));
-        const std::string indent = line.substr(0, line.find_first_not_of(" \t"));
-        // Call with parentheses: a call without them would take the Else as one of its arguments.
-        const std::string handed = "Call " + assignment->object + ".Let_" + assignment->member + "(" + assignment->key +
-                                   ", " + assignment->value + ")";
-        result.text += indent + "If " + objectTest(assignment->object) + " Then " + handed + " Else " + statement +
-                       (end < line.size() ? " " + line.substr(end) : std::string()) + "\n";
-        result.notes.push_back({static_cast<int>(n) + 1, statement + ": the value is handed to the " +
-                                                             assignment->member + " of the Windows object"});
+        // Among other statements (after ":", in a single-line If): only the dictionaries the module declares.
+        const std::optional<std::string> handed =
+            candidate ? knownDictionariesHanded(line, dictionaries) : std::nullopt;
+        if (handed)
+            result.notes.push_back({static_cast<int>(n) + 1, "the values assigned to dictionaries are handed to them"});
+        result.text += (handed ? *handed : line) + "\n";
     }
     return result;
 }

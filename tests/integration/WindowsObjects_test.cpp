@@ -1,0 +1,155 @@
+// The Windows objects macros create (Scripting.Dictionary), run in the real office: each case is a function of a
+// macro library whose result, or the number and text of the error it raises, must be Excel's.
+#include "integration/SharedOffice.h"
+
+#include "automation/AutomationFactory.h"
+#include "automation/RunMacroOnWorkbook.h"
+#include "core/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zarododi::test {
+namespace {
+
+struct ObjectCase
+{
+    const char* name;
+    std::string body;  // the statements of a function that sets r; d is a new Scripting.Dictionary
+    const char* excel; // Excel's r, or "error N: text"
+};
+
+// Results as Excel 365 (Windows) gives them.
+const ObjectCase DictionaryCases[] = {
+    {"Add, Count, the default member and Item",
+     "d.Add \"a\", 1: d.Add \"b\", 2\nr = d.Count & \",\" & d(\"a\") & \",\" & d.Item(\"b\")", "2,1,2"},
+    {"binary compare by default: keys differing in case are two keys",
+     "d.Add \"a\", 1: d.Add \"A\", 2\nr = d.Count & \",\" & d.Exists(\"A\") & \",\" & d(\"A\")", "2,True,2"},
+    {"text compare",
+     "d.CompareMode = vbTextCompare\nd.Add \"a\", 1\nr = d.Exists(\"A\") & \",\" & d(\"A\") & \",\" & d.CompareMode",
+     "True,1,1"},
+    {"numbers are keys by value, never the same key as a text",
+     "d.Add 1, \"x\"\nr = d.Exists(1#) & \",\" & d.Exists(CLng(1)) & \",\" & d.Exists(\"1\") & \",\" & d(CByte(1))",
+     "True,True,False,x"},
+    {"reading a missing key adds it with Empty", "r = IsEmpty(d(\"z\")) & \",\" & d.Count & \",\" & d.Exists(\"z\")",
+     "True,1,True"},
+    {"assignment adds or replaces, keeping the order of the keys",
+     "d(\"b\") = 1: d(\"a\") = 2\nd(\"b\") = 3\nr = Join(d.Keys, \",\") & \"|\" & Join(d.Items, \",\")", "b,a|3,2"},
+    {"assignment to Item", "d.Item(\"k\") = 5\nd.Item(\"k\") = d.Item(\"k\") + 1\nr = d(\"k\") & \",\" & d.Count",
+     "6,1"},
+    {"an object item set and used through the default member",
+     "Set d(\"o\") = CreateObject(\"Scripting.Dictionary\")\nd(\"o\").Add \"x\", 7\nr = TypeName(d(\"o\")) & "
+     "d(\"o\").Item(\"x\")",
+     "Dictionary7"},
+    {"a Collection as an item", "Set d(\"c\") = New Collection\nd(\"c\").Add 7\nr = d(\"c\").Count & d(\"c\").Item(1)",
+     "17"},
+    {"assignments in a single-line If and after a colon",
+     "If d.Exists(\"a\") Then d(\"a\") = 0 Else d(\"a\") = 1\nIf d.Exists(\"a\") Then d(\"a\") = d(\"a\") + 1 Else "
+     "d(\"a\") = 9\n"
+     "d(\"b\") = 5: d(\"c\") = 6 ' two\nr = Join(d.Items, \",\")",
+     "2,5,6"},
+    {"Key renames a key in its place",
+     "d.Add \"a\", 1: d.Add \"b\", 2\nd.Key(\"a\") = \"c\"\nr = Join(d.Keys, \",\") & \",\" & d(\"c\") & \",\" & "
+     "d.Exists(\"a\")",
+     "c,b,1,False"},
+    {"Keys and Items are 0-based arrays",
+     "d.Add \"a\", 1: d.Add \"b\", 2\nr = LBound(d.Keys) & \",\" & UBound(d.Keys) & \",\" & d.Items()(1)", "0,1,2"},
+    {"For Each goes over the keys",
+     "Dim k As Variant\nd.Add \"a\", 1: d.Add 2, \"b\"\nFor Each k In d\n    r = r & k & \";\"\nNext", "a;2;"},
+    {"Remove and RemoveAll",
+     "d.Add \"a\", 1: d.Add \"b\", 2: d.Add \"c\", 3\nd.Remove \"b\"\nr = Join(d.Keys, \",\")\nd.RemoveAll\nr = r & "
+     "\",\" & d.Count",
+     "a,c,0"},
+    {"TypeName", "r = TypeName(d)", "Dictionary"},
+    {"Add of a key it holds", "d.Add \"a\", 1\nd.Add \"a\", 2",
+     "error 457: This key is already associated with an element of this collection"},
+    {"Add of a number it holds as another type", "d.Add 2, 1\nd.Add 2#, 2",
+     "error 457: This key is already associated with an element of this collection"},
+    {"Key to a key it holds", "d.Add \"a\", 1: d.Add \"b\", 2\nd.Key(\"a\") = \"b\"",
+     "error 457: This key is already associated with an element of this collection"},
+    {"Remove of a key it does not hold", "d.Add \"a\", 1\nd.Remove \"b\"",
+     "error 32811: Method 'Remove' of object 'IDictionary' failed"},
+    {"CompareMode once it holds keys", "d.Add \"a\", 1\nd.CompareMode = vbTextCompare",
+     "error 5: Invalid procedure call or argument"},
+};
+
+// Ways a macro gets a dictionary besides CreateObject, as functions of their own.
+const char* EarlyBound = R"(
+Function EarlyBoundNew() As Variant
+    Dim e As New Scripting.Dictionary
+    e("x") = 1
+    e.Add "y", 2
+    EarlyBoundNew = e.Count & TypeName(e)
+End Function
+
+Function EarlyBoundDeclared() As Variant
+    Dim e As Scripting.Dictionary
+    Set e = New Scripting.Dictionary
+    e("x") = 1
+    EarlyBoundDeclared = e("x") & e.Count
+End Function
+
+Private Sub Fill(ByVal target As Object)
+    target.Item("k") = "filled"
+End Sub
+
+Function PassedAsObject() As Variant
+    Dim e As Object
+    Set e = CreateObject("Scripting.Dictionary")
+    Fill e
+    PassedAsObject = e("k")
+End Function
+)";
+
+std::string casesModule(const ObjectCase* cases, std::size_t count)
+{
+    std::string code = "Option Explicit\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i + 1);
+        code += "Function Case" + n +
+                "() As Variant\n    Dim d As Object, r As Variant\n    On Error GoTo Failed\n"
+                "    Set d = CreateObject(\"Scripting.Dictionary\")\n" +
+                cases[i].body + "\n    Case" + n + " = r\n    Exit Function\nFailed:\n    Case" + n +
+                " = \"error \" & Err.Number & \": \" & Err.Description\nEnd Function\n";
+    }
+    code += EarlyBound;
+    code += "Sub Cases()\n";
+    for (std::size_t i = 0; i < count; ++i)
+        code += "    ActiveSheet.Range(\"A" + std::to_string(i + 1) + "\").Value = CStr(Case" + std::to_string(i + 1) +
+                "())\n";
+    code += "    ActiveSheet.Range(\"B1\").Value = EarlyBoundNew()\n"
+            "    ActiveSheet.Range(\"B2\").Value = EarlyBoundDeclared()\n"
+            "    ActiveSheet.Range(\"B3\").Value = PassedAsObject()\n"
+            "End Sub\n";
+    return code;
+}
+
+class WindowsObjects : public ::testing::Test
+{
+protected:
+    void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
+
+    TestFolder folder;
+    ScopedAutomationFactory engine{Office().factory()};
+    std::string source = folder.path("source.xlsx");
+    std::string target = folder.path("target.xlsx");
+};
+
+TEST_F(WindowsObjects, ScriptingDictionaryGivesExcelsResultsAndErrors)
+{
+    const std::size_t count = std::size(DictionaryCases);
+    const std::string library = folder.path("dictionary.xlsm");
+    Office().createLibrary(library, {{"Cases", casesModule(DictionaryCases, count)}}, LibraryFormat::Xlsm);
+    RunMacroOnWorkbook(source, target, library, "Cases", "");
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(DictionaryCases[i].name);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A" + std::to_string(i + 1)), DictionaryCases[i].excel);
+    }
+    EXPECT_EQ(CellText(Office(), target, "Data", "B1"), "2Dictionary");
+    EXPECT_EQ(CellText(Office(), target, "Data", "B2"), "11");
+    EXPECT_EQ(CellText(Office(), target, "Data", "B3"), "filled");
+}
+
+} // namespace
+} // namespace zarododi::test
