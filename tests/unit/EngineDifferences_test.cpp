@@ -67,9 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         DifferenceCase{"CreateObject with a class name, with and without parentheses, and VBA-qualified",
                        "Set d = CreateObject(\"Scripting.Dictionary\")\nSet s = VBA.CreateObject(\"WScript.Shell\")\n"
                        "Set c = createobject (\"ADODB.Connection\")\n",
-                       {{1, std::string("CreateObject(\"Scripting.Dictionary\")") + NoCom},
-                        {2, std::string("CreateObject(\"WScript.Shell\")") + NoCom},
-                        {3, std::string("createobject(\"ADODB.Connection\")") + NoCom}}},
+                       {{1, "CreateObject(\"Scripting.Dictionary\"): provided by the LibreOffice engine",
+                         "Scripting.Dictionary", true},
+                        {2, std::string("CreateObject(\"WScript.Shell\")") + NoCom, "WScript.Shell"},
+                        {3, std::string("createobject(\"ADODB.Connection\")") + NoCom, "ADODB.Connection"}}},
         DifferenceCase{"CreateObject of a class named at run time, and GetObject",
                        "Set o = CreateObject(progId)\nSet x = GetObject(, \"Excel.Application\")\n",
                        {{1, std::string("CreateObject") + NoComObject}, {2, std::string("GetObject") + NoComObject}}},
@@ -90,13 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
                        {{1, std::string("Save") + OwnSave},
                         {2, std::string("SaveAs") + OwnSave},
                         {3, std::string("SaveCopyAs") + OwnSave}}},
-        DifferenceCase{
-            "statements after a colon and lines ending CR LF or CR",
-            "x = 1: ActiveWorkbook.Save\r\ny = 2\rSet d = CreateObject(\"MSXML2.DOMDocument\")\r\n",
-            {{1, std::string("Save") + OwnSave}, {3, std::string("CreateObject(\"MSXML2.DOMDocument\")") + NoCom}}},
+        DifferenceCase{"statements after a colon and lines ending CR LF or CR",
+                       "x = 1: ActiveWorkbook.Save\r\ny = 2\rSet d = CreateObject(\"MSXML2.DOMDocument\")\r\n",
+                       {{1, std::string("Save") + OwnSave},
+                        {3, std::string("CreateObject(\"MSXML2.DOMDocument\")") + NoCom, "MSXML2.DOMDocument"}}},
         DifferenceCase{"a string with doubled quotes ends where it ends",
                        "s = \"say \"\"hi\"\"\": Set o = CreateObject(\"Outlook.Application\")\n",
-                       {{1, std::string("CreateObject(\"Outlook.Application\")") + NoCom}}}));
+                       {{1, std::string("CreateObject(\"Outlook.Application\")") + NoCom, "Outlook.Application"}}},
+        DifferenceCase{
+            "New of a Windows class with its library; Excel's own classes and the project's are no such",
+            "Dim d As New Scripting.Dictionary\nSet h = New WinHttp.WinHttpRequest\n"
+            "Set c = New Collection\nSet w = New Excel.Workbook\nSet x = New Class1\n",
+            {{1, "New Scripting.Dictionary: provided by the LibreOffice engine", "Scripting.Dictionary", true},
+             {2, std::string("New WinHttp.WinHttpRequest") + NoCom, "WinHttp.WinHttpRequest"}}}));
 
 } // namespace
 } // namespace zarododi

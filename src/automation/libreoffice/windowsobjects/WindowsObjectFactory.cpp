@@ -2,6 +2,7 @@
 // class of the macro's own project has that name (the office's OLE object factory on Windows). It makes the
 // classes this component provides and no other (Basic then refuses the class as it cannot be made).
 
+#include "automation/WindowsClasses.h"
 #include "automation/libreoffice/windowsobjects/ScriptingDictionary.h"
 
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -22,14 +23,6 @@ namespace {
 constexpr char ImplementationName[] = "zarododi.WindowsObjectFactory";
 constexpr char ServiceName[] = "com.sun.star.bridge.OleObjectFactory";
 
-// The class names a macro gives, with or without their library's name, compared without regard to case.
-bool isClass(const rtl::OUString& name, const char* library, const char* type)
-{
-    const rtl::OUString qualified =
-        rtl::OUString::createFromAscii(library) + "." + rtl::OUString::createFromAscii(type);
-    return name.equalsIgnoreAsciiCase(qualified) || name.equalsIgnoreAsciiCaseAscii(type);
-}
-
 Sequence<rtl::OUString> names(const char* name)
 {
     const rtl::OUString text = rtl::OUString::createFromAscii(name);
@@ -41,7 +34,9 @@ class WindowsObjectFactory : public cppu::WeakImplHelper2<css::lang::XMultiServi
 public:
     css::uno::Reference<css::uno::XInterface> SAL_CALL createInstance(const rtl::OUString& name) override
     {
-        if (isClass(name, "Scripting", "Dictionary"))
+        const rtl::OString ascii = rtl::OUStringToOString(name, RTL_TEXTENCODING_UTF8);
+        const WindowsClass* provided = ProvidedWindowsClass(std::string_view(ascii.getStr(), ascii.getLength()));
+        if (provided && provided->type == "Dictionary")
             return static_cast<cppu::OWeakObject*>(new ScriptingDictionary);
         return {};
     }

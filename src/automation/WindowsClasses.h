@@ -1,0 +1,42 @@
+#pragma once
+
+// The Windows classes (COM ProgIDs) whose objects the LibreOffice engine provides to macros itself, for
+// CreateObject("Library.Class"), New Library.Class and As Library.Class. Every other Windows class is refused.
+
+#include <array>
+#include <cctype>
+#include <string_view>
+
+namespace zarododi {
+
+struct WindowsClass
+{
+    std::string_view library; // the type library's name, as in "Scripting.Dictionary"
+    std::string_view type;    // the class's name, as New and As give it without its library
+};
+
+inline constexpr std::array<WindowsClass, 1> ProvidedWindowsClasses{{{"Scripting", "Dictionary"}}};
+
+// The provided class a macro names, with its library ("Scripting.Dictionary") or without ("Dictionary"), letter
+// case ignored; nullptr when none.
+inline const WindowsClass* ProvidedWindowsClass(std::string_view name)
+{
+    const auto same = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    for (const WindowsClass& provided : ProvidedWindowsClasses) {
+        const std::size_t dot = name.rfind('.');
+        const bool libraryMatches = dot == std::string_view::npos || same(name.substr(0, dot), provided.library);
+        const std::string_view type = dot == std::string_view::npos ? name : name.substr(dot + 1);
+        if (libraryMatches && same(type, provided.type))
+            return &provided;
+    }
+    return nullptr;
+}
+
+} // namespace zarododi
