@@ -144,8 +144,10 @@ void noteDeclare(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
             break;
         }
     }
-    notes.push_back({line, "Declare of " + name + " in the DLL \"" + library +
-                               "\": the LibreOffice engine cannot call Windows DLLs"});
+    notes.push_back(
+        {line,
+         "Declare of " + name + " in the DLL \"" + library + "\": the LibreOffice engine cannot call Windows DLLs", "",
+         false, true});
 }
 
 // The libraries of Excel's own object model, whose classes are no Windows COM classes.
@@ -159,7 +161,8 @@ ModuleNote classNote(int line, const std::string& construct, const std::string& 
 {
     if (ProvidedWindowsClass(windowsClass))
         return {line, construct + ": provided by the LibreOffice engine", windowsClass, true};
-    return {line, construct + ": Windows COM classes are not available to the LibreOffice engine", windowsClass, false};
+    return {line, construct + ": Windows COM classes are not available to the LibreOffice engine", windowsClass, false,
+            true};
 }
 
 void noteObjectsAndSaves(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
@@ -178,8 +181,8 @@ void noteObjectsAndSaves(const std::vector<Token>& s, std::vector<ModuleNote>& n
             if (j < s.size() && s[j].kind == Token::Kind::String && word == "createobject")
                 notes.push_back(classNote(s[i].line, call + "(\"" + s[j].text + "\")", s[j].text));
             else
-                notes.push_back(
-                    {s[i].line, call + ": Windows COM objects are not available to the LibreOffice engine"});
+                notes.push_back({s[i].line, call + ": Windows COM objects are not available to the LibreOffice engine",
+                                 "", false, true});
         } else if (word == "new" && !member && i + 3 < s.size() && s[i + 1].kind == Token::Kind::Word &&
                    isSymbol(s, i + 2, '.') && s[i + 3].kind == Token::Kind::Word && !isOwnLibrary(s[i + 1].text)) {
             const std::string name = s[i + 1].text + "." + s[i + 3].text;

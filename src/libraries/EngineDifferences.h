@@ -15,6 +15,7 @@ struct ModuleNote
     std::string text;
     std::string windowsClass; // the Windows class the line creates ("Scripting.Dictionary"), when it names one
     bool provided = false;    // whether the engine provides that class
+    bool refused = false;     // a construct the engine cannot run (a DLL, a Windows class it does not provide)
 
     bool operator==(const ModuleNote&) const = default;
 };
