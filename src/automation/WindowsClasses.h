@@ -11,11 +11,13 @@ namespace zarododi {
 
 struct WindowsClass
 {
-    std::string_view library; // the type library's name, as in "Scripting.Dictionary"
-    std::string_view type;    // the class's name, as New and As give it without its library
+    std::string_view library;   // the type library's name, as in "Scripting.Dictionary"
+    std::string_view type;      // the class's name, as New and As give it without its library
+    std::string_view reference; // the library's name in early binding (New Reference.Type), when it differs
 };
 
-inline constexpr std::array<WindowsClass, 1> ProvidedWindowsClasses{{{"Scripting", "Dictionary"}}};
+inline constexpr std::array<WindowsClass, 2> ProvidedWindowsClasses{
+    {{"Scripting", "Dictionary", "Scripting"}, {"VBScript", "RegExp", "VBScript_RegExp_55"}}};
 
 // The provided class a macro names, with its library ("Scripting.Dictionary") or without ("Dictionary"), letter
 // case ignored; nullptr when none.
@@ -31,7 +33,8 @@ inline const WindowsClass* ProvidedWindowsClass(std::string_view name)
     };
     for (const WindowsClass& provided : ProvidedWindowsClasses) {
         const std::size_t dot = name.rfind('.');
-        const bool libraryMatches = dot == std::string_view::npos || same(name.substr(0, dot), provided.library);
+        const bool libraryMatches = dot == std::string_view::npos || same(name.substr(0, dot), provided.library) ||
+                                    same(name.substr(0, dot), provided.reference);
         const std::string_view type = dot == std::string_view::npos ? name : name.substr(dot + 1);
         if (libraryMatches && same(type, provided.type))
             return &provided;

@@ -74,6 +74,46 @@ const ObjectCase DictionaryCases[] = {
      "error 5: Invalid procedure call or argument"},
 };
 
+const ObjectCase RegExpCases[] = {
+    {"Test", "d.Pattern = \"^\\d+$\"\nr = d.Test(\"123\") & \",\" & d.Test(\"12a\")", "True,False"},
+    {"Execute finds the first match unless Global",
+     "d.Pattern = \"\\d+\"\nSet m = d.Execute(\"a12b345\")\nr = m.Count & \",\" & m(0).Value & \",\" & m(0).FirstIndex "
+     "& "
+     "\",\" & m(0).Length",
+     "1,12,1,2"},
+    {"Execute with Global finds every match",
+     "d.Global = True\nd.Pattern = \"\\d+\"\nSet m = d.Execute(\"a12b345\")\nr = m.Count & \",\" & m.Item(1).Value & "
+     "\",\" & m(1).FirstIndex",
+     "2,345,4"},
+    {"SubMatches",
+     "d.Pattern = \"(\\w+)@(\\w+)\\.com\"\nSet m = d.Execute(\"x joe@site.com\")\n"
+     "r = m(0).SubMatches.Count & \",\" & m(0).SubMatches(0) & \",\" & m(0).SubMatches.Item(1)",
+     "2,joe,site"},
+    {"a group that takes no part is Empty",
+     "d.Pattern = \"(a)|(b)\"\nSet m = d.Execute(\"b\")\nr = IsEmpty(m(0).SubMatches(0)) & \",\" & m(0).SubMatches(1)",
+     "True,b"},
+    {"Replace replaces the first match unless Global",
+     "d.Pattern = \"a\"\nr = d.Replace(\"banana\", \"o\")\nd.Global = True\nr = r & \",\" & d.Replace(\"banana\", "
+     "\"o\")",
+     "bonana,bonono"},
+    {"Replace with groups",
+     "d.Global = True\nd.Pattern = \"(\\w+) (\\w+)\"\nr = d.Replace(\"John Smith\", \"$2, $1 ($&)\")",
+     "Smith, John (John Smith)"},
+    {"IgnoreCase", "d.Pattern = \"abc\"\nr = d.Test(\"xABC\")\nd.IgnoreCase = True\nr = r & \",\" & d.Test(\"xABC\")",
+     "False,True"},
+    {"MultiLine",
+     "d.Pattern = \"^b\"\nr = d.Test(\"a\" & vbLf & \"b\")\nd.MultiLine = True\n"
+     "r = r & \",\" & d.Test(\"a\" & vbLf & \"b\")",
+     "False,True"},
+    {"For Each over the matches",
+     "Dim x As Variant\nd.Global = True\nd.Pattern = \"\\d\"\n"
+     "For Each x In d.Execute(\"1a2b3\")\n    r = r & x.Value & x.FirstIndex\nNext",
+     "102234"},
+    {"TypeName", "r = TypeName(d) & \",\" & TypeName(d.Execute(\"x\"))", "IRegExp2,IMatchCollection2"},
+    {"a pattern VBScript cannot read", "d.Pattern = \"(\"\nr = d.Test(\"x\")",
+     "error 5017: Application-defined or object-defined error"},
+};
+
 // Ways a macro gets a dictionary besides CreateObject, as functions of their own.
 const char* EarlyBound = R"(
 Function EarlyBoundNew() As Variant
@@ -102,26 +142,27 @@ Function PassedAsObject() As Variant
 End Function
 )";
 
-std::string casesModule(const ObjectCase* cases, std::size_t count)
+std::string casesModule(const ObjectCase* cases, std::size_t count, const std::string& progId, const char* extra)
 {
     std::string code = "Option Explicit\n";
     for (std::size_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i + 1);
         code += "Function Case" + n +
-                "() As Variant\n    Dim d As Object, r As Variant\n    On Error GoTo Failed\n"
-                "    Set d = CreateObject(\"Scripting.Dictionary\")\n" +
-                cases[i].body + "\n    Case" + n + " = r\n    Exit Function\nFailed:\n    Case" + n +
+                "() As Variant\n    Dim d As Object, m As Object, r As Variant\n    On Error GoTo Failed\n"
+                "    Set d = CreateObject(\"" +
+                progId + "\")\n" + cases[i].body + "\n    Case" + n + " = r\n    Exit Function\nFailed:\n    Case" + n +
                 " = \"error \" & Err.Number & \": \" & Err.Description\nEnd Function\n";
     }
-    code += EarlyBound;
+    code += extra;
     code += "Sub Cases()\n";
     for (std::size_t i = 0; i < count; ++i)
         code += "    ActiveSheet.Range(\"A" + std::to_string(i + 1) + "\").Value = CStr(Case" + std::to_string(i + 1) +
                 "())\n";
-    code += "    ActiveSheet.Range(\"B1\").Value = EarlyBoundNew()\n"
-            "    ActiveSheet.Range(\"B2\").Value = EarlyBoundDeclared()\n"
-            "    ActiveSheet.Range(\"B3\").Value = PassedAsObject()\n"
-            "End Sub\n";
+    if (*extra)
+        code += "    ActiveSheet.Range(\"B1\").Value = EarlyBoundNew()\n"
+                "    ActiveSheet.Range(\"B2\").Value = EarlyBoundDeclared()\n"
+                "    ActiveSheet.Range(\"B3\").Value = PassedAsObject()\n";
+    code += "End Sub\n";
     return code;
 }
 
@@ -140,7 +181,9 @@ TEST_F(WindowsObjects, ScriptingDictionaryGivesExcelsResultsAndErrors)
 {
     const std::size_t count = std::size(DictionaryCases);
     const std::string library = folder.path("dictionary.xlsm");
-    Office().createLibrary(library, {{"Cases", casesModule(DictionaryCases, count)}}, LibraryFormat::Xlsm);
+    Office().createLibrary(library,
+                           {{"Cases", casesModule(DictionaryCases, count, "Scripting.Dictionary", EarlyBound)}},
+                           LibraryFormat::Xlsm);
     RunMacroOnWorkbook(source, target, library, "Cases", "");
     for (std::size_t i = 0; i < count; ++i) {
         SCOPED_TRACE(DictionaryCases[i].name);
@@ -149,6 +192,19 @@ TEST_F(WindowsObjects, ScriptingDictionaryGivesExcelsResultsAndErrors)
     EXPECT_EQ(CellText(Office(), target, "Data", "B1"), "2Dictionary");
     EXPECT_EQ(CellText(Office(), target, "Data", "B2"), "11");
     EXPECT_EQ(CellText(Office(), target, "Data", "B3"), "filled");
+}
+
+TEST_F(WindowsObjects, VbScriptRegExpGivesExcelsResultsAndErrors)
+{
+    const std::size_t count = std::size(RegExpCases);
+    const std::string library = folder.path("regexp.xlsm");
+    Office().createLibrary(library, {{"Cases", casesModule(RegExpCases, count, "VBScript.RegExp", "")}},
+                           LibraryFormat::Xlsm);
+    RunMacroOnWorkbook(source, target, library, "Cases", "");
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(RegExpCases[i].name);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A" + std::to_string(i + 1)), RegExpCases[i].excel);
+    }
 }
 
 } // namespace

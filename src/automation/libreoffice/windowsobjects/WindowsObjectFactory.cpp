@@ -4,6 +4,7 @@
 
 #include "automation/WindowsClasses.h"
 #include "automation/libreoffice/windowsobjects/ScriptingDictionary.h"
+#include "automation/libreoffice/windowsobjects/VbScriptRegExp.h"
 
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
@@ -23,10 +24,11 @@ namespace {
 constexpr char ImplementationName[] = "zarododi.WindowsObjectFactory";
 constexpr char ServiceName[] = "com.sun.star.bridge.OleObjectFactory";
 
-Sequence<rtl::OUString> names(const char* name)
+Sequence<rtl::OUString> names(const char* name, const char* other = nullptr)
 {
-    const rtl::OUString text = rtl::OUString::createFromAscii(name);
-    return Sequence<rtl::OUString>(&text, 1);
+    const rtl::OUString texts[] = {rtl::OUString::createFromAscii(name),
+                                   other ? rtl::OUString::createFromAscii(other) : rtl::OUString()};
+    return Sequence<rtl::OUString>(texts, other ? 2 : 1);
 }
 
 class WindowsObjectFactory : public cppu::WeakImplHelper2<css::lang::XMultiServiceFactory, css::lang::XServiceInfo>
@@ -38,6 +40,8 @@ public:
         const WindowsClass* provided = ProvidedWindowsClass(std::string_view(ascii.getStr(), ascii.getLength()));
         if (provided && provided->type == "Dictionary")
             return static_cast<cppu::OWeakObject*>(new ScriptingDictionary);
+        if (provided && provided->type == "RegExp")
+            return static_cast<cppu::OWeakObject*>(new VbScriptRegExp);
         return {};
     }
     css::uno::Reference<css::uno::XInterface> SAL_CALL createInstanceWithArguments(const rtl::OUString& name,
@@ -45,7 +49,10 @@ public:
     {
         return createInstance(name);
     }
-    Sequence<rtl::OUString> SAL_CALL getAvailableServiceNames() override { return names("Scripting.Dictionary"); }
+    Sequence<rtl::OUString> SAL_CALL getAvailableServiceNames() override
+    {
+        return names("Scripting.Dictionary", "VBScript.RegExp");
+    }
 
     rtl::OUString SAL_CALL getImplementationName() override { return ImplementationName; }
     sal_Bool SAL_CALL supportsService(const rtl::OUString& name) override { return cppu::supportsService(this, name); }
