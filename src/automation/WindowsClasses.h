@@ -19,6 +19,11 @@ struct WindowsClass
 inline constexpr std::array<WindowsClass, 2> ProvidedWindowsClasses{
     {{"Scripting", "Dictionary", "Scripting"}, {"VBScript", "RegExp", "VBScript_RegExp_55"}}};
 
+// What the prepared copy of a library gives CreateObject in place of a Windows class the engine does not
+// provide: this, the class, the module and the line, separated by "|". The engine then refuses the class by
+// name, module and line when the macro runs the line.
+inline constexpr std::string_view RefusedClassPrefix = "zarododi-refused|";
+
 // The provided class a macro names, with its library ("Scripting.Dictionary") or without ("Dictionary"), letter
 // case ignored; nullptr when none.
 inline const WindowsClass* ProvidedWindowsClass(std::string_view name)

@@ -207,5 +207,35 @@ TEST_F(WindowsObjects, VbScriptRegExpGivesExcelsResultsAndErrors)
     }
 }
 
+// A class the engine does not provide fails the line that creates it, naming class, module and line; handled,
+// it leaves the variable Nothing with Excel's error number.
+TEST_F(WindowsObjects, AnotherWindowsClassIsRefusedNamingClassModuleAndLine)
+{
+    const std::string library = folder.path("shell.xlsm");
+    Office().createLibrary(library,
+                           {{"Launcher", "Option Explicit\n"
+                                         "Sub Handled()\n"
+                                         "    Dim o As Object\n"
+                                         "    On Error Resume Next\n"
+                                         "    Set o = CreateObject(\"WScript.Shell\")\n"
+                                         "    ActiveSheet.Range(\"A1\").Value = Err.Number\n"
+                                         "    ActiveSheet.Range(\"A2\").Value = o Is Nothing\n"
+                                         "End Sub\n"
+                                         "Sub Launch()\n"
+                                         "    Dim o As Object: Set o = CreateObject(\"WScript.Shell\")\n"
+                                         "End Sub\n"}},
+                           LibraryFormat::Xlsm);
+    RunMacroOnWorkbook(source, target, library, "Handled", "");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "429");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "TRUE");
+    try {
+        RunMacroOnWorkbook(source, target, library, "Launch", "");
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "ActiveX component can't create object: the Windows class WScript.Shell is "
+                                         "not available to the LibreOffice engine (module Launcher, line 10)");
+    }
+}
+
 } // namespace
 } // namespace zarododi::test

@@ -33,7 +33,7 @@ std::string preparedText(const std::string& module, const std::string& officeSou
         AdaptedSource adapted = AdaptToOfficeParser(resolved.text);
         for (const AdaptationNote& note : adapted.notes)
             notes.push_back({module, note.line, note.text});
-        return header + AdaptWindowsObjectAssignments(adapted.text).text;
+        return header + AdaptWindowsObjects(module, adapted.text).text;
     } catch (const Error& e) {
         throw Error("Module '" + module + "' cannot run in LibreOffice as it runs in Excel. " + e.what());
     }

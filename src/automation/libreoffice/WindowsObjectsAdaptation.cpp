@@ -1,6 +1,7 @@
 #include "automation/libreoffice/WindowsObjectsAdaptation.h"
 
 #include "automation/VbaSourceText.h"
+#include "automation/WindowsClasses.h"
 
 #include <algorithm>
 #include <cctype>
@@ -202,16 +203,37 @@ std::optional<std::string> knownDictionariesHanded(const std::string& line, cons
     return result + line.substr(copied);
 }
 
+// The line with the class of each CreateObject("Library.Class") the engine does not provide named with module and
+// line.
+std::string refusedClassesNamed(const std::string& line, const std::string& module, int number)
+{
+    static const std::regex call(R"(\bCreateObject\s*\(\s*"([^"]*)\")", std::regex::icase);
+    const std::size_t end = CodeEnd(line);
+    std::string code = line.substr(0, end);
+    std::string result;
+    std::size_t copied = 0;
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1].str();
+        if (name.empty() || ProvidedWindowsClass(name) || name.find('|') != std::string::npos)
+            continue;
+        const std::size_t at = static_cast<std::size_t>(it->position(1));
+        result += code.substr(copied, at - copied) + std::string(RefusedClassPrefix) + name + "|" + module + "|" +
+                  std::to_string(number);
+        copied = at + name.size();
+    }
+    return result + line.substr(copied);
+}
+
 } // namespace
 
-WindowsObjectsSource AdaptWindowsObjectAssignments(const std::string& moduleText)
+WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::string& moduleText)
 {
     const std::vector<std::string> lines = SplitLines(moduleText);
     const std::set<std::string> dictionaries = dictionaryNames(lines);
     WindowsObjectsSource result;
     bool continued = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string& line = lines[n];
+        const std::string line = refusedClassesNamed(lines[n], module, static_cast<int>(n) + 1);
         const bool continues = ContinuesOnNextLine(line);
         const bool candidate = !continued && !continues && [&] {
             std::string directive;

@@ -26,7 +26,9 @@ struct WindowsObjectsSource
 // where OBJECT is a name or a chain of names (a.b.c) and DICTIONARY a name the module declares As
 // Scripting.Dictionary or sets to a new one, into a statement that hands KEY and VALUE to the object when it is one
 // of the office's Windows objects and runs the statement as written otherwise (a class of the project, an array).
-// Lines with several statements, continued lines and single-line If statements stay as they are.
-WindowsObjectsSource AdaptWindowsObjectAssignments(const std::string& moduleText);
+// Among several statements of a line or in a single-line If, only the assignments to a declared dictionary are
+// rewritten (handed to it without the test). CreateObject("Library.Class") of a class the engine does not provide
+// gets the class named with the module and line (RefusedClassPrefix), which the engine refuses by those.
+WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::string& moduleText);
 
 } // namespace zarododi::lo

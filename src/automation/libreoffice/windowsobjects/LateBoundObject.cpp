@@ -101,9 +101,9 @@ Any LateBoundObject::invoke(const rtl::OUString& name, const Sequence<Any>& para
     outIndices = {};
     outValues = {};
     try {
-        if (listed(methods(), name))
+        if (hasMethod(name))
             return call(name, Arguments(params));
-        if (listed(properties(), name) && params.getLength() == 0)
+        if (hasProperty(name) && params.getLength() == 0)
             return read(name);
         Fail(ObjectDoesNotSupport);
     } catch (const RaisedError&) {
@@ -114,7 +114,7 @@ Any LateBoundObject::invoke(const rtl::OUString& name, const Sequence<Any>& para
 void LateBoundObject::setValue(const rtl::OUString& name, const Any& value)
 {
     try {
-        if (!listed(properties(), name))
+        if (!hasProperty(name))
             Fail(ObjectDoesNotSupport);
         write(name, value);
     } catch (const RaisedError&) {
@@ -124,10 +124,10 @@ void LateBoundObject::setValue(const rtl::OUString& name, const Any& value)
 Any LateBoundObject::getValue(const rtl::OUString& name)
 {
     try {
-        if (listed(properties(), name))
+        if (hasProperty(name))
             return read(name);
         // a method without arguments read as a property
-        if (listed(methods(), name))
+        if (hasMethod(name))
             return call(name, Arguments({}));
         Fail(ObjectDoesNotSupport);
     } catch (const RaisedError&) {

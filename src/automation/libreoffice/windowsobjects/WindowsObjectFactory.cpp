@@ -5,6 +5,7 @@
 #include "automation/WindowsClasses.h"
 #include "automation/libreoffice/windowsobjects/ScriptingDictionary.h"
 #include "automation/libreoffice/windowsobjects/VbScriptRegExp.h"
+#include "automation/libreoffice/windowsobjects/VbaError.h"
 
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
@@ -31,6 +32,41 @@ Sequence<rtl::OUString> names(const char* name, const char* other = nullptr)
     return Sequence<rtl::OUString>(texts, other ? 2 : 1);
 }
 
+// What stands for a Windows class the engine does not provide: every use raises the refusal again. (Basic would
+// raise its own error over the refusal if the factory made nothing.)
+class RefusedObject : public LateBoundObject
+{
+public:
+    explicit RefusedObject(rtl::OUString message) : LateBoundObject("Object"), message_(std::move(message)) {}
+
+    sal_Bool SAL_CALL hasMethod(const rtl::OUString&) override { return true; }
+    sal_Bool SAL_CALL hasProperty(const rtl::OUString&) override { return true; }
+
+protected:
+    std::vector<const char*> methods() const override { return {}; }
+    std::vector<const char*> properties() const override { return {}; }
+    Any call(const rtl::OUString&, const Arguments&) override { Fail(429, message_); }
+    Any read(const rtl::OUString&) override { Fail(429, message_); }
+    void write(const rtl::OUString&, const Any&) override { Fail(429, message_); }
+
+private:
+    rtl::OUString message_;
+};
+
+// "Class|Module|Line" refused: error 429 as Excel gives it for a class it cannot make, naming what and where.
+css::uno::Reference<css::uno::XInterface> refused(const rtl::OUString& description)
+{
+    sal_Int32 index = 0;
+    const rtl::OUString windowsClass = description.getToken(0, '|', index);
+    const rtl::OUString module = index >= 0 ? description.getToken(0, '|', index) : rtl::OUString();
+    const rtl::OUString line = index >= 0 ? description.getToken(0, '|', index) : rtl::OUString();
+    const rtl::OUString message = "ActiveX component can't create object: the Windows class " + windowsClass +
+                                  " is not available to the LibreOffice engine (module " + module + ", line " + line +
+                                  ")";
+    RaiseVbaError(429, message);
+    return static_cast<cppu::OWeakObject*>(new RefusedObject(message));
+}
+
 class WindowsObjectFactory : public cppu::WeakImplHelper2<css::lang::XMultiServiceFactory, css::lang::XServiceInfo>
 {
 public:
@@ -42,6 +78,8 @@ public:
             return static_cast<cppu::OWeakObject*>(new ScriptingDictionary);
         if (provided && provided->type == "RegExp")
             return static_cast<cppu::OWeakObject*>(new VbScriptRegExp);
+        if (name.startsWith(rtl::OUString::createFromAscii(std::string(RefusedClassPrefix).c_str())))
+            return refused(name.copy(static_cast<sal_Int32>(RefusedClassPrefix.size())));
         return {};
     }
     css::uno::Reference<css::uno::XInterface> SAL_CALL createInstanceWithArguments(const rtl::OUString& name,
