@@ -16,8 +16,9 @@ struct WindowsClass
     std::string_view reference; // the library's name in early binding (New Reference.Type), when it differs
 };
 
-inline constexpr std::array<WindowsClass, 2> ProvidedWindowsClasses{
-    {{"Scripting", "Dictionary", "Scripting"}, {"VBScript", "RegExp", "VBScript_RegExp_55"}}};
+inline constexpr std::array<WindowsClass, 3> ProvidedWindowsClasses{{{"Scripting", "Dictionary", "Scripting"},
+                                                                     {"VBScript", "RegExp", "VBScript_RegExp_55"},
+                                                                     {"Scripting", "FileSystemObject", "Scripting"}}};
 
 // What the prepared copy of a library gives CreateObject in place of a Windows class the engine does not
 // provide: this, the class, the module and the line, separated by "|". The engine then refuses the class by

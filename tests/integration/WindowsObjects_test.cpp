@@ -114,6 +114,50 @@ const ObjectCase RegExpCases[] = {
      "error 5017: Application-defined or object-defined error"},
 };
 
+// home is a folder of the test's own.
+const ObjectCase FileSystemCases[] = {
+    {"the parts of a path",
+     "Const p = \"C:\\dir\\file.tar.gz\"\nr = d.GetBaseName(p) & \"|\" & d.GetExtensionName(p) & \"|\" & "
+     "d.GetFileName(p) & \"|\" & d.GetParentFolderName(p) & \"|\" & d.GetParentFolderName(\"C:\\dir\\\")",
+     "file.tar|gz|file.tar.gz|C:\\dir|C:\\"},
+    {"BuildPath", "r = d.BuildPath(\"C:\\dir\", \"f.txt\") & \"|\" & d.BuildPath(\"C:\\dir\\\", \"f.txt\")",
+     "C:\\dir\\f.txt|C:\\dir\\f.txt"},
+    {"a text file written and read line by line",
+     "Dim t As Object\nSet t = d.CreateTextFile(home & \"/a.txt\", True)\nt.WriteLine \"one\"\nt.Write "
+     "\"two\"\nt.Close\n"
+     "Set t = d.OpenTextFile(home & \"/a.txt\")\n"
+     "r = t.ReadLine & \"|\" & t.AtEndOfStream & \"|\" & t.ReadLine & \"|\" & t.AtEndOfStream & \"|\" & FileLen(home & "
+     "\"/a.txt\")\nt.Close",
+     "one|False|two|True|8"},
+    {"appending, creating the file first",
+     "Dim t As Object\nSet t = d.OpenTextFile(home & \"/b.txt\", 8, True)\nt.Write \"x\"\nt.Close\n"
+     "Set t = d.OpenTextFile(home & \"/b.txt\", 8)\nt.Write \"y\"\nt.Close\nr = d.OpenTextFile(home & "
+     "\"/b.txt\").ReadAll",
+     "xy"},
+    {"a Unicode text file",
+     "Dim t As Object\nSet t = d.CreateTextFile(home & \"/u.txt\", True, True)\n"
+     "t.Write \"\" & ChrW(233) & ChrW(8364)\nt.Close\nSet t = d.OpenTextFile(home & \"/u.txt\", 1, False, -1)\n"
+     "r = AscW(Mid(t.ReadAll, 2)) & \"|\" & FileLen(home & \"/u.txt\")",
+     "8364|6"},
+    {"FileExists, FolderExists, CopyFile and DeleteFile",
+     "d.CreateTextFile(home & \"/c.txt\").Close\nd.CopyFile home & \"/c.txt\", home & \"/d.txt\"\n"
+     "r = d.FileExists(home & \"/d.txt\") & \"|\" & d.FolderExists(home) & \"|\" & d.FileExists(home)\n"
+     "d.DeleteFile home & \"/d.txt\"\nr = r & \"|\" & d.FileExists(home & \"/d.txt\")",
+     "True|True|False|False"},
+    {"CreateFolder", "d.CreateFolder home & \"/sub\"\nr = \"made \" & d.FolderExists(home & \"/sub\")", "made True"},
+    {"TypeName", "r = TypeName(d) & \"|\" & TypeName(d.CreateTextFile(home & \"/f.txt\"))",
+     "FileSystemObject|TextStream"},
+    {"CreateFolder of a folder that exists", "d.CreateFolder home", "error 58: File already exists"},
+    {"OpenTextFile of a missing file", "d.OpenTextFile home & \"/missing.txt\"", "error 53: File not found"},
+    {"DeleteFile of a missing file", "d.DeleteFile home & \"/missing.txt\"", "error 53: File not found"},
+    {"CopyFile onto a file without overwrite",
+     "d.CreateTextFile(home & \"/g.txt\").Close\nd.CopyFile home & \"/g.txt\", home & \"/g.txt\", False",
+     "error 58: File already exists"},
+    {"ReadLine past the end",
+     "d.CreateTextFile(home & \"/e.txt\").Close\nr = d.OpenTextFile(home & \"/e.txt\").ReadLine",
+     "error 62: Input past end of file"},
+};
+
 // Ways a macro gets a dictionary besides CreateObject, as functions of their own.
 const char* EarlyBound = R"(
 Function EarlyBoundNew() As Variant
@@ -144,7 +188,7 @@ End Function
 
 std::string casesModule(const ObjectCase* cases, std::size_t count, const std::string& progId, const char* extra)
 {
-    std::string code = "Option Explicit\n";
+    std::string code = "Option Explicit\nDim home As String\n";
     for (std::size_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i + 1);
         code += "Function Case" + n +
@@ -154,7 +198,7 @@ std::string casesModule(const ObjectCase* cases, std::size_t count, const std::s
                 " = \"error \" & Err.Number & \": \" & Err.Description\nEnd Function\n";
     }
     code += extra;
-    code += "Sub Cases()\n";
+    code += "Sub Cases(Optional ByVal folder As String)\n    home = folder\n";
     for (std::size_t i = 0; i < count; ++i)
         code += "    ActiveSheet.Range(\"A" + std::to_string(i + 1) + "\").Value = CStr(Case" + std::to_string(i + 1) +
                 "())\n";
@@ -234,6 +278,21 @@ TEST_F(WindowsObjects, AnotherWindowsClassIsRefusedNamingClassModuleAndLine)
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "ActiveX component can't create object: the Windows class WScript.Shell is "
                                          "not available to the LibreOffice engine (module Launcher, line 10)");
+    }
+}
+
+TEST_F(WindowsObjects, ScriptingFileSystemObjectGivesExcelsResultsAndErrors)
+{
+    const std::size_t count = std::size(FileSystemCases);
+    const std::string library = folder.path("files.xlsm");
+    const std::string base = folder.path("files");
+    std::filesystem::create_directories(base);
+    Office().createLibrary(library, {{"Cases", casesModule(FileSystemCases, count, "Scripting.FileSystemObject", "")}},
+                           LibraryFormat::Xlsm);
+    RunMacroOnWorkbook(source, target, library, "Cases", "\"" + base + "\"");
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(FileSystemCases[i].name);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A" + std::to_string(i + 1)), FileSystemCases[i].excel);
     }
 }
 

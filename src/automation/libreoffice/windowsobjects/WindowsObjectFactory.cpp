@@ -4,6 +4,7 @@
 
 #include "automation/WindowsClasses.h"
 #include "automation/libreoffice/windowsobjects/ScriptingDictionary.h"
+#include "automation/libreoffice/windowsobjects/ScriptingFileSystem.h"
 #include "automation/libreoffice/windowsobjects/VbScriptRegExp.h"
 #include "automation/libreoffice/windowsobjects/VbaError.h"
 
@@ -78,6 +79,8 @@ public:
             return static_cast<cppu::OWeakObject*>(new ScriptingDictionary);
         if (provided && provided->type == "RegExp")
             return static_cast<cppu::OWeakObject*>(new VbScriptRegExp);
+        if (provided && provided->type == "FileSystemObject")
+            return static_cast<cppu::OWeakObject*>(new ScriptingFileSystem);
         if (name.startsWith(rtl::OUString::createFromAscii(std::string(RefusedClassPrefix).c_str())))
             return refused(name.copy(static_cast<sal_Int32>(RefusedClassPrefix.size())));
         return {};
