@@ -18,6 +18,7 @@
 #include <uno/lbnames.h>
 
 #include <cstring>
+#include <string>
 
 namespace zarododi::windowsobjects {
 
@@ -26,11 +27,21 @@ namespace {
 constexpr char ImplementationName[] = "zarododi.WindowsObjectFactory";
 constexpr char ServiceName[] = "com.sun.star.bridge.OleObjectFactory";
 
-Sequence<rtl::OUString> names(const char* name, const char* other = nullptr)
+Sequence<rtl::OUString> names(const char* name)
 {
-    const rtl::OUString texts[] = {rtl::OUString::createFromAscii(name),
-                                   other ? rtl::OUString::createFromAscii(other) : rtl::OUString()};
-    return Sequence<rtl::OUString>(texts, other ? 2 : 1);
+    const rtl::OUString text = rtl::OUString::createFromAscii(name);
+    return Sequence<rtl::OUString>(&text, 1);
+}
+
+// The classes the factory makes, as CreateObject names them.
+Sequence<rtl::OUString> providedClassNames()
+{
+    Sequence<rtl::OUString> result(static_cast<sal_Int32>(ProvidedWindowsClasses.size()));
+    rtl::OUString* out = result.getArray();
+    for (const WindowsClass& provided : ProvidedWindowsClasses)
+        *out++ =
+            rtl::OUString::createFromAscii((std::string(provided.library) + "." + std::string(provided.type)).c_str());
+    return result;
 }
 
 // What stands for a Windows class the engine does not provide: every use raises the refusal again. (Basic would
@@ -90,10 +101,7 @@ public:
     {
         return createInstance(name);
     }
-    Sequence<rtl::OUString> SAL_CALL getAvailableServiceNames() override
-    {
-        return names("Scripting.Dictionary", "VBScript.RegExp");
-    }
+    Sequence<rtl::OUString> SAL_CALL getAvailableServiceNames() override { return providedClassNames(); }
 
     rtl::OUString SAL_CALL getImplementationName() override { return ImplementationName; }
     sal_Bool SAL_CALL supportsService(const rtl::OUString& name) override { return cppu::supportsService(this, name); }
