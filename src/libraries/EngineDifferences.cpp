@@ -1,6 +1,7 @@
 #include "libraries/EngineDifferences.h"
 
 #include "automation/VbaSourceText.h"
+#include "automation/WindowsClasses.h"
 
 #include <algorithm>
 #include <cctype>
@@ -143,8 +144,25 @@ void noteDeclare(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
             break;
         }
     }
-    notes.push_back({line, "Declare of " + name + " in the DLL \"" + library +
-                               "\": the LibreOffice engine cannot call Windows DLLs"});
+    notes.push_back(
+        {line,
+         "Declare of " + name + " in the DLL \"" + library + "\": the LibreOffice engine cannot call Windows DLLs", "",
+         false, true});
+}
+
+// The libraries of Excel's own object model, whose classes are no Windows COM classes.
+bool isOwnLibrary(const std::string& library)
+{
+    const std::string name = lower(library);
+    return name == "excel" || name == "vba" || name == "office" || name == "stdole";
+}
+
+ModuleNote classNote(int line, const std::string& construct, const std::string& windowsClass)
+{
+    if (ProvidedWindowsClass(windowsClass))
+        return {line, construct + ": provided by the LibreOffice engine", windowsClass, true};
+    return {line, construct + ": Windows COM classes are not available to the LibreOffice engine", windowsClass, false,
+            true};
 }
 
 void noteObjectsAndSaves(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
@@ -161,12 +179,14 @@ void noteObjectsAndSaves(const std::vector<Token>& s, std::vector<ModuleNote>& n
                 ++j;
             const std::string call = s[i].text;
             if (j < s.size() && s[j].kind == Token::Kind::String && word == "createobject")
-                notes.push_back(
-                    {s[i].line, call + "(\"" + s[j].text +
-                                    "\"): Windows COM classes are not available to the LibreOffice engine"});
+                notes.push_back(classNote(s[i].line, call + "(\"" + s[j].text + "\")", s[j].text));
             else
-                notes.push_back(
-                    {s[i].line, call + ": Windows COM objects are not available to the LibreOffice engine"});
+                notes.push_back({s[i].line, call + ": Windows COM objects are not available to the LibreOffice engine",
+                                 "", false, true});
+        } else if (word == "new" && !member && i + 3 < s.size() && s[i + 1].kind == Token::Kind::Word &&
+                   isSymbol(s, i + 2, '.') && s[i + 3].kind == Token::Kind::Word && !isOwnLibrary(s[i + 1].text)) {
+            const std::string name = s[i + 1].text + "." + s[i + 3].text;
+            notes.push_back(classNote(s[i].line, s[i].text + " " + name, name));
         } else if ((word == "save" || word == "saveas" || word == "savecopyas") && member) {
             notes.push_back(
                 {s[i].line, s[i].text + ": the macro saves a workbook itself, besides the result the tool saves"});

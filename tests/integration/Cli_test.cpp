@@ -220,6 +220,48 @@ TEST_F(CliTest, CheckListsModulesFindingsAndMacrosAndExitsWithWhetherAllCompile)
     EXPECT_EQ(RunCli({"check", "Missing.xls"}).exitCode, 2);
 }
 
+TEST_F(CliTest, CheckOfAFolderGivesALinePerLibraryASummaryAndTheReport)
+{
+    const std::string data = std::string(ZARODODI_TEST_DATA) + "/cli/";
+    const std::string tree = folder.path("libraries");
+    fs::create_directories(tree + "/sub");
+    const std::string dictionaryModule = folder.path("Counting.bas");
+    WriteBytes(dictionaryModule, "Attribute VB_Name = \"Counting\"\nSub Count()\n"
+                                 "    Set d = CreateObject(\"Scripting.Dictionary\")\n    d(\"a\") = 1\nEnd Sub\n");
+    ASSERT_EQ(RunCli({"make-library", tree + "/Windows.xlsm", data + "Jobs.bas", data + "Windows.bas"}).exitCode, 0);
+    ASSERT_EQ(RunCli({"make-library", tree + "/sub/Broken.xls", data + "Broken.bas"}).exitCode, 0);
+    ASSERT_EQ(RunCli({"make-library", tree + "/sub/Counting.xlsm", dictionaryModule}).exitCode, 0);
+    WriteBytes(tree + "/sub/Junk.xlsm", "not a workbook");
+    WriteBytes(tree + "/notes.txt", "not a library");
+    const std::string report = folder.path("check.csv");
+
+    auto checked = RunCli({"check", tree, "--report", report});
+    EXPECT_EQ(checked.exitCode, 3);
+    EXPECT_THAT(checked.out, ::testing::StartsWith(
+                                 "sub/Broken.xls: does not compile (Broken line 6); refused constructs: 0; Windows "
+                                 "objects: none\n"
+                                 "sub/Counting.xlsm: compiles; refused constructs: 0; Windows objects: "
+                                 "Scripting.Dictionary (provided)\n"
+                                 "sub/Junk.xlsm: cannot be checked: "));
+    EXPECT_THAT(checked.out,
+                EndsWith("\nWindows.xlsm: compiles; refused constructs: 2; Windows objects: WScript.Shell (not "
+                         "provided)\n"
+                         "4 libraries: 2 compile, 1 do not compile, 1 cannot be checked; 1 use Windows objects the "
+                         "engine does not provide\n"));
+    EXPECT_EQ(checked.err, "2 of 4 libraries do not compile or cannot be checked\n");
+    std::string csv;
+    ASSERT_FALSE(ReadWholeFile(report, csv));
+    EXPECT_THAT(csv, ::testing::StartsWith(
+                         "Library,Compiles,Modules not compiling,Refused constructs,Windows objects provided,Windows "
+                         "objects not provided,Error\r\n"
+                         "sub/Broken.xls,no,Broken line 6,0,,,\r\n"
+                         "sub/Counting.xlsm,yes,,0,Scripting.Dictionary,,\r\n"
+                         "sub/Junk.xlsm,,,,,,"));
+    EXPECT_THAT(csv, EndsWith("\r\nWindows.xlsm,yes,,2,,WScript.Shell,\r\n"));
+
+    EXPECT_EQ(RunCli({"check", "Jobs.izi", "--report", report}).exitCode, 1) << "a usage error";
+}
+
 TEST_F(CliTest, PropsWritesAllThreeAndKeepsTheLibraryUsable)
 {
     auto written = RunCli({"props", "Jobs.izi", "--title", "Jobs", "--comments", "line one\nline two"});

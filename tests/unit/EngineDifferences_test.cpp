@@ -51,28 +51,31 @@ INSTANTIATE_TEST_SUITE_P(
         DifferenceCase{"directives, indented or not, in any letter case, are no statements",
                        "#Const Debugging = 1\n  #If Win64 Then\nDeclare PtrSafe Function F Lib \"user32\" () As Long\n"
                        "  #else\nDeclare Function F Lib \"user32\" () As Long\n  #END IF\n",
-                       {{3, std::string("Declare of F in the DLL \"user32") + NoDll},
-                        {5, std::string("Declare of F in the DLL \"user32") + NoDll}}},
+                       {{3, std::string("Declare of F in the DLL \"user32") + NoDll, "", false, true},
+                        {5, std::string("Declare of F in the DLL \"user32") + NoDll, "", false, true}}},
         DifferenceCase{
             "a date literal and a file number are no directives", "d = #1/1/2000#\nPrint #1, \"x\"\n#Region\n", {}},
         DifferenceCase{"Declare, public or private, PtrSafe or not",
                        "Private Declare PtrSafe Function GetTickCount Lib \"kernel32\" () As Long\n"
                        "Declare Sub Sleep Lib \"kernel32.dll\" (ByVal ms As Long)\n",
-                       {{1, std::string("Declare of GetTickCount in the DLL \"kernel32") + NoDll},
-                        {2, std::string("Declare of Sleep in the DLL \"kernel32.dll") + NoDll}}},
+                       {{1, std::string("Declare of GetTickCount in the DLL \"kernel32") + NoDll, "", false, true},
+                        {2, std::string("Declare of Sleep in the DLL \"kernel32.dll") + NoDll, "", false, true}}},
         DifferenceCase{"a Declare continued over lines is noted where it starts",
                        "\nPublic Declare Function FindWindow _\n    Lib \"user32\" Alias \"FindWindowA\" _\n"
                        "    (ByVal c As String, ByVal w As String) As Long\n",
-                       {{2, std::string("Declare of FindWindow in the DLL \"user32") + NoDll}}},
-        DifferenceCase{"CreateObject with a class name, with and without parentheses, and VBA-qualified",
-                       "Set d = CreateObject(\"Scripting.Dictionary\")\nSet s = VBA.CreateObject(\"WScript.Shell\")\n"
-                       "Set c = createobject (\"ADODB.Connection\")\n",
-                       {{1, std::string("CreateObject(\"Scripting.Dictionary\")") + NoCom},
-                        {2, std::string("CreateObject(\"WScript.Shell\")") + NoCom},
-                        {3, std::string("createobject(\"ADODB.Connection\")") + NoCom}}},
+                       {{2, std::string("Declare of FindWindow in the DLL \"user32") + NoDll, "", false, true}}},
+        DifferenceCase{
+            "CreateObject with a class name, with and without parentheses, and VBA-qualified",
+            "Set d = CreateObject(\"Scripting.Dictionary\")\nSet s = VBA.CreateObject(\"WScript.Shell\")\n"
+            "Set c = createobject (\"ADODB.Connection\")\n",
+            {{1, "CreateObject(\"Scripting.Dictionary\"): provided by the LibreOffice engine", "Scripting.Dictionary",
+              true},
+             {2, std::string("CreateObject(\"WScript.Shell\")") + NoCom, "WScript.Shell", false, true},
+             {3, std::string("createobject(\"ADODB.Connection\")") + NoCom, "ADODB.Connection", false, true}}},
         DifferenceCase{"CreateObject of a class named at run time, and GetObject",
                        "Set o = CreateObject(progId)\nSet x = GetObject(, \"Excel.Application\")\n",
-                       {{1, std::string("CreateObject") + NoComObject}, {2, std::string("GetObject") + NoComObject}}},
+                       {{1, std::string("CreateObject") + NoComObject, "", false, true},
+                        {2, std::string("GetObject") + NoComObject, "", false, true}}},
         DifferenceCase{"a member named like the functions is another object's own",
                        "Set o = Factory.CreateObject(\"x\")\nx = obj.GetObject\n",
                        {}},
@@ -93,10 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
         DifferenceCase{
             "statements after a colon and lines ending CR LF or CR",
             "x = 1: ActiveWorkbook.Save\r\ny = 2\rSet d = CreateObject(\"MSXML2.DOMDocument\")\r\n",
-            {{1, std::string("Save") + OwnSave}, {3, std::string("CreateObject(\"MSXML2.DOMDocument\")") + NoCom}}},
-        DifferenceCase{"a string with doubled quotes ends where it ends",
-                       "s = \"say \"\"hi\"\"\": Set o = CreateObject(\"Outlook.Application\")\n",
-                       {{1, std::string("CreateObject(\"Outlook.Application\")") + NoCom}}}));
+            {{1, std::string("Save") + OwnSave},
+             {3, std::string("CreateObject(\"MSXML2.DOMDocument\")") + NoCom, "MSXML2.DOMDocument", false, true}}},
+        DifferenceCase{
+            "a string with doubled quotes ends where it ends",
+            "s = \"say \"\"hi\"\"\": Set o = CreateObject(\"Outlook.Application\")\n",
+            {{1, std::string("CreateObject(\"Outlook.Application\")") + NoCom, "Outlook.Application", false, true}}},
+        DifferenceCase{
+            "New of a Windows class with its library; Excel's own classes and the project's are no such",
+            "Dim d As New Scripting.Dictionary\nSet h = New WinHttp.WinHttpRequest\n"
+            "Set c = New Collection\nSet w = New Excel.Workbook\nSet x = New Class1\n",
+            {{1, "New Scripting.Dictionary: provided by the LibreOffice engine", "Scripting.Dictionary", true},
+             {2, std::string("New WinHttp.WinHttpRequest") + NoCom, "WinHttp.WinHttpRequest", false, true}}}));
 
 } // namespace
 } // namespace zarododi

@@ -4,6 +4,7 @@
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/SourceAdaptation.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/WindowsObjectsAdaptation.h"
 #include "core/Error.h"
 
 namespace zarododi::lo {
@@ -32,7 +33,7 @@ std::string preparedText(const std::string& module, const std::string& officeSou
         AdaptedSource adapted = AdaptToOfficeParser(resolved.text);
         for (const AdaptationNote& note : adapted.notes)
             notes.push_back({module, note.line, note.text});
-        return header + adapted.text;
+        return header + AdaptWindowsObjects(module, adapted.text).text;
     } catch (const Error& e) {
         throw Error("Module '" + module + "' cannot run in LibreOffice as it runs in Excel. " + e.what());
     }

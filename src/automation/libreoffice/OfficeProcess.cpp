@@ -5,6 +5,7 @@
 #include "automation/libreoffice/ProcessSpawner.h"
 #include "automation/libreoffice/UnoContext.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/WindowsObjectsRegistration.h"
 #include "core/Error.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
@@ -179,6 +180,11 @@ void OfficeProcess::connect(int connectTimeoutSeconds)
         desktop_ = css::frame::Desktop::create(context_);
     } catch (const css::uno::Exception& e) {
         throw Error("The office desktop could not be reached: " + ExceptionText(e));
+    }
+    try {
+        RegisterWindowsObjects(context_);
+    } catch (const css::uno::Exception& e) {
+        throw Error("The office could not load the Windows objects of macros: " + ExceptionText(e));
     }
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+// The statements of a module that give a value to a Windows object's member with arguments, rewritten so that
+// LibreOffice Basic runs them as Excel does. Basic reads d(key) and d.Item(key) of the office's objects but drops
+// the arguments when it assigns to them; the rewritten statement hands key and value to the object instead.
+
+#include <string>
+#include <vector>
+
+namespace zarododi::lo {
+
+struct WindowsObjectsNote
+{
+    int line; // from 1
+    std::string text;
+};
+
+struct WindowsObjectsSource
+{
+    std::string text; // as many lines as the source
+    std::vector<WindowsObjectsNote> notes;
+};
+
+// Rewrites, each on its own line, the statements
+//   [Set] OBJECT.Item(KEY) = VALUE      [Set] DICTIONARY(KEY) = VALUE      OBJECT.Key(KEY) = NEWKEY
+// where OBJECT is a name or a chain of names (a.b.c) and DICTIONARY a name the module declares As
+// Scripting.Dictionary or sets to a new one, into a statement that hands KEY and VALUE to the object when it is one
+// of the office's Windows objects and runs the statement as written otherwise (a class of the project, an array).
+// Among several statements of a line or in a single-line If, only the assignments to a declared dictionary are
+// rewritten (handed to it without the test). CreateObject("Library.Class") of a class the engine does not provide
+// gets the class named with the module and line (RefusedClassPrefix), which the engine refuses by those.
+WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::string& moduleText);
+
+} // namespace zarododi::lo

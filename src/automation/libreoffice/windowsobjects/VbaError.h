@@ -1,0 +1,50 @@
+#pragma once
+
+// Run-time errors of the Windows objects, raised as Excel raises them: the macro sees Err.Number and
+// Err.Description as in Excel, and On Error handles them.
+
+#include <rtl/ustring.hxx>
+
+namespace zarododi::windowsobjects {
+
+// Excel's error numbers and texts of the objects.
+struct VbaError
+{
+    int number;
+    const char* description;
+};
+
+inline constexpr VbaError InvalidProcedureCall{5, "Invalid procedure call or argument"};
+inline constexpr VbaError SubscriptOutOfRange{9, "Subscript out of range"};
+inline constexpr VbaError TypeMismatch{13, "Type mismatch"};
+inline constexpr VbaError ObjectDoesNotSupport{438, "Object doesn't support this property or method"};
+inline constexpr VbaError WrongArguments{450, "Wrong number of arguments or invalid property assignment"};
+inline constexpr VbaError KeyAlreadyAssociated{457,
+                                               "This key is already associated with an element of this collection"};
+
+// Raises the error in the Basic run of the calling macro and returns: the object's member returns normally and
+// Basic takes up the error when the call is back in its hands (Err, On Error, the failure of the macro). Where
+// the office's Basic gives no way to raise a numbered error, throws an exception carrying number and text.
+void RaiseVbaError(int number, const rtl::OUString& description);
+inline void RaiseVbaError(const VbaError& error)
+{
+    RaiseVbaError(error.number, rtl::OUString::createFromAscii(error.description));
+}
+
+// Thrown by a member to end its work after RaiseVbaError; the dispatcher returns an empty result.
+struct RaisedError
+{
+};
+
+[[noreturn]] inline void Fail(const VbaError& error)
+{
+    RaiseVbaError(error);
+    throw RaisedError{};
+}
+[[noreturn]] inline void Fail(int number, const rtl::OUString& description)
+{
+    RaiseVbaError(number, description);
+    throw RaisedError{};
+}
+
+} // namespace zarododi::windowsobjects
