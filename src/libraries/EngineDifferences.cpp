@@ -1,6 +1,6 @@
 #include "libraries/EngineDifferences.h"
 
-#include "automation/VbaSourceText.h"
+#include "vba/VbaLexer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,13 +9,6 @@ namespace zarododi {
 
 namespace {
 
-struct Token
-{
-    enum class Kind { Word, String, Symbol } kind;
-    std::string text; // a string's contents without its quotes
-    int line;
-};
-
 std::string lower(std::string text)
 {
     for (char& c : text)
@@ -23,122 +16,34 @@ std::string lower(std::string text)
     return text;
 }
 
-std::string trim(const std::string& text)
+bool isWord(const Statement& tokens, std::size_t i, const char* word)
 {
-    std::size_t first = 0, last = text.size();
-    while (first < last && (text[first] == ' ' || text[first] == '\t'))
-        ++first;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
-        --last;
-    return text.substr(first, last - first);
+    return i < tokens.size() && IsWord(tokens[i], word);
 }
 
-// The module's statements as token lists (comments, "Rem" statements and directives left out, continued lines
-// joined, a ":" (not ":=") between statements).
-struct ScannedModule
+bool isSymbol(const Statement& tokens, std::size_t i, const char* symbol)
 {
-    std::vector<std::vector<Token>> statements{1};
-};
-
-ScannedModule scan(const std::vector<std::string>& lines)
-{
-    ScannedModule scanned;
-    auto& result = scanned.statements;
-    bool commentContinues = false;
-    auto endStatement = [&] {
-        if (!result.back().empty())
-            result.emplace_back();
-    };
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string& line = lines[n];
-        const int number = static_cast<int>(n) + 1;
-        if (commentContinues) {
-            commentContinues = ContinuesOnNextLine(line);
-            continue;
-        }
-        std::string directiveRest;
-        if (DirectiveOf(line, directiveRest) != Directive::None) {
-            endStatement();
-            continue;
-        }
-        bool continued = false;
-        std::size_t i = 0;
-        while (i < line.size()) {
-            const char c = line[i];
-            if (c == ' ' || c == '\t') {
-                ++i;
-            } else if (c == '\'') {
-                commentContinues = ContinuesOnNextLine(line);
-                break;
-            } else if (c == '"') {
-                std::string text;
-                ++i;
-                while (i < line.size()) {
-                    if (line[i] == '"') {
-                        if (i + 1 < line.size() && line[i + 1] == '"') {
-                            text += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    text += line[i++];
-                }
-                result.back().push_back({Token::Kind::String, text, number});
-            } else if (IsIdentifierChar(c)) {
-                const std::size_t start = i;
-                while (i < line.size() && IsIdentifierChar(line[i]))
-                    ++i;
-                std::string word = line.substr(start, i - start);
-                if (word == "_" && trim(line.substr(i)).empty()) {
-                    continued = true;
-                    break;
-                }
-                if (result.back().empty() && lower(word) == "rem") {
-                    commentContinues = ContinuesOnNextLine(line);
-                    break;
-                }
-                result.back().push_back({Token::Kind::Word, word, number});
-            } else if (c == ':' && !(i + 1 < line.size() && line[i + 1] == '=')) {
-                endStatement();
-                ++i;
-            } else {
-                result.back().push_back({Token::Kind::Symbol, std::string(1, c), number});
-                ++i;
-            }
-        }
-        if (!continued)
-            endStatement();
-    }
-    if (result.back().empty())
-        result.pop_back();
-    return scanned;
+    return i < tokens.size() && IsSymbol(tokens[i], symbol);
 }
 
-bool isWord(const std::vector<Token>& tokens, std::size_t i, const char* word)
+int lineOf(const Token& token)
 {
-    return i < tokens.size() && tokens[i].kind == Token::Kind::Word && lower(tokens[i].text) == word;
+    return static_cast<int>(token.line) + 1;
 }
 
-bool isSymbol(const std::vector<Token>& tokens, std::size_t i, char symbol)
-{
-    return i < tokens.size() && tokens[i].kind == Token::Kind::Symbol && tokens[i].text[0] == symbol;
-}
-
-void noteDeclare(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
+void noteDeclare(const Statement& s, std::vector<ModuleNote>& notes)
 {
     std::size_t i = 0;
     if (isWord(s, i, "public") || isWord(s, i, "private"))
         ++i;
     if (!isWord(s, i, "declare"))
         return;
-    const int line = s[i].line;
+    const int line = lineOf(s[i]);
     std::string name, library;
     for (std::size_t j = i + 1; j < s.size(); ++j) {
         if ((isWord(s, j, "sub") || isWord(s, j, "function")) && name.empty() && j + 1 < s.size())
             name = s[j + 1].text;
-        if (isWord(s, j, "lib") && j + 1 < s.size() && s[j + 1].kind == Token::Kind::String) {
+        if (isWord(s, j, "lib") && j + 1 < s.size() && s[j + 1].kind == TokenKind::String) {
             library = s[j + 1].text;
             break;
         }
@@ -147,29 +52,29 @@ void noteDeclare(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
                                "\": the LibreOffice engine cannot call Windows DLLs"});
 }
 
-void noteObjectsAndSaves(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
+void noteObjectsAndSaves(const Statement& s, std::vector<ModuleNote>& notes)
 {
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i].kind != Token::Kind::Word)
+        if (s[i].kind != TokenKind::Word)
             continue;
         const std::string word = lower(s[i].text);
-        const bool member = i > 0 && isSymbol(s, i - 1, '.');
+        const bool member = i > 0 && isSymbol(s, i - 1, ".");
         const bool qualifiedByVba = member && i > 1 && isWord(s, i - 2, "vba");
         if ((word == "createobject" || word == "getobject") && (!member || qualifiedByVba)) {
             std::size_t j = i + 1;
-            if (isSymbol(s, j, '('))
+            if (isSymbol(s, j, "("))
                 ++j;
             const std::string call = s[i].text;
-            if (j < s.size() && s[j].kind == Token::Kind::String && word == "createobject")
+            if (j < s.size() && s[j].kind == TokenKind::String && word == "createobject")
                 notes.push_back(
-                    {s[i].line, call + "(\"" + s[j].text +
-                                    "\"): Windows COM classes are not available to the LibreOffice engine"});
+                    {lineOf(s[i]), call + "(\"" + s[j].text +
+                                       "\"): Windows COM classes are not available to the LibreOffice engine"});
             else
                 notes.push_back(
-                    {s[i].line, call + ": Windows COM objects are not available to the LibreOffice engine"});
+                    {lineOf(s[i]), call + ": Windows COM objects are not available to the LibreOffice engine"});
         } else if ((word == "save" || word == "saveas" || word == "savecopyas") && member) {
             notes.push_back(
-                {s[i].line, s[i].text + ": the macro saves a workbook itself, besides the result the tool saves"});
+                {lineOf(s[i]), s[i].text + ": the macro saves a workbook itself, besides the result the tool saves"});
         }
     }
 }
@@ -178,10 +83,8 @@ void noteObjectsAndSaves(const std::vector<Token>& s, std::vector<ModuleNote>& n
 
 std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText)
 {
-    const std::vector<std::string> lines = SplitLines(moduleText);
     std::vector<ModuleNote> notes;
-    const ScannedModule scanned = scan(lines);
-    for (const auto& statement : scanned.statements) {
+    for (const Statement& statement : LogicalStatements(SplitLines(moduleText))) {
         noteDeclare(statement, notes);
         noteObjectsAndSaves(statement, notes);
     }

@@ -1,10 +1,10 @@
-#include "automation/VbaSourceText.h"
-#include "automation/libreoffice/SourceAdaptation.h"
+#include "vba/VbaSourceText.h"
+#include "vba/SourceAdaptation.h"
 #include "core/Error.h"
 
 #include <gtest/gtest.h>
 
-using namespace zarododi::lo;
+using namespace zarododi::vba;
 
 namespace {
 

@@ -134,19 +134,10 @@ using LineRange = std::pair<std::size_t, std::size_t>; // first and last line, b
 
 std::vector<LineRange> procedureRanges(const std::vector<std::string>& lines)
 {
-    std::vector<LineRange> procedures;
-    std::optional<std::size_t> open;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!open && ProcedureDeclaredBy(lines[i]))
-            open = i;
-        else if (open && ProcedureEndedBy(lines[i])) {
-            procedures.emplace_back(*open, i);
-            open.reset();
-        }
-    }
-    if (open)
-        procedures.emplace_back(*open, lines.size() - 1);
-    return procedures;
+    std::vector<LineRange> ranges;
+    for (const VbaProcedure& procedure : FindProcedures(lines))
+        ranges.emplace_back(procedure.firstLine, procedure.lastLine);
+    return ranges;
 }
 
 // The office line (from 0) that makes the module fail among the modules that compile. Lines are blanked, never

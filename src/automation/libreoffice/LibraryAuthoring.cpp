@@ -1,7 +1,7 @@
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "core/PathRules.h"
 
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/EngineFactory.h"
 #include "automation/libreoffice/InstanceWork.h"

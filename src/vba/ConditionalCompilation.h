@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace zarododi::lo {
+namespace zarododi::vba {
 
 // What became of one directive line, e.g. {3, "#If Win64 Then: resolved as true"}. Lines count from 1.
 struct DirectiveNote
@@ -35,4 +35,4 @@ using CompilationArguments = std::vector<std::pair<std::string, std::string>>;
 ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
                                              const CompilationArguments& projectArguments);
 
-} // namespace zarododi::lo
+} // namespace zarododi::vba
