@@ -189,6 +189,15 @@ class Names
 public:
     Names(std::vector<std::pair<std::string, Value>> project) : project_(std::move(project)) {}
 
+    // Names that know only the values defined, and take any other name for an error.
+    static Names Only(std::vector<std::pair<std::string, Value>> values)
+    {
+        Names names({});
+        names.module_ = std::move(values);
+        names.strict_ = true;
+        return names;
+    }
+
     void define(const std::string& name, Value value)
     {
         for (auto& entry : module_)
@@ -204,6 +213,8 @@ public:
         for (const auto& entry : module_)
             if (SameTextIgnoringCase(entry.first, name))
                 return entry.second;
+        if (strict_)
+            throw ExpressionError{"the value of " + name + " is not known"};
         for (const auto& entry : project_)
             if (SameTextIgnoringCase(entry.first, name))
                 return entry.second;
@@ -222,6 +233,7 @@ public:
 private:
     std::vector<std::pair<std::string, Value>> module_;
     std::vector<std::pair<std::string, Value>> project_;
+    bool strict_ = false;
 };
 
 // Recursive descent over VBA's operator precedence, lowest first: Imp, Eqv, Xor, Or, And, Not, comparisons, &,
@@ -645,6 +657,22 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
     if (!open.empty())
         throw Error(lineError(open.back().line, "#If without #End If"));
     return resolved;
+}
+
+std::optional<long long> EvaluateWholeNumber(const std::string& expression,
+                                             const std::vector<std::pair<std::string, long long>>& known)
+{
+    std::vector<std::pair<std::string, Value>> values;
+    for (const auto& [name, value] : known)
+        values.emplace_back(name, Value::Number(static_cast<double>(value)));
+    try {
+        const Value value = evaluate(expression, Names::Only(std::move(values)), false);
+        if (value.kind != Value::Kind::Number)
+            return std::nullopt;
+        return toInteger(value);
+    } catch (const ExpressionError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace zarododi::vba

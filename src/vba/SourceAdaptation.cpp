@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/LanguageRewrites.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
@@ -360,6 +361,11 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
         if (!partOfContinuation && dropColonAfterThen(lines[i]))
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
+    DropVbaQualifiers(lines, adapted.notes);
+    WriteEnumValuesAsNumbers(lines, adapted.notes);
+    WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
+    DeclareArrayResultsAsVariant(lines, adapted.notes);
+    CommentOutProcedureAttributes(lines, adapted.notes);
     adaptStaticProcedures(lines, adapted.notes);
     adaptLineNumbers(lines, adapted.notes);
     adaptBracketedEnumMembers(lines, adapted.notes);

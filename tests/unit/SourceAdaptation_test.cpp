@@ -1,6 +1,6 @@
-#include "vba/VbaSourceText.h"
-#include "vba/SourceAdaptation.h"
 #include "core/Error.h"
+#include "vba/SourceAdaptation.h"
+#include "vba/VbaSourceText.h"
 
 #include <gtest/gtest.h>
 
@@ -207,3 +207,65 @@ TEST(SourceAdaptation, LinesTheImportCommentedOutGetTheirCodeBack)
 }
 
 } // namespace
+
+TEST(SourceAdaptation, TheLanguageExcelCompilesIsWrittenInTheOfficesForms)
+{
+    const RewriteCase cases[] = {
+        {"x = VBA.Mid$(s, 2) & VBA.Strings.Len(s)", "x = Mid$(s, 2) & Len(s)"},
+        {"Set c = New VBA.Collection", "Set c = New Collection"},
+        {"x = obj.VBA.Len ' VBA.Len", "x = obj.VBA.Len ' VBA.Len"},
+        {"s = \"VBA.Len\"", "s = \"VBA.Len\""},
+        {"Err.Raise vbObjectError + 1", "Err.Raise (-2147221504) + 1"},
+        {"Function F() As String()", "Function F() As Variant"},
+        {"Public Function G(a() As Long) As Variant() ' list", "Public Function G(a() As Long) As Variant ' list"},
+        {"Function H() As Variant", "Function H() As Variant"},
+        {"Sub S(a() As Long)", "Sub S(a() As Long)"},
+    };
+    for (const RewriteCase& c : cases) {
+        const AdaptedSource adapted = AdaptToOfficeParser(std::string(c.line) + "\n");
+        EXPECT_EQ(adapted.text, std::string(c.expected) + "\n") << c.line;
+    }
+}
+
+TEST(SourceAdaptation, EnumValuesAndDefaultsNamingMembersAreWrittenAsNumbers)
+{
+    const std::string source = "Enum E\n"
+                               "    a = vbObjectError + 512\n"
+                               "    b\n"
+                               "    c = VBA.vbTextCompare\n"
+                               "    d = b - a + &H10\n"
+                               "    e = -3\n"
+                               "    f = SomeFunction()\n"
+                               "    g\n"
+                               "End Enum\n"
+                               "Sub S(Optional x As E = E.d, Optional y As E = c, Optional z As Long = 7, _\n"
+                               "      Optional w As E = g)\n"
+                               "End Sub\n";
+    const std::string expected = "Enum E\n"
+                                 "    a = -2147220992\n"
+                                 "    b\n"
+                                 "    c = 1\n"
+                                 "    d = 17\n"
+                                 "    e = -3\n"
+                                 "    f = SomeFunction()\n"
+                                 "    g\n"
+                                 "End Enum\n"
+                                 "Sub S(Optional x As E = 17, Optional y As E = 1, Optional z As Long = 7, _\n"
+                                 "      Optional w As E = g)\n"
+                                 "End Sub\n";
+    EXPECT_EQ(AdaptToOfficeParser(source).text, expected);
+}
+
+TEST(SourceAdaptation, AttributeLinesInsideProceduresBecomeComments)
+{
+    const AdaptedSource adapted = AdaptToOfficeParser("Attribute VB_Name = \"M\"\n"
+                                                      "Public Property Get Item(i As Long) As Variant\n"
+                                                      "Attribute Item.VB_UserMemId = 0\n"
+                                                      "    Item = i\n"
+                                                      "End Property\n");
+    EXPECT_EQ(adapted.text, "Attribute VB_Name = \"M\"\n"
+                            "Public Property Get Item(i As Long) As Variant\n"
+                            "' Attribute Item.VB_UserMemId = 0\n"
+                            "    Item = i\n"
+                            "End Property\n");
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Parts of the VBA language that Excel compiles and the office's Basic does not, each rewritten in a module's text as
+// the same program in a form the office takes. Every rewrite keeps the line count and the number of every line.
+// No office types here; AdaptToOfficeParser (SourceAdaptation.h) applies them with the others.
+
+#include "vba/SourceAdaptation.h"
+
+#include <string>
+#include <vector>
+
+namespace zarododi::vba {
+
+// "VBA.Mid$(s, 2)", "VBA.Strings.Len(s)", "VBA.vbBinaryCompare": a name qualified by the VBA library (and one of its
+// modules) is written without the qualifier, which names the same function or constant. The office reports such
+// names as undefined variables only when the line runs.
+void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// vbObjectError, which the office's Basic does not know, is written as its value (-2147221504).
+void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// An Enum member set to a constant expression ("= vbObjectError + 512", "= vbTextCompare", "= Other.Member + 1")
+// gets the expression's value as a number; so does an optional parameter's default that names an Enum member
+// ("Optional c As Colour = Colour.Blue"). Expressions naming anything but numbers, VBA's numeric constants and the
+// module's Enum members stay as they are.
+void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// "Function F() As String()": a procedure's result declared as an array of a type is declared As Variant, which
+// holds the same array.
+void DeclareArrayResultsAsVariant(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// "Attribute Item.VB_UserMemId = 0" and the other Attribute lines inside a procedure (the VBA editor hides them)
+// become comments.
+void CommentOutProcedureAttributes(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+} // namespace zarododi::vba
