@@ -1,5 +1,7 @@
 #include "libraries/EngineDifferences.h"
 
+#include "core/Error.h"
+#include "vba/ConditionalCompilation.h"
 #include "vba/VbaLexer.h"
 
 #include <algorithm>
@@ -31,6 +33,17 @@ int lineOf(const Token& token)
     return static_cast<int>(token.line) + 1;
 }
 
+// A library of macOS: a .dylib, a framework, or a file of the system's /usr/lib.
+bool isMacLibrary(const std::string& library)
+{
+    const std::string name = lower(library);
+    const auto endsWith = [&](const std::string& end) {
+        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    return endsWith(".dylib") || name.find(".framework") != std::string::npos || name.rfind("/usr/lib/", 0) == 0 ||
+           name.rfind("/system/library/", 0) == 0;
+}
+
 void noteDeclare(const Statement& s, std::vector<ModuleNote>& notes)
 {
     std::size_t i = 0;
@@ -48,8 +61,12 @@ void noteDeclare(const Statement& s, std::vector<ModuleNote>& notes)
             break;
         }
     }
-    notes.push_back({line, "Declare of " + name + " in the DLL \"" + library +
-                               "\": the LibreOffice engine cannot call Windows DLLs"});
+    if (isMacLibrary(library))
+        notes.push_back({line, "Declare of " + name + " in the Mac library \"" + library +
+                                   "\": the LibreOffice engine cannot call Mac libraries"});
+    else
+        notes.push_back({line, "Declare of " + name + " in the DLL \"" + library +
+                                   "\": the LibreOffice engine cannot call Windows DLLs"});
 }
 
 void noteObjectsAndSaves(const Statement& s, std::vector<ModuleNote>& notes)
@@ -83,8 +100,16 @@ void noteObjectsAndSaves(const Statement& s, std::vector<ModuleNote>& notes)
 
 std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText)
 {
+    // Only what 64-bit Excel on Windows compiles counts: the branches of conditional compilation it leaves out are
+    // left out here too (a module whose directives do not resolve is read whole).
+    std::string compiled = moduleText;
+    try {
+        compiled = vba::ResolveConditionalCompilation(moduleText, {}).text;
+    } catch (const Error&) {
+        // the compile check names the faulty directive
+    }
     std::vector<ModuleNote> notes;
-    for (const Statement& statement : LogicalStatements(SplitLines(moduleText))) {
+    for (const Statement& statement : LogicalStatements(SplitLines(compiled))) {
         noteDeclare(statement, notes);
         noteObjectsAndSaves(statement, notes);
     }

@@ -17,10 +17,10 @@ struct ModuleNote
     bool operator==(const ModuleNote&) const = default;
 };
 
-// In line order: Declare of a
-// procedure in a DLL; CreateObject and GetObject, which reach Windows COM classes; a workbook's Save, SaveAs
-// or SaveCopyAs called by the macro itself. Comments and string contents never count. A statement continued
-// over several lines (" _") is noted on the line where the construct stands.
+// In line order, in the branches of conditional compilation that 64-bit Excel on Windows compiles: Declare of a
+// procedure in a DLL (or a Mac library); CreateObject and GetObject, which reach Windows COM classes; a workbook's
+// Save, SaveAs or SaveCopyAs called by the macro itself. Comments and string contents never count. A statement
+// continued over several lines (" _") is noted on the line where the construct stands.
 std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText);
 
 } // namespace zarododi
