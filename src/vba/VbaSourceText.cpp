@@ -231,6 +231,32 @@ std::vector<VbaProcedure> FindProcedures(const std::vector<std::string>& lines, 
     return procedures;
 }
 
+bool ShapesBlocks(const std::string& line)
+{
+    if (ProcedureDeclaredBy(line))
+        return true;
+    std::vector<Token> tokens;
+    for (const Token& token : LexLine(line)) {
+        if (token.kind == TokenKind::Comment || token.kind == TokenKind::Separator)
+            break;
+        tokens.push_back(token);
+    }
+    std::size_t w = 0;
+    while (w < tokens.size() && (IsWord(tokens[w], "Public") || IsWord(tokens[w], "Private")))
+        ++w;
+    if (w >= tokens.size())
+        return false;
+    const Token& first = tokens[w];
+    for (const char* keyword :
+         {"Next", "Loop", "Wend", "Else", "ElseIf", "Case", "For", "Do", "While", "With", "Select", "Type", "Enum"})
+        if (IsWord(first, keyword))
+            return true;
+    if (IsWord(first, "End"))
+        return w + 1 < tokens.size() && tokens[w + 1].kind == TokenKind::Word;
+    // a block If: nothing after Then
+    return IsWord(first, "If") && IsWord(tokens.back(), "Then");
+}
+
 bool DeclaresProcedure(const std::string& source, const std::string& procedure)
 {
     if (procedure.empty())

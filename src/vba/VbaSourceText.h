@@ -88,6 +88,11 @@ struct VbaProcedure
 std::vector<VbaProcedure> FindProcedures(const std::vector<std::string>& lines,
                                          std::optional<ProcedureKind> only = std::nullopt);
 
+// True when the statement that starts the line opens or closes a block, or goes on within one (Sub, Type, Enum,
+// If ... Then with nothing after Then, For, Do, While, With, Select, their Ends, Next, Loop, Wend, Else, ElseIf,
+// Case): blanking such a line alone breaks the structure of the code around it.
+bool ShapesBlocks(const std::string& line);
+
 // True when the module source declares a Sub or Function of that name (letter case ignored).
 bool DeclaresProcedure(const std::string& source, const std::string& procedure);
 
