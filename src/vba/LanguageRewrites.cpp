@@ -103,6 +103,9 @@ const std::vector<std::pair<std::string, long long>>& vbaConstants()
     return constants;
 }
 
+// The name a Type member named like a keyword of the office gets in front of its own.
+constexpr const char* TypeMemberPrefix = "Zz";
+
 } // namespace
 
 void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
@@ -135,7 +138,20 @@ void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNo
 
 void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
+    static const std::pair<const char*, const char*> lacking[] = {{"vbObjectError", "(-2147221504)"},
+                                                                  {"vbLongLong", "20"}};
     const std::vector<LexedLine> lexed = LexLines(lines);
+    // a module that declares a constant or variable of the name means its own
+    std::vector<const char*> names;
+    for (const auto& [name, value] : lacking) {
+        bool declared = false;
+        for (const LexedLine& line : lexed)
+            for (std::size_t t = 0; t + 1 < line.tokens.size(); ++t)
+                declared = declared || (isOneOf(line.tokens[t], {"Const", "Dim", "Private", "Public", "Global"}) &&
+                                        IsWord(line.tokens[t + 1], name));
+        if (!declared)
+            names.push_back(name);
+    }
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (lexed[n].directive)
             continue;
@@ -143,13 +159,61 @@ void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vecto
         std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
         for (std::size_t t = 0; t < tokens.size(); ++t) {
             const bool member = t > 0 && IsSymbol(tokens[t - 1], ".");
-            if (!member && IsWord(tokens[t], "vbObjectError") && !tokens[t].suffix)
-                parts.push_back({{tokens[t].position, tokens[t].length}, "(-2147221504)"});
+            for (const auto& [name, value] : lacking)
+                if (!member && !tokens[t].suffix && IsWord(tokens[t], name) &&
+                    std::find(names.begin(), names.end(), name) != names.end())
+                    parts.push_back({{tokens[t].position, tokens[t].length}, value});
         }
         if (parts.empty())
             continue;
         replaceParts(lines[n], parts);
-        note(notes, n, "vbObjectError written as its value");
+        note(notes, n, "a constant of VBA the office lacks written as its value");
+    }
+}
+
+// The words the office's Basic takes for its own statements' keywords, which VBA lets a Type's member be named.
+bool isOfficeKeyword(const Token& token)
+{
+    // words of the file statements (Open ... For Output As #1) that are no member of an object of Excel's
+    return isOneOf(token, {"Output", "Input", "Append", "Binary", "Random"});
+}
+
+void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    std::vector<std::string> renamed;
+    bool inType = false;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        if (tokens.empty())
+            continue;
+        const std::size_t w = isOneOf(tokens[0], {"Public", "Private"}) ? 1 : 0;
+        if (!inType && w + 1 < tokens.size() && IsWord(tokens[w], "Type")) {
+            inType = true;
+        } else if (inType && IsWord(tokens[0], "End") && tokens.size() > 1 && IsWord(tokens[1], "Type")) {
+            inType = false;
+        } else if (inType && isOfficeKeyword(tokens[0]) && tokens.size() > 1 &&
+                   (IsWord(tokens[1], "As") || IsSymbol(tokens[1], "("))) {
+            renamed.push_back(tokens[0].text);
+            lines[n].insert(tokens[0].position, TypeMemberPrefix);
+            note(notes, n, "a Type member named like a keyword of the office renamed");
+        }
+    }
+    if (renamed.empty())
+        return;
+    // every ".Member" of the module (a variable's, or one inside With) names the renamed member
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 1; t < tokens.size(); ++t)
+            if (IsSymbol(tokens[t - 1], ".") && tokens[t - 1].end() == tokens[t].position &&
+                std::any_of(renamed.begin(), renamed.end(),
+                            [&](const std::string& r) { return IsWord(tokens[t], r.c_str()); }))
+                parts.push_back({{tokens[t].position, 0}, TypeMemberPrefix});
+        if (parts.empty())
+            continue;
+        replaceParts(lines[n], parts);
+        note(notes, n, "a Type member named like a keyword of the office renamed");
     }
 }
 

@@ -16,8 +16,13 @@ namespace zarododi::vba {
 // names as undefined variables only when the line runs.
 void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
-// vbObjectError, which the office's Basic does not know, is written as its value (-2147221504).
+// vbObjectError and vbLongLong, which the office's Basic does not know, are written as their values (-2147221504,
+// 20), unless the module declares its own.
 void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// A Type's member named like a keyword of the office's Basic ("Output As String") is named ZzOutput, in its Type and
+// in every ".Output" of the module.
+void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
 // An Enum member set to a constant expression ("= vbObjectError + 512", "= vbTextCompare", "= Other.Member + 1")
 // gets the expression's value as a number; so does an optional parameter's default that names an Enum member

@@ -364,6 +364,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
     DropVbaQualifiers(lines, adapted.notes);
     WriteEnumValuesAsNumbers(lines, adapted.notes);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
+    RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);
     DeclareArrayResultsAsVariant(lines, adapted.notes);
     CommentOutProcedureAttributes(lines, adapted.notes);
     adaptStaticProcedures(lines, adapted.notes);

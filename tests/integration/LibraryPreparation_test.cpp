@@ -415,6 +415,21 @@ TEST_F(LibraryPreparation, TheLanguageRunsAsExcelCompilesIt)
          "    ActiveSheet.Range(\"A3\").Value = PickRed()\n"
          "End Sub\n",
          "2", "1", "15"},
+        {"a Type's members named like keywords of file statements, and vbLongLong",
+         "Private Type Job\n"
+         "    Input As String\n"
+         "    Output As String\n"
+         "End Type\n"
+         "Sub Adapted()\n"
+         "    Dim j As Job\n"
+         "    j.Input = \"in\"\n"
+         "    With j\n"
+         "        .Output = \"out\"\n"
+         "    End With\n"
+         "    ActiveSheet.Range(\"A1\").Value = j.Input & \"|\" & j.Output\n"
+         "    ActiveSheet.Range(\"A2\").Value = vbLongLong\n"
+         "End Sub\n",
+         "in|out", "20", ""},
     };
     int index = 0;
     for (const AdaptationCase& c : cases) {

@@ -216,6 +216,7 @@ TEST(SourceAdaptation, TheLanguageExcelCompilesIsWrittenInTheOfficesForms)
         {"x = obj.VBA.Len ' VBA.Len", "x = obj.VBA.Len ' VBA.Len"},
         {"s = \"VBA.Len\"", "s = \"VBA.Len\""},
         {"Err.Raise vbObjectError + 1", "Err.Raise (-2147221504) + 1"},
+        {"Const vbLongPtr As Long = vbLongLong", "Const vbLongPtr As Long = 20"},
         {"Function F() As String()", "Function F() As Variant"},
         {"Public Function G(a() As Long) As Variant() ' list", "Public Function G(a() As Long) As Variant ' list"},
         {"Function H() As Variant", "Function H() As Variant"},
@@ -268,4 +269,18 @@ TEST(SourceAdaptation, AttributeLinesInsideProceduresBecomeComments)
                             "' Attribute Item.VB_UserMemId = 0\n"
                             "    Item = i\n"
                             "End Property\n");
+}
+
+TEST(SourceAdaptation, TypeMembersNamedLikeKeywordsAndConstantsTheModuleDeclaresItself)
+{
+    EXPECT_EQ(AdaptToOfficeParser("Public Type Result\n    Output As String\n    Input(3) As Long\nEnd Type\n"
+                                  "Sub S(r As Result)\n    r.Output = r.Input(1) & ws.Name\n"
+                                  "    With r: .Output = \"x.Output\": End With\nEnd Sub\n")
+                  .text,
+              "Public Type Result\n    ZzOutput As String\n    ZzInput(3) As Long\nEnd Type\n"
+              "Sub S(r As Result)\n    r.ZzOutput = r.ZzInput(1) & ws.Name\n"
+              "    With r: .ZzOutput = \"x.Output\": End With\nEnd Sub\n");
+    // a module's own constant of the name stays its own
+    EXPECT_EQ(AdaptToOfficeParser("Private Const vbLongLong As Long = 20\nx = vbLongLong\n").text,
+              "Private Const vbLongLong As Long = 20\nx = vbLongLong\n");
 }
