@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLibraryCase{"two bad declarations, one inside a Type: the first is named",
                           {{"Good", GoodModule},
                            {"TwoDeclarations", "Option Explicit\nPrivate Type Job\n    Size As Long\n"
-                                               "    Output As String\nEnd Type\nPublic Const = 3\n"}},
+                                               "    Count As As Long\nEnd Type\nPublic Const = 3\n"}},
                           "Ok",
                           "module TwoDeclarations, line 4"},
         BrokenLibraryCase{
