@@ -360,4 +360,60 @@ void CommentOutProcedureAttributes(std::vector<std::string>& lines, std::vector<
             }
 }
 
+void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive || lexed[n].continuesStatement || ContinuesOnNextLine(lines[n]))
+            continue;
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        if (tokens.empty() || !IsWord(tokens[0], "ReDim"))
+            continue;
+        std::size_t t = 1;
+        const bool preserve = t < tokens.size() && IsWord(tokens[t], "Preserve");
+        if (preserve)
+            ++t;
+        // the member: ".Name", "a.b.Name": up to the "(" of the bounds, with a "." in it
+        const std::size_t memberStart = t;
+        bool dotted = false;
+        while (t < tokens.size() && (tokens[t].kind == TokenKind::Word || IsSymbol(tokens[t], "."))) {
+            dotted = dotted || IsSymbol(tokens[t], ".");
+            ++t;
+        }
+        if (!dotted || t == memberStart || t >= tokens.size() || !IsSymbol(tokens[t], "(") ||
+            tokens[t - 1].kind != TokenKind::Word)
+            continue;
+        // the bounds, to their ")", then "As Type" ending the statement
+        const std::size_t open = t;
+        int depth = 0;
+        for (; t < tokens.size(); ++t) {
+            depth += IsSymbol(tokens[t], "(") ? 1 : IsSymbol(tokens[t], ")") ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        const std::size_t close = t;
+        if (close + 2 >= tokens.size() || !IsWord(tokens[close + 1], "As"))
+            continue;
+        std::size_t typeEnd = close + 2;
+        while (typeEnd + 2 < tokens.size() && IsSymbol(tokens[typeEnd + 1], ".") &&
+               tokens[typeEnd + 2].kind == TokenKind::Word)
+            typeEnd += 2;
+        if (tokens[close + 2].kind != TokenKind::Word || typeEnd + 1 != tokens.size())
+            continue;
+        const std::string& line = lines[n];
+        const auto text = [&](std::size_t from, std::size_t to) {
+            return line.substr(tokens[from].position, tokens[to].end() - tokens[from].position);
+        };
+        const std::string member = text(memberStart, open - 1);
+        const std::string local = "ZzReDim" + std::to_string(n + 1);
+        std::string rewritten = "Dim " + local + "() As " + text(close + 2, typeEnd) + ": ";
+        if (preserve)
+            rewritten += local + " = " + member + ": ";
+        rewritten += std::string("ReDim ") + (preserve ? "Preserve " : "") + local + text(open, close) + ": " + member +
+                     " = " + local;
+        lines[n].replace(tokens[0].position, tokens.back().end() - tokens[0].position, rewritten);
+        note(notes, n, "a ReDim of a Type's array member made through a local array");
+    }
+}
+
 } // namespace zarododi::vba

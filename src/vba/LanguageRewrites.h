@@ -30,6 +30,12 @@ void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::ve
 // module's Enum members stay as they are.
 void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
+// "ReDim [Preserve] x.Items(1 To n) As Long" (also ".Items" inside With): the office's Basic does not ReDim a
+// Type's array member; the same program dims a local array of the type, ReDims that (after taking the member's
+// elements for Preserve) and assigns it to the member, on the same line. Only a ReDim that starts its line and names
+// its element type is rewritten.
+void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
 // "Function F() As String()": a procedure's result declared as an array of a type is declared As Variant, which
 // holds the same array.
 void DeclareArrayResultsAsVariant(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);

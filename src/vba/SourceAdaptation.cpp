@@ -365,6 +365,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
     WriteEnumValuesAsNumbers(lines, adapted.notes);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
     RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);
+    ReDimMembersThroughLocalArrays(lines, adapted.notes);
     DeclareArrayResultsAsVariant(lines, adapted.notes);
     CommentOutProcedureAttributes(lines, adapted.notes);
     adaptStaticProcedures(lines, adapted.notes);

@@ -430,6 +430,24 @@ TEST_F(LibraryPreparation, TheLanguageRunsAsExcelCompilesIt)
          "    ActiveSheet.Range(\"A2\").Value = vbLongLong\n"
          "End Sub\n",
          "in|out", "20", ""},
+        {"ReDim of a Type's array member",
+         "Private Type Buffer\n"
+         "    Items() As Long\n"
+         "End Type\n"
+         "Sub Adapted()\n"
+         "    Dim b As Buffer, i As Long\n"
+         "    ReDim b.Items(0 To 1) As Long\n"
+         "    b.Items(1) = 5\n"
+         "    With b\n"
+         "        For i = 1 To 2\n"
+         "            ReDim Preserve .Items(0 To UBound(.Items) + 1) As Long\n"
+         "        Next i\n"
+         "        .Items(3) = 7\n"
+         "        ActiveSheet.Range(\"A1\").Value = .Items(1) & \"|\" & .Items(3)\n"
+         "        ActiveSheet.Range(\"A2\").Value = UBound(.Items)\n"
+         "    End With\n"
+         "End Sub\n",
+         "5|7", "3", ""},
     };
     int index = 0;
     for (const AdaptationCase& c : cases) {
