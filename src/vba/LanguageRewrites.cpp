@@ -138,7 +138,7 @@ void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNo
 
 void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
-    static const std::pair<const char*, const char*> lacking[] = {{"vbObjectError", "(-2147221504)"},
+    static const std::pair<const char*, const char*> lacking[] = {{"vbObjectError", "-2147221504"},
                                                                   {"vbLongLong", "20"}};
     const std::vector<LexedLine> lexed = LexLines(lines);
     // a module that declares a constant or variable of the name means its own

@@ -373,9 +373,12 @@ TEST_F(LibraryPreparation, TheLanguageRunsAsExcelCompilesIt)
          "Sub Adapted()\n"
          "    ActiveSheet.Range(\"A1\").Value = fFirst - vbObjectError\n"
          "    ActiveSheet.Range(\"A2\").Value = Failures.fSecond - vbObjectError\n"
-         "    ActiveSheet.Range(\"A3\").Value = fCompare & \"|\" & fMixed\n"
+         "    On Error Resume Next\n"
+         "    Err.Raise vbObjectError + 10, Description:=\"raised\"\n"
+         "    ActiveSheet.Range(\"A3\").Value = fCompare & \"|\" & fMixed & \"|\" & (Err.Number - vbObjectError) & "
+         "Err.Description\n"
          "End Sub\n",
-         "512", "513", "1|529"},
+         "512", "513", "1|529|10raised"},
         {"array results of a type",
          "Private Function Pair() As Variant()\n"
          "    Dim r(1) As Variant\n"

@@ -215,7 +215,7 @@ TEST(SourceAdaptation, TheLanguageExcelCompilesIsWrittenInTheOfficesForms)
         {"Set c = New VBA.Collection", "Set c = New Collection"},
         {"x = obj.VBA.Len ' VBA.Len", "x = obj.VBA.Len ' VBA.Len"},
         {"s = \"VBA.Len\"", "s = \"VBA.Len\""},
-        {"Err.Raise vbObjectError + 1", "Err.Raise (-2147221504) + 1"},
+        {"Err.Raise vbObjectError + 1, Description:=\"d\"", "Err.Raise -2147221504 + 1, Description:=\"d\""},
         {"Const vbLongPtr As Long = vbLongLong", "Const vbLongPtr As Long = 20"},
         {"Function F() As String()", "Function F() As Variant"},
         {"  ReDim Preserve .Items(0 To n - 1) As Long ' grow",
