@@ -1,6 +1,5 @@
 #include "vba/LanguageRewrites.h"
 
-#include "core/PathRules.h"
 #include "vba/ConditionalCompilation.h"
 #include "vba/VbaLexer.h"
 #include "vba/VbaSourceText.h"

@@ -1,5 +1,7 @@
 #include "vba/VbaLexer.h"
 
+#include "core/PathRules.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -15,17 +17,6 @@ bool isDigit(char c)
 bool isHexDigit(char c)
 {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-bool sameTextIgnoringCase(const std::string& text, const char* word)
-{
-    const std::size_t length = std::strlen(word);
-    if (text.size() != length)
-        return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(word[i])))
-            return false;
-    return true;
 }
 
 bool onlyBlanksFrom(const std::string& line, std::size_t i)
@@ -160,7 +151,7 @@ bool ContinuesOnNextLine(const std::string& line)
 
 bool IsWord(const Token& token, const char* word)
 {
-    return token.kind == TokenKind::Word && sameTextIgnoringCase(token.text, word);
+    return token.kind == TokenKind::Word && SameTextIgnoringCase(token.text, word);
 }
 
 bool IsSymbol(const Token& token, const char* symbol)
@@ -232,7 +223,7 @@ std::vector<Token> LexLine(const std::string& line, bool insideComment)
                 add(TokenKind::Continuation, start, i, word);
                 break;
             }
-            if (statementStart && sameTextIgnoringCase(word, "Rem")) {
+            if (statementStart && SameTextIgnoringCase(word, "Rem")) {
                 add(TokenKind::Comment, start, n, line.substr(start));
                 break;
             }
