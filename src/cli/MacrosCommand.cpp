@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "cli/LibraryArgument.h"
 #include "core/ValidationError.h"
 #include "engine/EngineScope.h"

@@ -1,7 +1,9 @@
 #include "libraries/EngineDifferences.h"
 
-#include "automation/VbaSourceText.h"
 #include "automation/WindowsClasses.h"
+#include "core/Error.h"
+#include "vba/ConditionalCompilation.h"
+#include "vba/VbaLexer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,13 +12,6 @@ namespace zarododi {
 
 namespace {
 
-struct Token
-{
-    enum class Kind { Word, String, Symbol } kind;
-    std::string text; // a string's contents without its quotes
-    int line;
-};
-
 std::string lower(std::string text)
 {
     for (char& c : text)
@@ -24,130 +19,59 @@ std::string lower(std::string text)
     return text;
 }
 
-std::string trim(const std::string& text)
+bool isWord(const Statement& tokens, std::size_t i, const char* word)
 {
-    std::size_t first = 0, last = text.size();
-    while (first < last && (text[first] == ' ' || text[first] == '\t'))
-        ++first;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
-        --last;
-    return text.substr(first, last - first);
+    return i < tokens.size() && IsWord(tokens[i], word);
 }
 
-// The module's statements as token lists (comments, "Rem" statements and directives left out, continued lines
-// joined, a ":" (not ":=") between statements).
-struct ScannedModule
+bool isSymbol(const Statement& tokens, std::size_t i, const char* symbol)
 {
-    std::vector<std::vector<Token>> statements{1};
-};
+    return i < tokens.size() && IsSymbol(tokens[i], symbol);
+}
 
-ScannedModule scan(const std::vector<std::string>& lines)
+int lineOf(const Token& token)
 {
-    ScannedModule scanned;
-    auto& result = scanned.statements;
-    bool commentContinues = false;
-    auto endStatement = [&] {
-        if (!result.back().empty())
-            result.emplace_back();
+    return static_cast<int>(token.line) + 1;
+}
+
+// A library of macOS: a .dylib, a framework, or a file of the system's /usr/lib.
+bool isMacLibrary(const std::string& library)
+{
+    const std::string name = lower(library);
+    const auto endsWith = [&](const std::string& end) {
+        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
     };
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string& line = lines[n];
-        const int number = static_cast<int>(n) + 1;
-        if (commentContinues) {
-            commentContinues = ContinuesOnNextLine(line);
-            continue;
-        }
-        std::string directiveRest;
-        if (DirectiveOf(line, directiveRest) != Directive::None) {
-            endStatement();
-            continue;
-        }
-        bool continued = false;
-        std::size_t i = 0;
-        while (i < line.size()) {
-            const char c = line[i];
-            if (c == ' ' || c == '\t') {
-                ++i;
-            } else if (c == '\'') {
-                commentContinues = ContinuesOnNextLine(line);
-                break;
-            } else if (c == '"') {
-                std::string text;
-                ++i;
-                while (i < line.size()) {
-                    if (line[i] == '"') {
-                        if (i + 1 < line.size() && line[i + 1] == '"') {
-                            text += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    text += line[i++];
-                }
-                result.back().push_back({Token::Kind::String, text, number});
-            } else if (IsIdentifierChar(c)) {
-                const std::size_t start = i;
-                while (i < line.size() && IsIdentifierChar(line[i]))
-                    ++i;
-                std::string word = line.substr(start, i - start);
-                if (word == "_" && trim(line.substr(i)).empty()) {
-                    continued = true;
-                    break;
-                }
-                if (result.back().empty() && lower(word) == "rem") {
-                    commentContinues = ContinuesOnNextLine(line);
-                    break;
-                }
-                result.back().push_back({Token::Kind::Word, word, number});
-            } else if (c == ':' && !(i + 1 < line.size() && line[i + 1] == '=')) {
-                endStatement();
-                ++i;
-            } else {
-                result.back().push_back({Token::Kind::Symbol, std::string(1, c), number});
-                ++i;
-            }
-        }
-        if (!continued)
-            endStatement();
-    }
-    if (result.back().empty())
-        result.pop_back();
-    return scanned;
+    return endsWith(".dylib") || name.find(".framework") != std::string::npos || name.rfind("/usr/lib/", 0) == 0 ||
+           name.rfind("/system/library/", 0) == 0;
 }
 
-bool isWord(const std::vector<Token>& tokens, std::size_t i, const char* word)
-{
-    return i < tokens.size() && tokens[i].kind == Token::Kind::Word && lower(tokens[i].text) == word;
-}
-
-bool isSymbol(const std::vector<Token>& tokens, std::size_t i, char symbol)
-{
-    return i < tokens.size() && tokens[i].kind == Token::Kind::Symbol && tokens[i].text[0] == symbol;
-}
-
-void noteDeclare(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
+void noteDeclare(const Statement& s, std::vector<ModuleNote>& notes)
 {
     std::size_t i = 0;
     if (isWord(s, i, "public") || isWord(s, i, "private"))
         ++i;
     if (!isWord(s, i, "declare"))
         return;
-    const int line = s[i].line;
+    const int line = lineOf(s[i]);
     std::string name, library;
     for (std::size_t j = i + 1; j < s.size(); ++j) {
         if ((isWord(s, j, "sub") || isWord(s, j, "function")) && name.empty() && j + 1 < s.size())
             name = s[j + 1].text;
-        if (isWord(s, j, "lib") && j + 1 < s.size() && s[j + 1].kind == Token::Kind::String) {
+        if (isWord(s, j, "lib") && j + 1 < s.size() && s[j + 1].kind == TokenKind::String) {
             library = s[j + 1].text;
             break;
         }
     }
-    notes.push_back(
-        {line,
-         "Declare of " + name + " in the DLL \"" + library + "\": the LibreOffice engine cannot call Windows DLLs", "",
-         false, true});
+    if (isMacLibrary(library))
+        notes.push_back({line,
+                         "Declare of " + name + " in the Mac library \"" + library +
+                             "\": the LibreOffice engine cannot call Mac libraries",
+                         "", false, true});
+    else
+        notes.push_back(
+            {line,
+             "Declare of " + name + " in the DLL \"" + library + "\": the LibreOffice engine cannot call Windows DLLs",
+             "", false, true});
 }
 
 // The libraries of Excel's own object model, whose classes are no Windows COM classes.
@@ -160,36 +84,38 @@ bool isOwnLibrary(const std::string& library)
 ModuleNote classNote(int line, const std::string& construct, const std::string& windowsClass)
 {
     if (ProvidedWindowsClass(windowsClass))
-        return {line, construct + ": provided by the LibreOffice engine", windowsClass, true};
+        return {line, construct + ": provided by the LibreOffice engine", windowsClass, true, false};
     return {line, construct + ": Windows COM classes are not available to the LibreOffice engine", windowsClass, false,
             true};
 }
 
-void noteObjectsAndSaves(const std::vector<Token>& s, std::vector<ModuleNote>& notes)
+void noteObjectsAndSaves(const Statement& s, std::vector<ModuleNote>& notes)
 {
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i].kind != Token::Kind::Word)
+        if (s[i].kind != TokenKind::Word)
             continue;
         const std::string word = lower(s[i].text);
-        const bool member = i > 0 && isSymbol(s, i - 1, '.');
+        const bool member = i > 0 && isSymbol(s, i - 1, ".");
         const bool qualifiedByVba = member && i > 1 && isWord(s, i - 2, "vba");
         if ((word == "createobject" || word == "getobject") && (!member || qualifiedByVba)) {
             std::size_t j = i + 1;
-            if (isSymbol(s, j, '('))
+            if (isSymbol(s, j, "("))
                 ++j;
             const std::string call = s[i].text;
-            if (j < s.size() && s[j].kind == Token::Kind::String && word == "createobject")
-                notes.push_back(classNote(s[i].line, call + "(\"" + s[j].text + "\")", s[j].text));
+            if (j < s.size() && s[j].kind == TokenKind::String && word == "createobject")
+                notes.push_back(classNote(lineOf(s[i]), call + "(\"" + s[j].text + "\")", s[j].text));
             else
-                notes.push_back({s[i].line, call + ": Windows COM objects are not available to the LibreOffice engine",
-                                 "", false, true});
-        } else if (word == "new" && !member && i + 3 < s.size() && s[i + 1].kind == Token::Kind::Word &&
-                   isSymbol(s, i + 2, '.') && s[i + 3].kind == Token::Kind::Word && !isOwnLibrary(s[i + 1].text)) {
+                notes.push_back({lineOf(s[i]),
+                                 call + ": Windows COM objects are not available to the LibreOffice engine", "", false,
+                                 true});
+        } else if (word == "new" && !member && i + 3 < s.size() && s[i + 1].kind == TokenKind::Word &&
+                   isSymbol(s, i + 2, ".") && s[i + 3].kind == TokenKind::Word && !isOwnLibrary(s[i + 1].text)) {
             const std::string name = s[i + 1].text + "." + s[i + 3].text;
-            notes.push_back(classNote(s[i].line, s[i].text + " " + name, name));
+            notes.push_back(classNote(lineOf(s[i]), s[i].text + " " + name, name));
         } else if ((word == "save" || word == "saveas" || word == "savecopyas") && member) {
-            notes.push_back(
-                {s[i].line, s[i].text + ": the macro saves a workbook itself, besides the result the tool saves"});
+            notes.push_back({lineOf(s[i]),
+                             s[i].text + ": the macro saves a workbook itself, besides the result the tool saves", "",
+                             false, false});
         }
     }
 }
@@ -198,10 +124,16 @@ void noteObjectsAndSaves(const std::vector<Token>& s, std::vector<ModuleNote>& n
 
 std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText)
 {
-    const std::vector<std::string> lines = SplitLines(moduleText);
+    // Only what 64-bit Excel on Windows compiles counts: the branches of conditional compilation it leaves out are
+    // left out here too (a module whose directives do not resolve is read whole).
+    std::string compiled = moduleText;
+    try {
+        compiled = vba::ResolveConditionalCompilation(moduleText, {}).text;
+    } catch (const Error&) {
+        // the compile check names the faulty directive
+    }
     std::vector<ModuleNote> notes;
-    const ScannedModule scanned = scan(lines);
-    for (const auto& statement : scanned.statements) {
+    for (const Statement& statement : LogicalStatements(SplitLines(compiled))) {
         noteDeclare(statement, notes);
         noteObjectsAndSaves(statement, notes);
     }

@@ -20,11 +20,11 @@ struct ModuleNote
     bool operator==(const ModuleNote&) const = default;
 };
 
-// In line order: Declare of a
-// procedure in a DLL; CreateObject, GetObject and New Library.Class, which reach Windows COM classes (the
-// classes the engine provides itself noted as provided); a workbook's Save, SaveAs or SaveCopyAs called by the
-// macro itself. Comments and string contents never count. A statement continued
-// over several lines (" _") is noted on the line where the construct stands.
+// In line order, in the branches of conditional compilation that 64-bit Excel on Windows compiles: Declare of a
+// procedure in a DLL (or a Mac library); CreateObject, GetObject and New Library.Class, which reach Windows COM
+// classes (the classes the engine provides itself noted as provided); a workbook's Save, SaveAs or SaveCopyAs called
+// by the macro itself. Comments and string contents never count. A statement continued over several lines (" _") is
+// noted on the line where the construct stands.
 std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText);
 
 } // namespace zarododi

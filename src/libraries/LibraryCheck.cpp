@@ -27,7 +27,7 @@ std::vector<ModuleNote> ParseNotes(const std::string& text)
         const std::string line = text.substr(start, end - start);
         const std::size_t colon = line.find(": ");
         if (colon != std::string::npos && colon > 0)
-            notes.push_back({std::atoi(line.substr(0, colon).c_str()), line.substr(colon + 2)});
+            notes.push_back({std::atoi(line.substr(0, colon).c_str()), line.substr(colon + 2), "", false, false});
         start = end + 1;
     }
     return notes;

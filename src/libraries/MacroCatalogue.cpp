@@ -1,6 +1,6 @@
 #include "libraries/MacroCatalogue.h"
 
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 
 #include <algorithm>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QRegularExpression>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
@@ -22,7 +21,6 @@ protected:
     void highlightBlock(const QString& text) override;
 
 private:
-    QRegularExpression keywords_;
     QTextCharFormat keywordFormat_, commentFormat_, stringFormat_;
 };
 

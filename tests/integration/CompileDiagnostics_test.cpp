@@ -90,6 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Sub C()\n    y = (\nEnd Sub\n"}},
                           "Ok",
                           "module Twice, line 5"},
+        BrokenLibraryCase{"two bad lines in one procedure: the first is named",
+                          {{"Good", GoodModule},
+                           {"TwoLines", "Sub A()\n    x = 1\n    If x = 1 Then\n        y = (\n    End If\n"
+                                        "    z = = 2\nEnd Sub\n"}},
+                          "Ok",
+                          "module TwoLines, line 4"},
+        BrokenLibraryCase{"two bad declarations, one inside a Type: the first is named",
+                          {{"Good", GoodModule},
+                           {"TwoDeclarations", "Option Explicit\nPrivate Type Job\n    Size As Long\n"
+                                               "    Count As As Long\nEnd Type\nPublic Const = 3\n"}},
+                          "Ok",
+                          "module TwoDeclarations, line 4"},
         BrokenLibraryCase{
             "a module of declarations only",
             {{"Good", GoodModule}, {"Constants", "Option Explicit\nPublic Count As Long\nPublic Const = 3\n"}},

@@ -44,6 +44,31 @@ TEST(ReadModuleFile, NamesTheModuleByTheFileAndTellsClassesApart)
     EXPECT_THROW(EngineModule("NoSuchModule.bas"), Error);
 }
 
+TEST(ReadModuleFile, NamesTheModuleByItsVbNameAttributeAsExcelDoes)
+{
+    TestFolder folder;
+    struct Case
+    {
+        const char* file;
+        const char* text;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Module1 (2).bas", "Attribute VB_Name = \"Tools\"\r\nOption Explicit\r\n", "Tools"},
+        {"Export.cls",
+         "VERSION 1.0 CLASS\nBEGIN\n  MultiUse = -1  'True\nEND\nAttribute VB_Name = \"Counter\"\n"
+         "Attribute VB_Exposed = False\n",
+         "Counter"},
+        {"NoAttribute.bas", "Option Explicit\nSub A()\nEnd Sub\n", "NoAttribute"},
+        {"Later.bas", "Option Explicit\nAttribute VB_Name = \"NotAtTheTop\"\n", "Later"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.path(c.file);
+        std::ofstream(path, std::ios::binary) << c.text;
+        EXPECT_EQ(ReadModuleFile(path).name, c.name) << c.file;
+    }
+}
+
 TEST(AuthoringOffice, WorkbooksHoldTheGivenCellsInTheFormatOfTheirExtension)
 {
     TestFolder folder;

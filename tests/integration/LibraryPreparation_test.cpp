@@ -352,5 +352,122 @@ TEST_F(LibraryPreparation, ConstructsTheOfficeParserRejectsRunAsInExcel)
     }
 }
 
+// Valid VBA that the office's Basic does not compile, or runs otherwise, each with the cells Excel writes.
+TEST_F(LibraryPreparation, TheLanguageRunsAsExcelCompilesIt)
+{
+    const AdaptationCase cases[] = {
+        {"names qualified by the VBA library",
+         "Sub Adapted()\n"
+         "    ActiveSheet.Range(\"A1\").Value = VBA.Mid$(\"abcdef\", 2, 3)\n"
+         "    ActiveSheet.Range(\"A2\").Value = VBA.Len(\"abcd\") & VBA.Strings.UCase(\"x\")\n"
+         "    ActiveSheet.Range(\"A3\").Value = VBA.InStr(1, \"abc\", \"B\", VBA.vbTextCompare) & VBA.vbBinaryCompare\n"
+         "End Sub\n",
+         "bcd", "4X", "20"},
+        {"Enum members set to constant expressions, and vbObjectError",
+         "Public Enum Failures\n"
+         "    fFirst = vbObjectError + 512\n"
+         "    fSecond\n"
+         "    fCompare = VBA.vbTextCompare\n"
+         "    fMixed = fSecond - vbObjectError + &H10\n"
+         "End Enum\n"
+         "Sub Adapted()\n"
+         "    ActiveSheet.Range(\"A1\").Value = fFirst - vbObjectError\n"
+         "    ActiveSheet.Range(\"A2\").Value = Failures.fSecond - vbObjectError\n"
+         "    On Error Resume Next\n"
+         "    Err.Raise vbObjectError + 10, Description:=\"raised\"\n"
+         "    ActiveSheet.Range(\"A3\").Value = fCompare & \"|\" & fMixed & \"|\" & (Err.Number - vbObjectError) & "
+         "Err.Description\n"
+         "End Sub\n",
+         "512", "513", "1|529|10raised"},
+        {"array results of a type",
+         "Private Function Pair() As Variant()\n"
+         "    Dim r(1) As Variant\n"
+         "    r(0) = 1: r(1) = \"b\"\n"
+         "    Pair = r\n"
+         "End Function\n"
+         "Private Function Names() _\n"
+         "        As String()\n"
+         "    Dim r() As String\n"
+         "    ReDim r(1)\n"
+         "    r(0) = \"x\": r(1) = \"y\"\n"
+         "    Names = r\n"
+         "End Function\n"
+         "Sub Adapted()\n"
+         "    Dim v As Variant, s() As String\n"
+         "    v = Pair()\n"
+         "    s = Names()\n"
+         "    ActiveSheet.Range(\"A1\").Value = v(0) & v(1)\n"
+         "    ActiveSheet.Range(\"A2\").Value = s(0) & s(1)\n"
+         "    ActiveSheet.Range(\"A3\").Value = UBound(s)\n"
+         "End Sub\n",
+         "1b", "xy", "1"},
+        {"optional parameters whose default is an Enum member",
+         "Public Enum Colour\n"
+         "    cRed = 1\n"
+         "    cBlue = 2\n"
+         "End Enum\n"
+         "Private Function Pick(Optional ByVal c As Colour = Colour.cBlue) As Long\n"
+         "    Pick = c\n"
+         "End Function\n"
+         "Private Function PickRed(Optional ByVal c As Colour = cRed, Optional ByVal d As Long = 5) As String\n"
+         "    PickRed = c & d\n"
+         "End Function\n"
+         "Sub Adapted()\n"
+         "    ActiveSheet.Range(\"A1\").Value = Pick()\n"
+         "    ActiveSheet.Range(\"A2\").Value = Pick(cRed)\n"
+         "    ActiveSheet.Range(\"A3\").Value = PickRed()\n"
+         "End Sub\n",
+         "2", "1", "15"},
+        {"a Type's members named like keywords of file statements, and vbLongLong",
+         "Private Type Job\n"
+         "    Input As String\n"
+         "    Output As String\n"
+         "End Type\n"
+         "Sub Adapted()\n"
+         "    Dim j As Job\n"
+         "    j.Input = \"in\"\n"
+         "    With j\n"
+         "        .Output = \"out\"\n"
+         "    End With\n"
+         "    ActiveSheet.Range(\"A1\").Value = j.Input & \"|\" & j.Output\n"
+         "    ActiveSheet.Range(\"A2\").Value = vbLongLong\n"
+         "End Sub\n",
+         "in|out", "20", ""},
+        {"ReDim of a Type's array member",
+         "Private Type Buffer\n"
+         "    Items() As Long\n"
+         "End Type\n"
+         "Sub Adapted()\n"
+         "    Dim b As Buffer, i As Long\n"
+         "    ReDim b.Items(0 To 1) As Long\n"
+         "    b.Items(1) = 5\n"
+         "    With b\n"
+         "        For i = 1 To 2\n"
+         "            ReDim Preserve .Items(0 To UBound(.Items) + 1) As Long\n"
+         "        Next i\n"
+         "        .Items(3) = 7\n"
+         "        ActiveSheet.Range(\"A1\").Value = .Items(1) & \"|\" & .Items(3)\n"
+         "        ActiveSheet.Range(\"A2\").Value = UBound(.Items)\n"
+         "    End With\n"
+         "End Sub\n",
+         "5|7", "3", ""},
+    };
+    int index = 0;
+    for (const AdaptationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string library = folder.path("language" + std::to_string(++index) + ".xlsm");
+        Office().createLibrary(library, {{"Language", c.code}}, LibraryFormat::Xlsm);
+        try {
+            RunMacroOnWorkbook(source, target, library, "Adapted", "");
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(CellText(Office(), target, "Data", "A1"), c.a1);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A2"), c.a2);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A3"), c.a3);
+    }
+}
+
 } // namespace
 } // namespace zarododi::test

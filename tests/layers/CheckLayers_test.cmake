@@ -7,6 +7,9 @@ cmake_minimum_required(VERSION 3.25)
 set(cases
     "core/PathRules.cpp|core/Error.h|keeps"
     "automation/Variant.cpp|core/Error.h|keeps"
+    "vba/VbaLexer.cpp|core/PathRules.h|keeps"
+    "automation/Variant.cpp|vba/VbaLexer.h|keeps"
+    "ui/VbaHighlighter.cpp|vba/VbaLexer.h|keeps"
     "libraries/MacroCatalogue.cpp|automation/Variant.h|keeps"
     "batch/RunJob.cpp|settings/Options.h|keeps"
     "batch/RunJob.cpp|libraries/LibraryCheck.h|keeps"
@@ -21,6 +24,8 @@ set(cases
     "ui/MainWindow.cpp|ui_MainWindow.h|keeps"
     "cli/main.cpp|gtest/gtest.h|keeps"
     "core/PathRules.cpp|settings/Options.h|reaches from core to settings"
+    "core/PathRules.cpp|vba/VbaLexer.h|reaches from core to vba"
+    "vba/SourceAdaptation.cpp|automation/Variant.h|reaches from vba to automation"
     "automation/Variant.cpp|libraries/MacroCatalogue.h|reaches from automation to libraries"
     "settings/Options.cpp|libraries/LibraryFiles.h|reaches from settings to libraries"
     "libraries/LibraryCheck.cpp|settings/Options.h|reaches from libraries to settings"

@@ -1,12 +1,12 @@
-#include "automation/VbaSourceText.h"
-#include "automation/libreoffice/ConditionalCompilation.h"
+#include "vba/VbaSourceText.h"
+#include "vba/ConditionalCompilation.h"
 #include "core/Error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace zarododi;
-using namespace zarododi::lo;
+using namespace zarododi::vba;
 
 namespace {
 

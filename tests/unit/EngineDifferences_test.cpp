@@ -47,12 +47,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DifferenceCase{"plain code", "Sub A()\n    Range(\"A1\").Value = 1\nEnd Sub\n", {}},
         DifferenceCase{"an empty module", "", {}},
-        // Directives are resolved by the engine, which reports them itself; the code of every branch counts here.
+        // Directives are resolved by the engine, which reports them itself; only the branches 64-bit Excel on
+        // Windows compiles count here.
         DifferenceCase{"directives, indented or not, in any letter case, are no statements",
                        "#Const Debugging = 1\n  #If Win64 Then\nDeclare PtrSafe Function F Lib \"user32\" () As Long\n"
                        "  #else\nDeclare Function F Lib \"user32\" () As Long\n  #END IF\n",
-                       {{3, std::string("Declare of F in the DLL \"user32") + NoDll, "", false, true},
-                        {5, std::string("Declare of F in the DLL \"user32") + NoDll, "", false, true}}},
+                       {{3, std::string("Declare of F in the DLL \"user32") + NoDll, "", false, true}}},
+        DifferenceCase{
+            "a branch that is not compiled holds nothing to note",
+            "#If Mac Then\nPrivate Declare PtrSafe Function popen Lib \"/usr/lib/libc.dylib\" () As LongPtr\n"
+            "Set o = CreateObject(\"Mac.Thing\")\n#Else\nSet d = CreateObject(\"Scripting.Dictionary\")\n"
+            "#End If\n",
+            {{5, "CreateObject(\"Scripting.Dictionary\"): provided by the LibreOffice engine", "Scripting.Dictionary",
+              true, false}}},
+        DifferenceCase{"a Mac library is named as one",
+                       "Private Declare PtrSafe Function popen Lib \"/usr/lib/libc.dylib\" () As LongPtr\n"
+                       "Private Declare Function iconv Lib \"libiconv.dylib\" () As Long\n",
+                       {{1,
+                         "Declare of popen in the Mac library \"/usr/lib/libc.dylib\": the LibreOffice engine "
+                         "cannot call Mac libraries",
+                         "", false, true},
+                        {2,
+                         "Declare of iconv in the Mac library \"libiconv.dylib\": the LibreOffice engine cannot "
+                         "call Mac libraries",
+                         "", false, true}}},
         DifferenceCase{
             "a date literal and a file number are no directives", "d = #1/1/2000#\nPrint #1, \"x\"\n#Region\n", {}},
         DifferenceCase{"Declare, public or private, PtrSafe or not",
@@ -90,13 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         DifferenceCase{"a macro's own Save, SaveAs and SaveCopyAs; Saved is no save",
                        "ActiveWorkbook.Save\nwb.SaveAs Filename:=\"x.xlsx\", FileFormat:=51\n"
                        "ThisWorkbook.SaveCopyAs \"c.xlsm\": ActiveWorkbook.Saved = True\nSave = 1\n",
-                       {{1, std::string("Save") + OwnSave},
-                        {2, std::string("SaveAs") + OwnSave},
-                        {3, std::string("SaveCopyAs") + OwnSave}}},
+                       {{1, std::string("Save") + OwnSave, "", false, false},
+                        {2, std::string("SaveAs") + OwnSave, "", false, false},
+                        {3, std::string("SaveCopyAs") + OwnSave, "", false, false}}},
         DifferenceCase{
             "statements after a colon and lines ending CR LF or CR",
             "x = 1: ActiveWorkbook.Save\r\ny = 2\rSet d = CreateObject(\"MSXML2.DOMDocument\")\r\n",
-            {{1, std::string("Save") + OwnSave},
+            {{1, std::string("Save") + OwnSave, "", false, false},
              {3, std::string("CreateObject(\"MSXML2.DOMDocument\")") + NoCom, "MSXML2.DOMDocument", false, true}}},
         DifferenceCase{
             "a string with doubled quotes ends where it ends",

@@ -2,7 +2,7 @@
 
 #include "automation/ExcelCalls.h"
 #include "automation/MacroNames.h"
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
 

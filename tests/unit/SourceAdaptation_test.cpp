@@ -1,10 +1,10 @@
-#include "automation/VbaSourceText.h"
-#include "automation/libreoffice/SourceAdaptation.h"
 #include "core/Error.h"
+#include "vba/SourceAdaptation.h"
+#include "vba/VbaSourceText.h"
 
 #include <gtest/gtest.h>
 
-using namespace zarododi::lo;
+using namespace zarododi::vba;
 
 namespace {
 
@@ -207,3 +207,85 @@ TEST(SourceAdaptation, LinesTheImportCommentedOutGetTheirCodeBack)
 }
 
 } // namespace
+
+TEST(SourceAdaptation, TheLanguageExcelCompilesIsWrittenInTheOfficesForms)
+{
+    const RewriteCase cases[] = {
+        {"x = VBA.Mid$(s, 2) & VBA.Strings.Len(s)", "x = Mid$(s, 2) & Len(s)"},
+        {"Set c = New VBA.Collection", "Set c = New Collection"},
+        {"x = obj.VBA.Len ' VBA.Len", "x = obj.VBA.Len ' VBA.Len"},
+        {"s = \"VBA.Len\"", "s = \"VBA.Len\""},
+        {"Err.Raise vbObjectError + 1, Description:=\"d\"", "Err.Raise -2147221504 + 1, Description:=\"d\""},
+        {"Const vbLongPtr As Long = vbLongLong", "Const vbLongPtr As Long = 20"},
+        {"Function F() As String()", "Function F() As Variant"},
+        {"  ReDim Preserve .Items(0 To n - 1) As Long ' grow",
+         "  Dim ZzReDim1() As Long: ZzReDim1 = .Items: ReDim Preserve ZzReDim1(0 To n - 1): .Items = ZzReDim1 ' grow"},
+        {"ReDim s.Names(3) As String", "Dim ZzReDim1() As String: ReDim ZzReDim1(3): s.Names = ZzReDim1"},
+        {"ReDim names(3) As String", "ReDim names(3) As String"},
+        {"ReDim .Items(3)", "ReDim .Items(3)"},
+        {"Public Function G(a() As Long) As Variant() ' list", "Public Function G(a() As Long) As Variant ' list"},
+        {"Function H() As Variant", "Function H() As Variant"},
+        {"Sub S(a() As Long)", "Sub S(a() As Long)"},
+    };
+    for (const RewriteCase& c : cases) {
+        const AdaptedSource adapted = AdaptToOfficeParser(std::string(c.line) + "\n");
+        EXPECT_EQ(adapted.text, std::string(c.expected) + "\n") << c.line;
+    }
+}
+
+TEST(SourceAdaptation, EnumValuesAndDefaultsNamingMembersAreWrittenAsNumbers)
+{
+    const std::string source = "Enum E\n"
+                               "    a = vbObjectError + 512\n"
+                               "    b\n"
+                               "    c = VBA.vbTextCompare\n"
+                               "    d = b - a + &H10\n"
+                               "    e = -3\n"
+                               "    f = SomeFunction()\n"
+                               "    g\n"
+                               "End Enum\n"
+                               "Sub S(Optional x As E = E.d, Optional y As E = c, Optional z As Long = 7, _\n"
+                               "      Optional w As E = g)\n"
+                               "End Sub\n";
+    const std::string expected = "Enum E\n"
+                                 "    a = -2147220992\n"
+                                 "    b\n"
+                                 "    c = 1\n"
+                                 "    d = 17\n"
+                                 "    e = -3\n"
+                                 "    f = SomeFunction()\n"
+                                 "    g\n"
+                                 "End Enum\n"
+                                 "Sub S(Optional x As E = 17, Optional y As E = 1, Optional z As Long = 7, _\n"
+                                 "      Optional w As E = g)\n"
+                                 "End Sub\n";
+    EXPECT_EQ(AdaptToOfficeParser(source).text, expected);
+}
+
+TEST(SourceAdaptation, AttributeLinesInsideProceduresBecomeComments)
+{
+    const AdaptedSource adapted = AdaptToOfficeParser("Attribute VB_Name = \"M\"\n"
+                                                      "Public Property Get Item(i As Long) As Variant\n"
+                                                      "Attribute Item.VB_UserMemId = 0\n"
+                                                      "    Item = i\n"
+                                                      "End Property\n");
+    EXPECT_EQ(adapted.text, "Attribute VB_Name = \"M\"\n"
+                            "Public Property Get Item(i As Long) As Variant\n"
+                            "' Attribute Item.VB_UserMemId = 0\n"
+                            "    Item = i\n"
+                            "End Property\n");
+}
+
+TEST(SourceAdaptation, TypeMembersNamedLikeKeywordsAndConstantsTheModuleDeclaresItself)
+{
+    EXPECT_EQ(AdaptToOfficeParser("Public Type Result\n    Output As String\n    Input(3) As Long\nEnd Type\n"
+                                  "Sub S(r As Result)\n    r.Output = r.Input(1) & ws.Name\n"
+                                  "    With r: .Output = \"x.Output\": End With\nEnd Sub\n")
+                  .text,
+              "Public Type Result\n    ZzOutput As String\n    ZzInput(3) As Long\nEnd Type\n"
+              "Sub S(r As Result)\n    r.ZzOutput = r.ZzInput(1) & ws.Name\n"
+              "    With r: .ZzOutput = \"x.Output\": End With\nEnd Sub\n");
+    // a module's own constant of the name stays its own
+    EXPECT_EQ(AdaptToOfficeParser("Private Const vbLongLong As Long = 20\nx = vbLongLong\n").text,
+              "Private Const vbLongLong As Long = 20\nx = vbLongLong\n");
+}

@@ -1,4 +1,4 @@
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "FakeExcel.h"
 
 #include "automation/AutomationFactory.h"
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "core/Error.h"
 
 #include <memory>

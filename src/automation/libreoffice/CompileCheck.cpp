@@ -134,64 +134,108 @@ using LineRange = std::pair<std::size_t, std::size_t>; // first and last line, b
 
 std::vector<LineRange> procedureRanges(const std::vector<std::string>& lines)
 {
-    std::vector<LineRange> procedures;
-    std::optional<std::size_t> open;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!open && ProcedureDeclaredBy(lines[i]))
-            open = i;
-        else if (open && ProcedureEndedBy(lines[i])) {
-            procedures.emplace_back(*open, i);
-            open.reset();
-        }
+    std::vector<LineRange> ranges;
+    for (const VbaProcedure& procedure : FindProcedures(lines))
+        ranges.emplace_back(procedure.firstLine, procedure.lastLine);
+    return ranges;
+}
+
+// The statements among lines [first, last] that can be blanked alone, each as the lines it spans (a statement
+// continued over lines is one): neither empty nor shaping blocks nor among the lines the office put at the top.
+std::vector<LineRange> blankableStatements(const std::vector<std::string>& lines, std::size_t first, std::size_t last,
+                                           std::size_t added, const std::vector<LineRange>& skipped)
+{
+    std::vector<LineRange> statements;
+    for (std::size_t i = std::max(first, added); i <= last && i < lines.size(); ++i) {
+        std::size_t end = i;
+        while (end < last && ContinuesOnNextLine(lines[end]))
+            ++end;
+        const bool inSkipped = std::any_of(skipped.begin(), skipped.end(),
+                                           [&](const LineRange& r) { return i >= r.first && i <= r.second; });
+        if (!inSkipped && CodeFollows(lines[i], 0) && !ShapesBlocks(lines[i]))
+            statements.emplace_back(i, end);
+        i = end;
     }
-    if (open)
-        procedures.emplace_back(*open, lines.size() - 1);
-    return procedures;
+    return statements;
 }
 
 // The office line (from 0) that makes the module fail among the modules that compile. Lines are blanked, never
 // removed, so that the others keep their places. Blanking procedures from the last one back, the first
-// procedure whose blanking lets the module compile is to blame (the first broken one); then the one line of it
-// whose blanking does, else its first line. When the module fails with every procedure blanked, the
-// declarations are to blame: the one line of them whose blanking lets it compile.
+// procedure whose blanking lets the module compile is to blame (the first broken one); then the first statement of
+// it that fails: blanking its statements from the last one back (those that shape blocks stay), the first whose
+// blanking lets the module compile; else the procedure's first line. When the module fails with every procedure
+// blanked, the declarations are to blame: their first statement that fails, found the same way. Where no such
+// statement is found, the one line of any kind whose blanking lets the module compile.
 std::optional<std::size_t> locateFailure(ScratchCompiler& compiler, const std::vector<const ModuleCopy*>& context,
                                          const ModuleCopy& module)
 {
     const std::vector<LineRange> procedures = procedureRanges(module.lines);
-    // Compiles with the procedures from the index on blanked, and the line if one is given.
-    auto compilesWithout = [&](std::size_t fromProcedure, std::optional<std::size_t> line) {
+    const std::size_t added = module.lines.size() - EditorLines(joinLines(module.lines)).size();
+    // Compiles with the procedures from the index on blanked, and the statements given.
+    auto compilesWithout = [&](std::size_t fromProcedure, const std::vector<LineRange>& statements) {
         ModuleCopy trial = module;
         for (std::size_t p = fromProcedure; p < procedures.size(); ++p)
             for (std::size_t i = procedures[p].first; i <= procedures[p].second; ++i)
                 trial.lines[i].clear();
-        if (line)
-            trial.lines[*line].clear();
+        for (const LineRange& statement : statements)
+            for (std::size_t i = statement.first; i <= statement.second; ++i)
+                trial.lines[i].clear();
         return compiler.compiles(with(context, &trial));
     };
+    // The first line of the first failing statement, with the procedures from the index on blanked.
+    auto firstFailing = [&](std::size_t fromProcedure,
+                            const std::vector<LineRange>& statements) -> std::optional<std::size_t> {
+        if (statements.empty() || !compilesWithout(fromProcedure, statements))
+            return std::nullopt;
+        auto from = [&](std::size_t k) {
+            return std::vector<LineRange>(statements.begin() + static_cast<std::ptrdiff_t>(k), statements.end());
+        };
+        // blanking the statements from `low` on compiles, from `high` on (none when high is their count) does not
+        std::size_t low = 0, high = statements.size();
+        if (compilesWithout(fromProcedure, {}))
+            return std::nullopt;
+        while (high - low > 1) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (compilesWithout(fromProcedure, from(middle)))
+                low = middle;
+            else
+                high = middle;
+        }
+        return statements[low].first;
+    };
 
-    if (procedures.empty() || !compilesWithout(0, std::nullopt)) {
-        for (std::size_t i = 0; i < module.lines.size(); ++i) {
-            const bool inProcedure = std::any_of(procedures.begin(), procedures.end(),
-                                                 [&](const LineRange& r) { return i >= r.first && i <= r.second; });
-            if (!inProcedure && !module.lines[i].empty() && compilesWithout(0, i))
+    // Else the one line, of any kind, whose blanking lets the module compile (a block left open: its opening line).
+    auto singleFailing = [&](std::size_t fromProcedure, std::size_t first, std::size_t last,
+                             const std::vector<LineRange>& skipped) -> std::optional<std::size_t> {
+        for (std::size_t i = std::max(first, added); i <= last; ++i) {
+            const bool inSkipped = std::any_of(skipped.begin(), skipped.end(),
+                                               [&](const LineRange& r) { return i >= r.first && i <= r.second; });
+            if (!inSkipped && !module.lines[i].empty() && compilesWithout(fromProcedure, {{i, i}}))
                 return i;
         }
         return std::nullopt;
+    };
+
+    if (procedures.empty() || !compilesWithout(0, {})) {
+        const std::size_t last = module.lines.size() - 1;
+        const auto line = firstFailing(0, blankableStatements(module.lines, 0, last, added, procedures));
+        return line ? line : singleFailing(0, 0, last, procedures);
     }
     // The most procedures kept that still compile: blanking them all does, blanking none does not.
     std::size_t low = 0, high = procedures.size();
     while (high - low > 1) {
         const std::size_t middle = low + (high - low) / 2;
-        if (compilesWithout(middle, std::nullopt))
+        if (compilesWithout(middle, {}))
             low = middle;
         else
             high = middle;
     }
     const LineRange& culprit = procedures[low];
-    for (std::size_t i = culprit.first; i <= culprit.second; ++i)
-        if (!module.lines[i].empty() && compilesWithout(low + 1, i))
-            return i;
-    return culprit.first;
+    std::optional<std::size_t> line =
+        firstFailing(low + 1, blankableStatements(module.lines, culprit.first, culprit.second, added, {}));
+    if (!line)
+        line = singleFailing(low + 1, culprit.first, culprit.second, {});
+    return line ? line : std::optional<std::size_t>(culprit.first);
 }
 
 } // namespace

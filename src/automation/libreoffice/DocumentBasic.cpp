@@ -1,7 +1,7 @@
 #include "automation/libreoffice/DocumentBasic.h"
 #include "core/PathRules.h"
 
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/UnoSupport.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>

@@ -3,7 +3,7 @@
 
 #include "automation/CompileResults.h"
 #include "automation/ExcelCalls.h"
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/DocumentPropertiesFile.h"

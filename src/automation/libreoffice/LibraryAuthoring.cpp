@@ -1,7 +1,6 @@
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "core/PathRules.h"
 
-#include "automation/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/EngineFactory.h"
 #include "automation/libreoffice/InstanceWork.h"
@@ -11,6 +10,7 @@
 #include "automation/libreoffice/VbaProjectOrder.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
+#include "vba/VbaSourceText.h"
 
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/script/ModuleInfo.hpp>
@@ -40,6 +40,25 @@ std::string readFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The name an exported module gives itself in its top "Attribute VB_Name = "..."" line, or empty.
+std::string ModuleNameFromExport(const std::string& exported)
+{
+    for (const std::string& line : SplitLines(exported)) {
+        const std::vector<Token> tokens = LexLine(line);
+        if (tokens.size() == 4 && IsWord(tokens[0], "Attribute") && IsWord(tokens[1], "VB_Name") &&
+            IsSymbol(tokens[2], "=") && tokens[3].kind == TokenKind::String && tokens[3].closed)
+            return tokens[3].text;
+        const bool header = LineStartsWithKeyword(line, "VERSION") || LineStartsWithKeyword(line, "BEGIN") ||
+                            LineStartsWithKeyword(line, "END") || IsAttributeLine(line) ||
+                            (!tokens.empty() && tokens.front().kind == TokenKind::Word && tokens.size() >= 2 &&
+                             IsSymbol(tokens[1], "=")) ||
+                            tokens.empty();
+        if (!header)
+            return {};
+    }
+    return {};
 }
 
 } // namespace
@@ -76,9 +95,13 @@ std::string ModuleCodeFromExport(const std::string& exported)
 VbaModuleSource ReadModuleFile(const std::string& path)
 {
     const std::filesystem::path file(path);
+    const std::string exported = readFile(path);
     VbaModuleSource module;
-    module.name = file.stem().string();
-    module.code = ModuleCodeFromExport(readFile(path));
+    // Excel names an imported module after its VB_Name attribute, whatever the file is called.
+    module.name = ModuleNameFromExport(exported);
+    if (module.name.empty())
+        module.name = file.stem().string();
+    module.code = ModuleCodeFromExport(exported);
     module.kind = SameTextIgnoringCase(file.extension().string(), ".cls") ? VbaModuleSource::Kind::Class
                                                                           : VbaModuleSource::Kind::Standard;
     return module;

@@ -2,14 +2,19 @@
 
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ModuleText.h"
-#include "automation/libreoffice/SourceAdaptation.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WindowsObjectsAdaptation.h"
 #include "core/Error.h"
+#include "vba/SourceAdaptation.h"
 
 namespace zarododi::lo {
 
 namespace {
+
+using vba::AdaptationNote;
+using vba::AdaptedSource;
+using vba::DirectiveNote;
+using vba::ResolvedSource;
 
 // The module's text as Excel compiles it; the lines the office put at the top pass unchanged, and line numbers in
 // errors count from the first line the VBA editor shows.
@@ -23,14 +28,14 @@ std::string preparedText(const std::string& module, const std::string& officeSou
         (i < headerLines ? header : code) += lines[i] + "\n";
     ResolvedSource resolved;
     try {
-        resolved = ResolveConditionalCompilation(RestoreImportCommentedLines(code), arguments);
+        resolved = vba::ResolveConditionalCompilation(vba::RestoreImportCommentedLines(code), arguments);
     } catch (const Error& e) {
         throw Error("The conditional compilation of module '" + module + "' fails. " + e.what());
     }
     for (const DirectiveNote& note : resolved.notes)
         notes.push_back({module, note.line, note.text});
     try {
-        AdaptedSource adapted = AdaptToOfficeParser(resolved.text);
+        AdaptedSource adapted = vba::AdaptToOfficeParser(resolved.text);
         for (const AdaptationNote& note : adapted.notes)
             notes.push_back({module, note.line, note.text});
         return header + AdaptWindowsObjects(module, adapted.text).text;

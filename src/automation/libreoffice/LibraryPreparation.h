@@ -2,7 +2,7 @@
 
 // The loaded copy of a macro library made ready to compile as Excel compiles it.
 
-#include "automation/libreoffice/ConditionalCompilation.h"
+#include "vba/ConditionalCompilation.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
 
@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace zarododi::lo {
+
+using vba::CompilationArguments;
 
 // What the preparation did to one line of a module: a directive it resolved, or a construct it rewrote.
 struct PreparationNote

@@ -1,7 +1,7 @@
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "core/PathRules.h"
 
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/EngineFactory.h"
 #include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/ExitCleanup.h"

@@ -3,7 +3,7 @@
 // their number and description. Only validated identifiers are written into its source; argument values
 // travel as invoke arguments.
 #include "automation/MacroNames.h"
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/KeptLibrary.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-// How the office shows a VBA module it imported, beside the module's own text (automation/VbaSourceText.h).
+// How the office shows a VBA module it imported, beside the module's own text (vba/VbaSourceText.h).
 // No office types here.
 
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 
 #include <string>
 #include <vector>

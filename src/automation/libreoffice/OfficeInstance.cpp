@@ -1,6 +1,6 @@
 #include "automation/libreoffice/OfficeInstance.h"
 
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/ModuleText.h"

@@ -1,5 +1,5 @@
 #include "automation/libreoffice/VbaProjectFile.h"
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/CodePageText.h"
 #include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/LittleEndian.h"

@@ -4,7 +4,7 @@
 // Excel keeps them (the office rewrites some lines when it loads a project, and orders modules its own way).
 // Pure C++: .xls (compound file), .xlsm/.xlsx/.xlsb (zip holding xl/vbaProject.bin).
 
-#include "automation/libreoffice/ConditionalCompilation.h"
+#include "vba/ConditionalCompilation.h"
 
 #include <optional>
 #include <string>
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace zarododi::lo {
+
+using vba::CompilationArguments;
 
 enum class VbaModuleKind { Standard, Class, Form, Document };
 

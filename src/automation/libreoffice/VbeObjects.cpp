@@ -1,5 +1,5 @@
 // VBE, VBProject, VBComponents, VBComponent and CodeModule over the VBA project of the active workbook.
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/ProjectModules.h"

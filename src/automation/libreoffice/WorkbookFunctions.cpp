@@ -1,6 +1,6 @@
 #include "automation/libreoffice/WorkbookFunctions.h"
 
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/CellName.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookSheets.h"

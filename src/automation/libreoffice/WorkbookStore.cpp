@@ -1,7 +1,7 @@
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/OfficeReports.h"
 #include "automation/libreoffice/SaveLeftovers.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zarododi::lo {
+namespace zarododi::vba {
 
 // One rewrite, e.g. {12, "If ... Then: statement: the colon after Then dropped"}. Lines count from 1.
 struct AdaptationNote
@@ -44,4 +44,4 @@ std::string RestoreImportCommentedLines(const std::string& officeSource);
 // numbers in a module that reads them with Erl.
 AdaptedSource AdaptToOfficeParser(const std::string& source);
 
-} // namespace zarododi::lo
+} // namespace zarododi::vba

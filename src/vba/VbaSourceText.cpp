@@ -1,6 +1,5 @@
-#include "automation/VbaSourceText.h"
+#include "vba/VbaSourceText.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace zarododi {
@@ -63,41 +62,6 @@ std::optional<ProcedureKind> procedureKeyword(const std::string& word)
 
 } // namespace
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-bool IsIdentifierChar(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '_' || u >= 0x80;
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        lines.push_back(text.substr(start, end - start));
-        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
-bool ContinuesOnNextLine(const std::string& line)
-{
-    std::size_t end = line.size();
-    while (end > 0 && IsBlank(line[end - 1]))
-        --end;
-    return end > 0 && line[end - 1] == '_' && (end == 1 || IsBlank(line[end - 2]));
-}
-
 bool LineStartsWithKeyword(const std::string& line, const std::string& keyword)
 {
     std::size_t i = skipBlanks(line, 0);
@@ -123,58 +87,39 @@ bool IsAttributeLine(const std::string& line)
     return LineStartsWithKeyword(line, "Attribute");
 }
 
-std::size_t PastStringLiteral(const std::string& line, std::size_t quote)
-{
-    const std::size_t close = line.find('"', quote + 1);
-    return close == std::string::npos ? close : close + 1;
-}
-
 std::size_t CodeEnd(const std::string& line)
 {
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == '"' || c == '[') {
-            // Neither a string literal nor a bracketed name ("[A1:B2]", "['My Sheet'!A1]") holds a comment.
-            i = c == '"' ? PastStringLiteral(line, i) : line.find(']', i);
-            if (i == std::string::npos)
-                return line.size();
-        } else if (c == '\'') {
-            return i;
-        } else if (IsIdentifierChar(c)) {
-            const std::size_t start = i;
-            const std::string word = takeWord(line, i);
-            std::size_t before = start;
-            while (before > 0 && IsBlank(line[before - 1]))
-                --before;
-            if (sameWord(word, "Rem") && (before == 0 || line[before - 1] == ':'))
-                return start;
-        } else {
-            ++i;
-        }
-    }
+    for (const Token& token : LexLine(line))
+        if (token.kind == TokenKind::Comment)
+            return token.position;
     return line.size();
 }
 
 bool CodeFollows(const std::string& line, std::size_t pos)
 {
     const std::string rest = pos < line.size() ? line.substr(pos) : std::string();
-    return skipBlanks(rest, 0) < CodeEnd(rest);
+    for (const Token& token : LexLine(rest))
+        return token.kind != TokenKind::Comment;
+    return false;
 }
 
 std::vector<CodeWord> CodeWords(const std::string& line)
 {
     std::vector<CodeWord> words;
-    const std::size_t end = CodeEnd(line);
-    std::size_t i = 0;
-    while (i < end) {
-        if (line[i] == '"') {
-            i = PastStringLiteral(line, i);
-        } else if (IsIdentifierChar(line[i])) {
-            const std::size_t start = i;
-            words.push_back({start, takeWord(line, i)});
-        } else {
-            ++i;
+    for (const Token& token : LexLine(line)) {
+        if (token.kind == TokenKind::Word || token.kind == TokenKind::Number) {
+            words.push_back({token.position, token.text});
+        } else if (token.kind == TokenKind::Bracketed) {
+            // the names of a bracketed expression (['My Sheet'!A1]) are words of the code too
+            const std::size_t inner = token.position + 1;
+            for (std::size_t i = inner; i < inner + token.text.size();) {
+                if (IsIdentifierChar(line[i])) {
+                    const std::size_t start = i;
+                    words.push_back({start, takeWord(line, i)});
+                } else {
+                    ++i;
+                }
+            }
         }
     }
     return words;
@@ -182,29 +127,22 @@ std::vector<CodeWord> CodeWords(const std::string& line)
 
 std::vector<std::string> CodeStatements(const std::string& line)
 {
-    std::vector<std::string> statements(1);
-    const std::size_t end = CodeEnd(line);
-    std::size_t i = 0;
-    while (i < end) {
-        if (line[i] == '"' || line[i] == '[') {
-            const std::size_t close = line[i] == '"' ? PastStringLiteral(line, i) : line.find(']', i);
-            const std::size_t past = std::min(close, end);
-            statements.back() += line.substr(i, past - i);
-            i = past;
-        } else if (line[i] == ':' && !(i + 1 < end && line[i + 1] == '=')) {
-            statements.emplace_back();
-            ++i;
-        } else {
-            statements.back() += line[i++];
+    std::vector<std::string> statements;
+    std::size_t start = 0;
+    for (const Token& token : LexLine(line)) {
+        if (token.kind == TokenKind::Separator) {
+            statements.push_back(line.substr(start, token.position - start));
+            start = token.end();
+        } else if (token.kind == TokenKind::Comment) {
+            // a Rem statement is a comment: the blanks in front of it make no statement
+            if (token.text.front() != '\'' && !statements.empty())
+                return statements;
+            statements.push_back(token.text.front() != '\'' ? std::string()
+                                                            : line.substr(start, token.position - start));
+            return statements;
         }
     }
-    // A Rem statement is a comment: the blanks in front of it make no statement.
-    if (end < line.size() && line[end] != '\'') {
-        if (statements.size() > 1)
-            statements.pop_back();
-        else
-            statements.back().clear();
-    }
+    statements.push_back(line.substr(start));
     return statements;
 }
 
@@ -291,6 +229,32 @@ std::vector<VbaProcedure> FindProcedures(const std::vector<std::string>& lines, 
         first = procedure.lastLine;
     }
     return procedures;
+}
+
+bool ShapesBlocks(const std::string& line)
+{
+    if (ProcedureDeclaredBy(line))
+        return true;
+    std::vector<Token> tokens;
+    for (const Token& token : LexLine(line)) {
+        if (token.kind == TokenKind::Comment || token.kind == TokenKind::Separator)
+            break;
+        tokens.push_back(token);
+    }
+    std::size_t w = 0;
+    while (w < tokens.size() && (IsWord(tokens[w], "Public") || IsWord(tokens[w], "Private")))
+        ++w;
+    if (w >= tokens.size())
+        return false;
+    const Token& first = tokens[w];
+    for (const char* keyword :
+         {"Next", "Loop", "Wend", "Else", "ElseIf", "Case", "For", "Do", "While", "With", "Select", "Type", "Enum"})
+        if (IsWord(first, keyword))
+            return true;
+    if (IsWord(first, "End"))
+        return w + 1 < tokens.size() && tokens[w + 1].kind == TokenKind::Word;
+    // a block If: nothing after Then
+    return IsWord(first, "If") && IsWord(tokens.back(), "Then");
 }
 
 bool DeclaresProcedure(const std::string& source, const std::string& procedure)

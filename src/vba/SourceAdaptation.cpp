@@ -1,13 +1,14 @@
-#include "automation/libreoffice/SourceAdaptation.h"
+#include "vba/SourceAdaptation.h"
 
-#include "automation/VbaSourceText.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/LanguageRewrites.h"
+#include "vba/VbaSourceText.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace zarododi::lo {
+namespace zarododi::vba {
 
 namespace {
 
@@ -16,55 +17,31 @@ namespace {
 // it. Returns whether the line changed.
 bool dropColonAfterThen(std::string& line)
 {
+    const std::vector<Token> tokens = LexLine(line);
     bool changed = false;
     bool statementStart = true;
     bool inCondition = false;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (IsBlank(c)) {
-            ++i;
-        } else if (c == '"') {
-            const std::size_t close = line.find('"', i + 1);
-            if (close == std::string::npos)
-                return changed;
-            i = close + 1;
-            statementStart = false;
-        } else if (c == '\'') {
-            return changed;
-        } else if (c == ':') {
-            ++i;
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const Token& token = tokens[t];
+        if (token.kind == TokenKind::Comment)
+            break;
+        if (token.kind == TokenKind::Separator) {
             statementStart = true;
             inCondition = false;
-        } else if (IsIdentifierChar(c)) {
-            std::size_t end = i;
-            while (end < line.size() && IsIdentifierChar(line[end]))
-                ++end;
-            const std::string word = line.substr(i, end - i);
-            if (statementStart && SameTextIgnoringCase(word, "Rem"))
-                return changed;
-            if (statementStart && SameTextIgnoringCase(word, "If")) {
-                inCondition = true;
-                statementStart = false;
-            } else if (inCondition && SameTextIgnoringCase(word, "Then")) {
-                inCondition = false;
-                statementStart = true;
-                std::size_t colon = end;
-                while (colon < line.size() && IsBlank(line[colon]))
-                    ++colon;
-                if (colon < line.size() && line[colon] == ':' && CodeFollows(line, colon + 1)) {
-                    line[colon] = ' ';
-                    changed = true;
-                }
-            } else if (SameTextIgnoringCase(word, "Else")) {
-                statementStart = true;
-            } else {
-                statementStart = false;
-            }
-            i = end;
-        } else {
-            ++i;
+        } else if (statementStart && IsWord(token, "If")) {
+            inCondition = true;
             statementStart = false;
+        } else if (inCondition && IsWord(token, "Then")) {
+            inCondition = false;
+            statementStart = true;
+            if (t + 1 < tokens.size() && tokens[t + 1].kind == TokenKind::Separator &&
+                CodeFollows(line, tokens[t + 1].end())) {
+                line[tokens[t + 1].position] = ' ';
+                changed = true;
+                ++t;
+            }
+        } else {
+            statementStart = IsWord(token, "Else");
         }
     }
     return changed;
@@ -102,6 +79,9 @@ void adaptStaticProcedures(std::vector<std::string>& lines, std::vector<Adaptati
         const std::size_t keyword = staticOfProcedure(lines[first]);
         if (keyword == std::string::npos)
             continue;
+        // where it ends, as for any procedure, also after a procedure that an End of the wrong kind leaves open
+        const std::vector<std::string> rest(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
+        const std::size_t last = first + FindProcedures(rest).front().lastLine;
         const int number = static_cast<int>(first) + 1;
         auto refuse = [&](const std::string& reason) {
             throw Error("Line " + std::to_string(number) +
@@ -109,14 +89,6 @@ void adaptStaticProcedures(std::vector<std::string>& lines, std::vector<Adaptati
                         "keeps them, because " +
                         reason);
         };
-        std::size_t last = first;
-        bool oneLine = false;
-        for (const auto& word : CodeWords(lines[first]))
-            oneLine = oneLine || isWord(word, "End");
-        if (!oneLine) {
-            while (last + 1 < lines.size() && !ProcedureEndedBy(lines[last]))
-                ++last;
-        }
         std::vector<std::size_t> dims;
         for (std::size_t i = first; i <= last; ++i) {
             const auto words = CodeWords(lines[i]);
@@ -293,31 +265,17 @@ void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<Adap
         return;
     for (std::size_t number = 0; number < lines.size(); ++number) {
         std::string& line = lines[number];
+        const std::vector<Token> tokens = LexLine(line);
         bool changed = false;
-        std::size_t end = CodeEnd(line);
-        std::size_t i = 0;
-        while (i < end) {
-            const char c = line[i];
-            if (c == '"') {
-                i = PastStringLiteral(line, i);
-            } else if (c == '[') {
-                const std::size_t close = line.find(']', i);
-                if (close == std::string::npos)
-                    break;
-                const std::string name = line.substr(i + 1, close - i - 1);
-                const bool member = std::any_of(members.begin(), members.end(),
-                                                [&](const std::string& m) { return SameTextIgnoringCase(m, name); });
-                if (member) {
-                    const std::string replacement = EnumMemberPrefix + name;
-                    line.replace(i, close - i + 1, replacement);
-                    end = end + replacement.size() - (close - i + 1);
-                    i += replacement.size();
-                    changed = true;
-                } else {
-                    i = close + 1;
-                }
-            } else {
-                ++i;
+        // right to left, so that the positions of the tokens before stay valid
+        for (auto token = tokens.rbegin(); token != tokens.rend(); ++token) {
+            if (token->kind != TokenKind::Bracketed || !token->closed)
+                continue;
+            const bool member = std::any_of(members.begin(), members.end(),
+                                            [&](const std::string& m) { return SameTextIgnoringCase(m, token->text); });
+            if (member) {
+                line.replace(token->position, token->length, EnumMemberPrefix + token->text);
+                changed = true;
             }
         }
         if (changed)
@@ -403,6 +361,13 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
         if (!partOfContinuation && dropColonAfterThen(lines[i]))
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
+    DropVbaQualifiers(lines, adapted.notes);
+    WriteEnumValuesAsNumbers(lines, adapted.notes);
+    WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
+    RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);
+    ReDimMembersThroughLocalArrays(lines, adapted.notes);
+    DeclareArrayResultsAsVariant(lines, adapted.notes);
+    CommentOutProcedureAttributes(lines, adapted.notes);
     adaptStaticProcedures(lines, adapted.notes);
     adaptLineNumbers(lines, adapted.notes);
     adaptBracketedEnumMembers(lines, adapted.notes);
@@ -412,4 +377,4 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
     return adapted;
 }
 
-} // namespace zarododi::lo
+} // namespace zarododi::vba

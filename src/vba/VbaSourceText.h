@@ -4,6 +4,8 @@
 // procedures it declares. Every reader of module sources (the macro catalogue, the engine differences, the
 // LibreOffice engine's rewrites and checks) goes through these rules. No office involved.
 
+#include "vba/VbaLexer.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -11,28 +13,12 @@
 
 namespace zarododi {
 
-// Splits a text into lines at CR LF, a lone CR or a lone LF; a final line break adds no empty line.
-std::vector<std::string> SplitLines(const std::string& text);
-
-// True for a blank inside a line: a space or a tab.
-bool IsBlank(char c);
-
-// True for a character that may be part of a VBA name (letters, digits, "_", any non-ASCII character).
-bool IsIdentifierChar(char c);
-
-// True when the line ends with a blank and "_" (blanks after it allowed): the statement goes on in the next line.
-bool ContinuesOnNextLine(const std::string& line);
-
 // True when the line's first words (after blanks) are the keyword's, letter case ignored: "End Sub" matches
 // "  end sub ' done" but not "End Subtotal".
 bool LineStartsWithKeyword(const std::string& line, const std::string& keyword);
 
 // True when the line is an "Attribute ..." line: stored and exported with a module, hidden by the VBA editor.
 bool IsAttributeLine(const std::string& line);
-
-// The position just after the string literal whose opening quote is at `quote`; npos when the line does not close
-// it. A doubled quote inside reads as the end of one literal and the start of the next, which skips the same text.
-std::size_t PastStringLiteral(const std::string& line, std::size_t quote);
 
 // Where the line's code ends: at a "'" comment or a Rem statement outside string literals and bracketed names, else
 // at the line's end.
@@ -101,6 +87,11 @@ struct VbaProcedure
 // as procedures: their lines are searched like any others.
 std::vector<VbaProcedure> FindProcedures(const std::vector<std::string>& lines,
                                          std::optional<ProcedureKind> only = std::nullopt);
+
+// True when the statement that starts the line opens or closes a block, or goes on within one (Sub, Type, Enum,
+// If ... Then with nothing after Then, For, Do, While, With, Select, their Ends, Next, Loop, Wend, Else, ElseIf,
+// Case): blanking such a line alone breaks the structure of the code around it.
+bool ShapesBlocks(const std::string& line);
 
 // True when the module source declares a Sub or Function of that name (letter case ignored).
 bool DeclaresProcedure(const std::string& source, const std::string& procedure);

@@ -4,11 +4,12 @@
 // on Windows compiles it. The office's Basic ignores these directives and would compile every branch, so the
 // loaded copy of a library gets the resolved text before anything compiles. No office types here.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace zarododi::lo {
+namespace zarododi::vba {
 
 // What became of one directive line, e.g. {3, "#If Win64 Then: resolved as true"}. Lines count from 1.
 struct DirectiveNote
@@ -35,4 +36,10 @@ using CompilationArguments = std::vector<std::pair<std::string, std::string>>;
 ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
                                              const CompilationArguments& projectArguments);
 
-} // namespace zarododi::lo
+// The whole number a constant expression gives ("vbObjectError + 512", "&H10 Or 2"), VBA's operators and
+// conversions as in directives, with the values `known` gives its names; nullopt when it names anything else or
+// cannot be evaluated.
+std::optional<long long> EvaluateWholeNumber(const std::string& expression,
+                                             const std::vector<std::pair<std::string, long long>>& known);
+
+} // namespace zarododi::vba

@@ -1,15 +1,18 @@
-#include "automation/libreoffice/ConditionalCompilation.h"
+#include "vba/ConditionalCompilation.h"
 
-#include "automation/VbaSourceText.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/VbaLexer.h"
+#include "vba/VbaSourceText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <sstream>
 
-namespace zarododi::lo {
+namespace zarododi::vba {
 
 namespace {
 
@@ -87,7 +90,7 @@ std::string describe(const Value& v)
     return out.str();
 }
 
-struct Token
+struct ExpressionToken
 {
     enum class Kind { End, Number, Text, Name, Operator };
     Kind kind = Kind::End;
@@ -95,127 +98,86 @@ struct Token
     double number = 0;
 };
 
-// Splits a directive's expression into tokens; a comment ends it.
-std::vector<Token> tokenize(const std::string& text)
+// The value of a numeric literal: decimal, or &H/&O digits, where a literal of up to four digits is an Integer and
+// one of up to eight a Long, so that the top bit makes it negative.
+double numberValue(const std::string& literal)
 {
-    std::vector<Token> tokens;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t') {
-            ++i;
-        } else if (c == '\'') {
-            break;
-        } else if (c == '"') {
-            std::string value;
-            ++i;
-            for (;;) {
-                if (i >= text.size())
-                    throw ExpressionError{"a string is not closed"};
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        value += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                value += text[i++];
-            }
-            tokens.push_back({Token::Kind::Text, value, 0});
-        } else if (c == '&' && i + 1 < text.size() &&
-                   (text[i + 1] == 'H' || text[i + 1] == 'h' || text[i + 1] == 'O' || text[i + 1] == 'o')) {
-            const bool hex = text[i + 1] == 'H' || text[i + 1] == 'h';
-            std::size_t j = i + 2;
-            std::uint64_t n = 0;
-            while (j < text.size() &&
-                   (hex ? std::isxdigit(static_cast<unsigned char>(text[j])) : (text[j] >= '0' && text[j] <= '7'))) {
-                const char d = static_cast<char>(std::tolower(static_cast<unsigned char>(text[j])));
-                n = n * (hex ? 16 : 8) + static_cast<std::uint64_t>(d >= 'a' ? d - 'a' + 10 : d - '0');
-                ++j;
-            }
-            if (j == i + 2)
-                throw ExpressionError{"a number is incomplete"};
-            std::int64_t value = static_cast<std::int64_t>(n);
-            // A literal of up to four digits is an Integer, up to eight a Long: the top bit makes it negative.
-            const std::size_t digits = j - i - 2;
-            bool isLong = false;
-            if (j < text.size() && (text[j] == '&' || text[j] == '%')) {
-                isLong = text[j] == '&';
-                ++j;
-            }
-            if (hex && !isLong && digits <= 4 && value >= 0x8000)
-                value -= 0x10000;
-            else if (hex && digits <= 8 && value >= 0x80000000LL)
-                value -= 0x100000000LL;
-            tokens.push_back({Token::Kind::Number, text.substr(i, j - i), static_cast<double>(value)});
-            i = j;
-        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
-            std::size_t j = i;
-            while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.'))
-                ++j;
-            if (j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
-                std::size_t k = j + 1;
-                if (k < text.size() && (text[k] == '+' || text[k] == '-'))
-                    ++k;
-                if (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) {
-                    while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])))
-                        ++k;
-                    j = k;
-                }
-            }
-            std::istringstream in(text.substr(i, j - i));
-            double n = 0;
-            in >> n;
-            if (!in)
-                throw ExpressionError{"\"" + text.substr(i, j - i) + "\" is not a number"};
-            if (j < text.size() && std::string("%&!#@^").find(text[j]) != std::string::npos)
-                ++j; // a type suffix
-            tokens.push_back({Token::Kind::Number, text.substr(i, j - i), n});
-            i = j;
-        } else if (isIdentifierStart(c)) {
-            std::size_t j = i;
-            while (j < text.size() && IsIdentifierChar(text[j]))
-                ++j;
-            if (j < text.size() && std::string("%&!#@$").find(text[j]) != std::string::npos &&
-                (j + 1 >= text.size() || !IsIdentifierChar(text[j + 1])))
-                ++j; // a type suffix on a name
-            std::string name = text.substr(i, j - i);
-            while (!name.empty() && !IsIdentifierChar(name.back()))
-                name.pop_back();
-            if (SameTextIgnoringCase(name, "Rem"))
-                break;
-            tokens.push_back({Token::Kind::Name, name, 0});
-            i = j;
-        } else if (c == '[') {
-            const std::size_t close = text.find(']', i);
-            if (close == std::string::npos)
-                throw ExpressionError{"a bracketed name is not closed"};
-            tokens.push_back({Token::Kind::Name, text.substr(i + 1, close - i - 1), 0});
-            i = close + 1;
-        } else {
-            static const char* const operators[] = {"<=", ">=", "<>", "=<", "=>", "><", "=", "<", ">",
-                                                    "+",  "-",  "*",  "/",  "\\", "^",  "&", "(", ")"};
-            std::string found;
-            for (const char* op : operators)
-                if (text.compare(i, std::char_traits<char>::length(op), op) == 0) {
-                    found = op;
-                    break;
-                }
-            if (found.empty())
-                throw ExpressionError{std::string("unexpected character '") + c + "'"};
-            i += found.size();
-            // VBA also takes the comparison operators with their characters swapped.
-            if (found == "=<")
-                found = "<=";
-            else if (found == "=>")
-                found = ">=";
-            else if (found == "><")
-                found = "<>";
-            tokens.push_back({Token::Kind::Operator, found, 0});
+    if (literal[0] == '&') {
+        const bool hex = literal[1] == 'H' || literal[1] == 'h';
+        std::size_t j = 2;
+        std::uint64_t n = 0;
+        while (j < literal.size() && IsIdentifierChar(literal[j])) {
+            const char d = static_cast<char>(std::tolower(static_cast<unsigned char>(literal[j])));
+            n = n * (hex ? 16 : 8) + static_cast<std::uint64_t>(d >= 'a' ? d - 'a' + 10 : d - '0');
+            ++j;
         }
+        const std::size_t digits = j - 2;
+        const bool isLong = j < literal.size() && literal[j] == '&';
+        std::int64_t value = static_cast<std::int64_t>(n);
+        if (hex && !isLong && digits <= 4 && value >= 0x8000)
+            value -= 0x10000;
+        else if (hex && digits <= 8 && value >= 0x80000000LL)
+            value -= 0x100000000LL;
+        return static_cast<double>(value);
+    }
+    std::string digits = literal;
+    if (!digits.empty() && std::string("%&!#@^").find(digits.back()) != std::string::npos)
+        digits.pop_back(); // a type suffix
+    std::istringstream in(digits);
+    double n = 0;
+    in >> n;
+    if (!in || !(in >> std::ws).eof())
+        throw ExpressionError{"\"" + literal + "\" is not a number"};
+    return n;
+}
+
+// The tokens of a directive's expression, from the lexer's; a comment ends it.
+std::vector<ExpressionToken> tokenize(const std::string& text)
+{
+    static const char* const operators[] = {"<=", ">=", "<>", "=", "<", ">", "+", "-",
+                                            "*",  "/",  "\\", "^", "&", "(", ")"};
+    std::vector<ExpressionToken> tokens;
+    for (const Token& token : LexLine(text)) {
+        if (token.kind == TokenKind::Comment || IsWord(token, "Rem"))
+            break;
+        switch (token.kind) {
+        case TokenKind::String:
+            if (!token.closed)
+                throw ExpressionError{"a string is not closed"};
+            tokens.push_back({ExpressionToken::Kind::Text, token.text, 0});
+            continue;
+        case TokenKind::Bracketed:
+            if (!token.closed)
+                throw ExpressionError{"a bracketed name is not closed"};
+            tokens.push_back({ExpressionToken::Kind::Name, token.text, 0});
+            continue;
+        case TokenKind::Number:
+            tokens.push_back({ExpressionToken::Kind::Number, token.text, numberValue(token.text)});
+            continue;
+        case TokenKind::Word:
+            if (isIdentifierStart(token.text[0])) {
+                tokens.push_back({ExpressionToken::Kind::Name, token.text, 0});
+                continue;
+            }
+            break;
+        case TokenKind::Symbol: {
+            // VBA also takes the comparison operators with their characters swapped.
+            const std::string op = token.text == "=<"   ? "<="
+                                   : token.text == "=>" ? ">="
+                                   : token.text == "><" ? "<>"
+                                                        : token.text;
+            const bool known = std::any_of(std::begin(operators), std::end(operators),
+                                           [&](const char* candidate) { return op == candidate; });
+            if (known) {
+                tokens.push_back({ExpressionToken::Kind::Operator, op, 0});
+                continue;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        throw ExpressionError{std::string("unexpected character '") + text[token.position] + "'"};
     }
     tokens.push_back({});
     return tokens;
@@ -226,6 +188,15 @@ class Names
 {
 public:
     Names(std::vector<std::pair<std::string, Value>> project) : project_(std::move(project)) {}
+
+    // Names that know only the values defined, and take any other name for an error.
+    static Names Only(std::vector<std::pair<std::string, Value>> values)
+    {
+        Names names({});
+        names.module_ = std::move(values);
+        names.strict_ = true;
+        return names;
+    }
 
     void define(const std::string& name, Value value)
     {
@@ -242,6 +213,8 @@ public:
         for (const auto& entry : module_)
             if (SameTextIgnoringCase(entry.first, name))
                 return entry.second;
+        if (strict_)
+            throw ExpressionError{"the value of " + name + " is not known"};
         for (const auto& entry : project_)
             if (SameTextIgnoringCase(entry.first, name))
                 return entry.second;
@@ -260,6 +233,7 @@ public:
 private:
     std::vector<std::pair<std::string, Value>> module_;
     std::vector<std::pair<std::string, Value>> project_;
+    bool strict_ = false;
 };
 
 // Recursive descent over VBA's operator precedence, lowest first: Imp, Eqv, Xor, Or, And, Not, comparisons, &,
@@ -267,19 +241,22 @@ private:
 class Evaluator
 {
 public:
-    Evaluator(const std::vector<Token>& tokens, const Names& names) : tokens_(tokens), names_(names) {}
+    Evaluator(const std::vector<ExpressionToken>& tokens, const Names& names) : tokens_(tokens), names_(names) {}
 
     Value expression() { return binaryLevel(0); }
 
-    const Token& peek() const { return tokens_[pos_]; }
+    const ExpressionToken& peek() const { return tokens_[pos_]; }
     bool atKeyword(const char* keyword) const
     {
-        return peek().kind == Token::Kind::Name && SameTextIgnoringCase(peek().text, keyword);
+        return peek().kind == ExpressionToken::Kind::Name && SameTextIgnoringCase(peek().text, keyword);
     }
-    bool atOperator(const char* op) const { return peek().kind == Token::Kind::Operator && peek().text == op; }
+    bool atOperator(const char* op) const
+    {
+        return peek().kind == ExpressionToken::Kind::Operator && peek().text == op;
+    }
     void advance()
     {
-        if (peek().kind != Token::Kind::End)
+        if (peek().kind != ExpressionToken::Kind::End)
             ++pos_;
     }
 
@@ -460,15 +437,15 @@ private:
 
     Value primary()
     {
-        const Token token = peek();
+        const ExpressionToken token = peek();
         switch (token.kind) {
-        case Token::Kind::Number:
+        case ExpressionToken::Kind::Number:
             advance();
             return Value::Number(token.number);
-        case Token::Kind::Text:
+        case ExpressionToken::Kind::Text:
             advance();
             return Value::Text(token.text);
-        case Token::Kind::Name: {
+        case ExpressionToken::Kind::Name: {
             for (const char* reserved : {"Then", "Not", "And", "Or", "Xor", "Eqv", "Imp", "Mod"})
                 if (SameTextIgnoringCase(token.text, reserved))
                     throw ExpressionError{"an operand is missing before '" + token.text + "'"};
@@ -481,7 +458,7 @@ private:
                 return {};
             return names_.lookUp(token.text);
         }
-        case Token::Kind::Operator:
+        case ExpressionToken::Kind::Operator:
             if (token.text == "(") {
                 advance();
                 Value inner = expression();
@@ -491,13 +468,13 @@ private:
                 return inner;
             }
             throw ExpressionError{"an operand is missing before '" + token.text + "'"};
-        case Token::Kind::End:
+        case ExpressionToken::Kind::End:
             break;
         }
         throw ExpressionError{"an operand is missing"};
     }
 
-    const std::vector<Token>& tokens_;
+    const std::vector<ExpressionToken>& tokens_;
     const Names& names_;
     std::size_t pos_ = 0;
 };
@@ -505,7 +482,7 @@ private:
 // Evaluates the whole token list as one expression; with `then`, the expression must be followed by Then.
 Value evaluate(const std::string& text, const Names& names, bool then)
 {
-    const std::vector<Token> tokens = tokenize(text);
+    const std::vector<ExpressionToken> tokens = tokenize(text);
     Evaluator evaluator(tokens, names);
     Value value = evaluator.expression();
     if (then) {
@@ -513,7 +490,7 @@ Value evaluate(const std::string& text, const Names& names, bool then)
             throw ExpressionError{"Then is missing"};
         evaluator.advance();
     }
-    if (evaluator.peek().kind != Token::Kind::End)
+    if (evaluator.peek().kind != ExpressionToken::Kind::End)
         throw ExpressionError{"unexpected '" + evaluator.peek().text + "'"};
     return value;
 }
@@ -682,4 +659,20 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
     return resolved;
 }
 
-} // namespace zarododi::lo
+std::optional<long long> EvaluateWholeNumber(const std::string& expression,
+                                             const std::vector<std::pair<std::string, long long>>& known)
+{
+    std::vector<std::pair<std::string, Value>> values;
+    for (const auto& [name, value] : known)
+        values.emplace_back(name, Value::Number(static_cast<double>(value)));
+    try {
+        const Value value = evaluate(expression, Names::Only(std::move(values)), false);
+        if (value.kind != Value::Kind::Number)
+            return std::nullopt;
+        return toInteger(value);
+    } catch (const ExpressionError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace zarododi::vba

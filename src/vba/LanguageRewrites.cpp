@@ -1,0 +1,418 @@
+#include "vba/LanguageRewrites.h"
+
+#include "vba/ConditionalCompilation.h"
+#include "vba/VbaLexer.h"
+#include "vba/VbaSourceText.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace zarododi::vba {
+
+namespace {
+
+bool isOneOf(const Token& token, std::initializer_list<const char*> words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
+}
+
+// The code tokens of a lexed line: up to a comment.
+std::vector<Token> codeTokens(const LexedLine& line)
+{
+    std::vector<Token> tokens;
+    for (const Token& token : line.tokens) {
+        if (token.kind == TokenKind::Comment)
+            break;
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+// Replaces parts of a line given as (position, length, text), right to left so that the positions stay valid.
+void replaceParts(std::string& line, std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts)
+{
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first.first > b.first.first; });
+    for (const auto& [range, text] : parts)
+        line.replace(range.first, range.second, text);
+}
+
+void note(std::vector<AdaptationNote>& notes, std::size_t line, const std::string& text)
+{
+    notes.push_back({static_cast<int>(line) + 1, text});
+}
+
+// The modules of the VBA library, which a qualified name may name after "VBA.".
+bool isVbaModule(const Token& token)
+{
+    return isOneOf(token, {"Conversion", "DateTime", "FileSystem", "Financial", "Information", "Interaction", "Math",
+                           "Strings", "Constants", "Global", "KeyCodeConstants", "ColorConstants",
+                           "SystemColorConstants", "VbMsgBoxResult", "VbCompareMethod", "VbVarType"});
+}
+
+// VBA's numeric constants an Enum member's expression may use.
+const std::vector<std::pair<std::string, long long>>& vbaConstants()
+{
+    static const std::vector<std::pair<std::string, long long>> constants = {
+        {"vbObjectError", -2147221504LL},
+        {"vbBinaryCompare", 0},
+        {"vbTextCompare", 1},
+        {"vbDatabaseCompare", 2},
+        {"vbEmpty", 0},
+        {"vbNull", 1},
+        {"vbInteger", 2},
+        {"vbLong", 3},
+        {"vbSingle", 4},
+        {"vbDouble", 5},
+        {"vbCurrency", 6},
+        {"vbDate", 7},
+        {"vbString", 8},
+        {"vbObject", 9},
+        {"vbError", 10},
+        {"vbBoolean", 11},
+        {"vbVariant", 12},
+        {"vbDataObject", 13},
+        {"vbDecimal", 14},
+        {"vbByte", 17},
+        {"vbLongLong", 20},
+        {"vbArray", 8192},
+        {"vbBlack", 0},
+        {"vbRed", 255},
+        {"vbGreen", 65280},
+        {"vbYellow", 65535},
+        {"vbBlue", 16711680},
+        {"vbMagenta", 16711935},
+        {"vbCyan", 16776960},
+        {"vbWhite", 16777215},
+        {"vbTrue", -1},
+        {"vbFalse", 0},
+        {"vbUseDefault", -2},
+        {"vbOKOnly", 0},
+        {"vbOKCancel", 1},
+        {"vbYesNoCancel", 3},
+        {"vbYesNo", 4},
+        {"vbOK", 1},
+        {"vbCancel", 2},
+        {"vbYes", 6},
+        {"vbNo", 7},
+        {"vbSunday", 1},
+        {"vbMonday", 2},
+        {"vbUseSystemDayOfWeek", 0},
+    };
+    return constants;
+}
+
+// The name a Type member named like a keyword of the office gets in front of its own.
+constexpr const char* TypeMemberPrefix = "Zz";
+
+} // namespace
+
+void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive)
+            continue;
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 0; t + 2 < tokens.size(); ++t) {
+            const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!")) &&
+                                tokens[t - 1].end() == tokens[t].position;
+            if (member || !IsWord(tokens[t], "VBA") || tokens[t].suffix || !IsSymbol(tokens[t + 1], ".") ||
+                tokens[t + 2].kind != TokenKind::Word)
+                continue;
+            std::size_t name = t + 2;
+            if (isVbaModule(tokens[name]) && name + 2 < tokens.size() && IsSymbol(tokens[name + 1], ".") &&
+                tokens[name + 2].kind == TokenKind::Word)
+                name += 2;
+            parts.push_back({{tokens[t].position, tokens[name].position - tokens[t].position}, ""});
+            t = name;
+        }
+        if (parts.empty())
+            continue;
+        replaceParts(lines[n], parts);
+        note(notes, n, "a name qualified by VBA written without the qualifier");
+    }
+}
+
+void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    static const std::pair<const char*, const char*> lacking[] = {{"vbObjectError", "-2147221504"},
+                                                                  {"vbLongLong", "20"}};
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    // a module that declares a constant or variable of the name means its own
+    std::vector<const char*> names;
+    for (const auto& [name, value] : lacking) {
+        bool declared = false;
+        for (const LexedLine& line : lexed)
+            for (std::size_t t = 0; t + 1 < line.tokens.size(); ++t)
+                declared = declared || (isOneOf(line.tokens[t], {"Const", "Dim", "Private", "Public", "Global"}) &&
+                                        IsWord(line.tokens[t + 1], name));
+        if (!declared)
+            names.push_back(name);
+    }
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive)
+            continue;
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 0; t < tokens.size(); ++t) {
+            const bool member = t > 0 && IsSymbol(tokens[t - 1], ".");
+            for (const auto& [name, value] : lacking)
+                if (!member && !tokens[t].suffix && IsWord(tokens[t], name) &&
+                    std::find(names.begin(), names.end(), name) != names.end())
+                    parts.push_back({{tokens[t].position, tokens[t].length}, value});
+        }
+        if (parts.empty())
+            continue;
+        replaceParts(lines[n], parts);
+        note(notes, n, "a constant of VBA the office lacks written as its value");
+    }
+}
+
+// The words the office's Basic takes for its own statements' keywords, which VBA lets a Type's member be named.
+bool isOfficeKeyword(const Token& token)
+{
+    // words of the file statements (Open ... For Output As #1) that are no member of an object of Excel's
+    return isOneOf(token, {"Output", "Input", "Append", "Binary", "Random"});
+}
+
+void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    std::vector<std::string> renamed;
+    bool inType = false;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        if (tokens.empty())
+            continue;
+        const std::size_t w = isOneOf(tokens[0], {"Public", "Private"}) ? 1 : 0;
+        if (!inType && w + 1 < tokens.size() && IsWord(tokens[w], "Type")) {
+            inType = true;
+        } else if (inType && IsWord(tokens[0], "End") && tokens.size() > 1 && IsWord(tokens[1], "Type")) {
+            inType = false;
+        } else if (inType && isOfficeKeyword(tokens[0]) && tokens.size() > 1 &&
+                   (IsWord(tokens[1], "As") || IsSymbol(tokens[1], "("))) {
+            renamed.push_back(tokens[0].text);
+            lines[n].insert(tokens[0].position, TypeMemberPrefix);
+            note(notes, n, "a Type member named like a keyword of the office renamed");
+        }
+    }
+    if (renamed.empty())
+        return;
+    // every ".Member" of the module (a variable's, or one inside With) names the renamed member
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 1; t < tokens.size(); ++t)
+            if (IsSymbol(tokens[t - 1], ".") && tokens[t - 1].end() == tokens[t].position &&
+                std::any_of(renamed.begin(), renamed.end(),
+                            [&](const std::string& r) { return IsWord(tokens[t], r.c_str()); }))
+                parts.push_back({{tokens[t].position, 0}, TypeMemberPrefix});
+        if (parts.empty())
+            continue;
+        replaceParts(lines[n], parts);
+        note(notes, n, "a Type member named like a keyword of the office renamed");
+    }
+}
+
+void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    std::vector<std::pair<std::string, long long>> known = vbaConstants();
+    std::vector<std::string> enums;
+    const std::vector<LexedLine> lexed = LexLines(lines);
+
+    // The expression's text from the tokens, with a known Enum's name in front of a member dropped.
+    auto expressionText = [&](const std::string& line, const std::vector<Token>& tokens, std::size_t from) {
+        std::string text;
+        for (std::size_t t = from; t < tokens.size(); ++t) {
+            const bool enumName = tokens[t].kind == TokenKind::Word && t + 1 < tokens.size() &&
+                                  IsSymbol(tokens[t + 1], ".") &&
+                                  std::any_of(enums.begin(), enums.end(),
+                                              [&](const std::string& e) { return IsWord(tokens[t], e.c_str()); });
+            if (enumName) {
+                ++t;
+                continue;
+            }
+            text += " " + line.substr(tokens[t].position, tokens[t].length);
+        }
+        return text;
+    };
+
+    // Enum members first: their values, in order, through the module.
+    bool inEnum = false;
+    std::optional<long long> next = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        if (tokens.empty() || lexed[n].directive || lexed[n].continuesStatement)
+            continue;
+        std::size_t w = isOneOf(tokens[0], {"Public", "Private"}) ? 1 : 0;
+        if (!inEnum && w + 1 < tokens.size() && IsWord(tokens[w], "Enum") && tokens[w + 1].kind == TokenKind::Word) {
+            inEnum = true;
+            next = 0;
+            enums.push_back(tokens[w + 1].text);
+            continue;
+        }
+        if (!inEnum)
+            continue;
+        if (IsWord(tokens[0], "End") && tokens.size() > 1 && IsWord(tokens[1], "Enum")) {
+            inEnum = false;
+            continue;
+        }
+        if (tokens[0].kind != TokenKind::Word && tokens[0].kind != TokenKind::Bracketed)
+            continue;
+        const std::string member = tokens[0].text;
+        std::optional<long long> value = next;
+        if (tokens.size() > 2 && IsSymbol(tokens[1], "=")) {
+            const bool plainNumber =
+                (tokens.size() == 3 && tokens[2].kind == TokenKind::Number) ||
+                (tokens.size() == 4 && IsSymbol(tokens[2], "-") && tokens[3].kind == TokenKind::Number);
+            value = EvaluateWholeNumber(expressionText(lines[n], tokens, 2), known);
+            if (value && !plainNumber && !ContinuesOnNextLine(lines[n])) {
+                const std::size_t from = tokens[2].position;
+                lines[n].replace(from, tokens.back().end() - from, std::to_string(*value));
+                note(notes, n, "an Enum member's constant expression written as its value");
+            }
+        }
+        if (value)
+            known.emplace_back(member, *value);
+        next = value ? std::optional<long long>(*value + 1) : std::nullopt;
+    }
+
+    // Parameters' defaults that name a member, in the declarations of procedures.
+    bool inDeclaration = false;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        inDeclaration = inDeclaration || ProcedureDeclaredBy(lines[n]).has_value();
+        if (!inDeclaration)
+            continue;
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
+            if (!IsSymbol(tokens[t], "="))
+                continue;
+            std::size_t end = t + 1;
+            while (end < tokens.size() && !IsSymbol(tokens[end], ",") && !IsSymbol(tokens[end], ")") &&
+                   tokens[end].kind != TokenKind::Continuation)
+                ++end;
+            const bool namesMember = std::any_of(
+                tokens.begin() + static_cast<std::ptrdiff_t>(t + 1), tokens.begin() + static_cast<std::ptrdiff_t>(end),
+                [&](const Token& k) {
+                    return k.kind == TokenKind::Word &&
+                           std::any_of(known.begin() + static_cast<std::ptrdiff_t>(vbaConstants().size()), known.end(),
+                                       [&](const auto& m) { return IsWord(k, m.first.c_str()); });
+                });
+            if (!namesMember || end == t + 1)
+                continue;
+            const std::optional<long long> value = EvaluateWholeNumber(
+                expressionText(lines[n],
+                               std::vector<Token>(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(end)),
+                               t + 1),
+                known);
+            if (!value)
+                continue;
+            parts.push_back(
+                {{tokens[t + 1].position, tokens[end - 1].end() - tokens[t + 1].position}, std::to_string(*value)});
+        }
+        if (!parts.empty()) {
+            replaceParts(lines[n], parts);
+            note(notes, n, "a parameter's default Enum member written as its value");
+        }
+        inDeclaration = ContinuesOnNextLine(lines[n]);
+    }
+}
+
+void DeclareArrayResultsAsVariant(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    bool inDeclaration = false;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::optional<ProcedureHeading> heading = ProcedureDeclaredBy(lines[n]);
+        inDeclaration = inDeclaration || (heading && heading->kind != ProcedureKind::Sub);
+        if (!inDeclaration)
+            continue;
+        inDeclaration = ContinuesOnNextLine(lines[n]);
+        if (inDeclaration)
+            continue;
+        // the declaration's last line ends "As Type()" or "As Library.Type()"
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        const std::size_t count = tokens.size();
+        if (count < 4 || !IsSymbol(tokens[count - 1], ")") || !IsSymbol(tokens[count - 2], "("))
+            continue;
+        std::size_t type = count - 3;
+        while (type >= 2 && IsSymbol(tokens[type - 1], ".") && tokens[type - 2].kind == TokenKind::Word)
+            type -= 2;
+        if (type < 1 || tokens[type].kind != TokenKind::Word || !IsWord(tokens[type - 1], "As"))
+            continue;
+        lines[n].replace(tokens[type].position, tokens[count - 1].end() - tokens[type].position, "Variant");
+        note(notes, n, "a procedure's array result declared As Variant");
+    }
+}
+
+void CommentOutProcedureAttributes(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    for (const VbaProcedure& procedure : FindProcedures(lines))
+        for (std::size_t n = procedure.firstLine + 1; n < procedure.lastLine; ++n)
+            if (IsAttributeLine(lines[n])) {
+                const std::size_t at = lines[n].find_first_not_of(" \t");
+                lines[n].insert(at, "' ");
+                note(notes, n, "an Attribute line inside a procedure made a comment");
+            }
+}
+
+void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive || lexed[n].continuesStatement || ContinuesOnNextLine(lines[n]))
+            continue;
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        if (tokens.empty() || !IsWord(tokens[0], "ReDim"))
+            continue;
+        std::size_t t = 1;
+        const bool preserve = t < tokens.size() && IsWord(tokens[t], "Preserve");
+        if (preserve)
+            ++t;
+        // the member: ".Name", "a.b.Name": up to the "(" of the bounds, with a "." in it
+        const std::size_t memberStart = t;
+        bool dotted = false;
+        while (t < tokens.size() && (tokens[t].kind == TokenKind::Word || IsSymbol(tokens[t], "."))) {
+            dotted = dotted || IsSymbol(tokens[t], ".");
+            ++t;
+        }
+        if (!dotted || t == memberStart || t >= tokens.size() || !IsSymbol(tokens[t], "(") ||
+            tokens[t - 1].kind != TokenKind::Word)
+            continue;
+        // the bounds, to their ")", then "As Type" ending the statement
+        const std::size_t open = t;
+        int depth = 0;
+        for (; t < tokens.size(); ++t) {
+            depth += IsSymbol(tokens[t], "(") ? 1 : IsSymbol(tokens[t], ")") ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        const std::size_t close = t;
+        if (close + 2 >= tokens.size() || !IsWord(tokens[close + 1], "As"))
+            continue;
+        std::size_t typeEnd = close + 2;
+        while (typeEnd + 2 < tokens.size() && IsSymbol(tokens[typeEnd + 1], ".") &&
+               tokens[typeEnd + 2].kind == TokenKind::Word)
+            typeEnd += 2;
+        if (tokens[close + 2].kind != TokenKind::Word || typeEnd + 1 != tokens.size())
+            continue;
+        const std::string& line = lines[n];
+        const auto text = [&](std::size_t from, std::size_t to) {
+            return line.substr(tokens[from].position, tokens[to].end() - tokens[from].position);
+        };
+        const std::string member = text(memberStart, open - 1);
+        const std::string local = "ZzReDim" + std::to_string(n + 1);
+        std::string rewritten = "Dim " + local + "() As " + text(close + 2, typeEnd) + ": ";
+        if (preserve)
+            rewritten += local + " = " + member + ": ";
+        rewritten += std::string("ReDim ") + (preserve ? "Preserve " : "") + local + text(open, close) + ": " + member +
+                     " = " + local;
+        lines[n].replace(tokens[0].position, tokens.back().end() - tokens[0].position, rewritten);
+        note(notes, n, "a ReDim of a Type's array member made through a local array");
+    }
+}
+
+} // namespace zarododi::vba

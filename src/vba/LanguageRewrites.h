@@ -1,0 +1,47 @@
+#pragma once
+
+// Parts of the VBA language that Excel compiles and the office's Basic does not, each rewritten in a module's text as
+// the same program in a form the office takes. Every rewrite keeps the line count and the number of every line.
+// No office types here; AdaptToOfficeParser (SourceAdaptation.h) applies them with the others.
+
+#include "vba/SourceAdaptation.h"
+
+#include <string>
+#include <vector>
+
+namespace zarododi::vba {
+
+// "VBA.Mid$(s, 2)", "VBA.Strings.Len(s)", "VBA.vbBinaryCompare": a name qualified by the VBA library (and one of its
+// modules) is written without the qualifier, which names the same function or constant. The office reports such
+// names as undefined variables only when the line runs.
+void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// vbObjectError and vbLongLong, which the office's Basic does not know, are written as their values (-2147221504,
+// 20), unless the module declares its own.
+void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// A Type's member named like a keyword of the office's Basic ("Output As String") is named ZzOutput, in its Type and
+// in every ".Output" of the module.
+void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// An Enum member set to a constant expression ("= vbObjectError + 512", "= vbTextCompare", "= Other.Member + 1")
+// gets the expression's value as a number; so does an optional parameter's default that names an Enum member
+// ("Optional c As Colour = Colour.Blue"). Expressions naming anything but numbers, VBA's numeric constants and the
+// module's Enum members stay as they are.
+void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// "ReDim [Preserve] x.Items(1 To n) As Long" (also ".Items" inside With): the office's Basic does not ReDim a
+// Type's array member; the same program dims a local array of the type, ReDims that (after taking the member's
+// elements for Preserve) and assigns it to the member, on the same line. Only a ReDim that starts its line and names
+// its element type is rewritten.
+void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// "Function F() As String()": a procedure's result declared as an array of a type is declared As Variant, which
+// holds the same array.
+void DeclareArrayResultsAsVariant(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// "Attribute Item.VB_UserMemId = 0" and the other Attribute lines inside a procedure (the VBA editor hides them)
+// become comments.
+void CommentOutProcedureAttributes(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+} // namespace zarododi::vba
