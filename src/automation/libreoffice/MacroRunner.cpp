@@ -326,6 +326,7 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
     if (!target.document.is())
         throw Error(MacroNotFoundMessage(reference));
 
+    showViewsForMacro();
     const std::string report = guard([&] {
         OwnCloseInterception ownClose(target.document);
         std::string answer = runThroughTrampoline(target, arguments, pool_->options().keepLibrary);

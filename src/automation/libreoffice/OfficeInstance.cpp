@@ -2,6 +2,7 @@
 
 #include "automation/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/DocumentView.h"
 #include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeReports.h"
@@ -281,6 +282,7 @@ void OfficeInstance::restoreAsLoaded(Workbook& w)
         guard([&] { closeDocument(w.document); });
         w.document = Document();
         w.reused = false;
+        w.viewShown = false;
         w.ranFrom = false;
         w.run = std::make_shared<LibraryRunState>();
         w.document = load(w.path, w.path);
@@ -333,6 +335,22 @@ std::vector<OfficeInstance::Document> OfficeInstance::desktopDocuments() const
             documents.push_back(document);
     }
     return documents;
+}
+
+void OfficeInstance::showViewsForMacro()
+{
+    bool shown = false;
+    for (Workbook& w : workbooks_) {
+        if (w.viewShown)
+            continue;
+        guard([&] { ShowView(w.document); });
+        w.viewShown = shown = true;
+    }
+    if (shown)
+        guard([&] {
+            SettleShownViews(process_->context());
+            EnableVbaMode(workbooks_.back().document);
+        });
 }
 
 void OfficeInstance::syncWorkbooks()

@@ -135,6 +135,7 @@ private:
         bool ranFrom = false;                          // a macro of it ran
         std::map<std::string, std::string> loadedCode; // its modules' text as the office loaded them
         bool propertiesSet = false;
+        bool viewShown = false;
     };
 
     void checkLive() const;
@@ -155,6 +156,10 @@ private:
     void restoreAsLoaded(Workbook& w);
     // The library to keep loaded for the next instance, among the open documents.
     std::optional<KeptLibrary> libraryToKeep(const std::vector<Document>& open);
+    // Shows the view of every open workbook that has none yet, before a macro runs, so that the macro finds in each
+    // one what Excel gives it: an active cell, a selection, Range.End, Activate and Select (DocumentView.h). The
+    // workbook opened last stays the active one. The one place that decides where a view is shown for a macro.
+    void showViewsForMacro();
     // Brings the workbook list up to date after a macro: workbooks it closed leave the list, those it opened
     // join at the end.
     void syncWorkbooks();
