@@ -20,12 +20,13 @@ namespace fs = std::filesystem;
 constexpr const char* LibraryName = "Idioms Lib.xlsm";
 
 // A macro's statements, run with the source workbook active, and the cells Excel leaves in the source
-// (sheet!cell -> the cell's text).
+// (sheet!cell -> the cell's text), or the error that ends the run in Excel.
 struct IdiomCase
 {
     const char* name;
     const char* statements;
     std::map<std::string, std::string> excel;
+    const char* error = nullptr;
 };
 
 void PrintTo(const IdiomCase& c, std::ostream* out)
@@ -78,6 +79,31 @@ const std::vector<IdiomCase>& idiomCases()
          "ActiveWorkbook.Names.Add Name:=\"Amounts\", RefersTo:=\"=Data!$A$2:$A$5\"\n"
          "Range(\"H1\").Value = Range(\"Amounts\").Count",
          {{"Data!H1", "4"}}},
+        {"WorksheetFunctionFindsAValue",
+         "Range(\"H1\").Value = WorksheetFunction.VLookup(\"head\", Range(\"A1:B5\"), 2, False)\n"
+         "Range(\"H2\").Value = Application.WorksheetFunction.Match(30, Range(\"A1:A5\"), 0)\n"
+         "Range(\"H3\").Value = Excel.WorksheetFunction.Sum(Range(\"A2:A5\"), 1)",
+         {{"Data!H1", "b"}, {"Data!H2", "3"}, {"Data!H3", "141"}}},
+        {"WorksheetFunctionErrorsRaise1004",
+         "On Error Resume Next\n"
+         "Range(\"H1\").Value = WorksheetFunction.VLookup(\"none\", Range(\"A1:B5\"), 2, False)\n"
+         "Range(\"H2\").Value = Err.Number & \" \" & Err.Description\n"
+         "Err.Clear\n"
+         "Range(\"H3\").Value = Application.WorksheetFunction.Match(99, Range(\"A1:A5\"), 0)\n"
+         "Range(\"H4\").Value = Err.Number & \" \" & Err.Description\n"
+         "Err.Clear\n"
+         "Range(\"H5\").Value = Excel.WorksheetFunction.Ln(-1)\n"
+         "Range(\"H6\").Value = Err.Number & \" \" & Err.Description",
+         {{"Data!H1", ""},
+          {"Data!H2", "1004 Unable to get the VLookup property of the WorksheetFunction class"},
+          {"Data!H3", ""},
+          {"Data!H4", "1004 Unable to get the Match property of the WorksheetFunction class"},
+          {"Data!H5", ""},
+          {"Data!H6", "1004 Unable to get the Ln property of the WorksheetFunction class"}}},
+        {"AnUnhandledWorksheetFunctionErrorEndsTheMacro",
+         "Range(\"H1\").Value = WorksheetFunction.VLookup(\"none\", Range(\"A1:B5\"), 2, False)",
+         {},
+         "Unable to get the VLookup property of the WorksheetFunction class"},
     };
     return cases;
 }
@@ -155,6 +181,10 @@ TestFolder* ExcelIdioms::folder_ = nullptr;
 TEST_P(ExcelIdioms, GivesExcelsResult)
 {
     const IdiomCase& c = GetParam();
+    if (c.error) {
+        EXPECT_EQ(ErrorText([&] { runOnSource(c.name, c.name); }), c.error);
+        return;
+    }
     const std::string result = runOnSource(c.name, c.name);
     for (const auto& [where, text] : c.excel) {
         const auto bang = where.find('!');

@@ -4,6 +4,7 @@
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/SourceAdaptation.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/WorksheetFunctionErrors.h"
 #include "core/Error.h"
 
 namespace zarododi::lo {
@@ -54,6 +55,7 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
         if (SplitLines(prepared) != SplitLines(source))
             library.modules->replaceByName(ToOUString(module), css::uno::Any(ToOUString(prepared)));
     }
+    RouteWorksheetFunctionErrors(library);
     return notes;
 }
 
