@@ -100,6 +100,14 @@ const std::vector<IdiomCase>& idiomCases()
           {"Data!H4", "1004 Unable to get the Match property of the WorksheetFunction class"},
           {"Data!H5", ""},
           {"Data!H6", "1004 Unable to get the Ln property of the WorksheetFunction class"}}},
+        {"WorksheetFunctionInAWithBlock",
+         "On Error Resume Next\n"
+         "With Application.WorksheetFunction\n"
+         "    Range(\"H1\").Value = .Max(Range(\"A2:A5\"))\n"
+         "    Range(\"H2\").Value = .Match(\"none\", Range(\"A1:A5\"), 0)\n"
+         "End With\n"
+         "Range(\"H3\").Value = Err.Number",
+         {{"Data!H1", "50"}, {"Data!H2", ""}, {"Data!H3", "1004"}}},
         {"AnUnhandledWorksheetFunctionErrorEndsTheMacro",
          "Range(\"H1\").Value = WorksheetFunction.VLookup(\"none\", Range(\"A1:B5\"), 2, False)",
          {},

@@ -60,6 +60,30 @@ TEST(WorksheetFunctionRouting, KeepsEveryLineInItsPlace)
                            "End Sub\n");
 }
 
+TEST(WorksheetFunctionRouting, RoutesTheMembersOfAWithBlockOnTheObjectOnly)
+{
+    const std::string source = "With Application.WorksheetFunction\n"
+                               "    top = .Max(r) - .Min(r) + x.Sum(r) + 1.5 * .5\n"
+                               "    With r\n"
+                               "        .Value = .Count\n"
+                               "    End With\n"
+                               "    Call .Sum(r): s = \".Sum(\"\n"
+                               "End With\n"
+                               "v = .Max(r)\n"
+                               "With WorksheetFunction: m = .Median(r): End With: n = .Mode(r)\n";
+    const RoutedCalls routed = RouteWorksheetFunctionCalls(source);
+    EXPECT_EQ(routed.text, "With Application.WorksheetFunction\n"
+                           "    top = ZzWorksheetFunction_Max(r) - ZzWorksheetFunction_Min(r) + x.Sum(r) + 1.5 * .5\n"
+                           "    With r\n"
+                           "        .Value = .Count\n"
+                           "    End With\n"
+                           "    Call ZzWorksheetFunction_Sum(r): s = \".Sum(\"\n"
+                           "End With\n"
+                           "v = .Max(r)\n"
+                           "With WorksheetFunction: m = ZzWorksheetFunction_Median(r): End With: n = .Mode(r)\n");
+    EXPECT_EQ(routed.functions, (std::set<std::string>{"Max", "Min", "Sum", "Median"}));
+}
+
 TEST(WorksheetFunctionModuleText, RaisesExcelsErrorWhenTheOfficeGivesNoValueOrFails)
 {
     const std::string module = WorksheetFunctionModule({"VLookup", "vlookup", "Pi"});

@@ -339,6 +339,8 @@ std::vector<OfficeInstance::Document> OfficeInstance::desktopDocuments() const
 
 void OfficeInstance::showViewsForMacro()
 {
+    if (!pool_->options().viewsForMacros)
+        return;
     bool shown = false;
     for (Workbook& w : workbooks_) {
         if (w.viewShown)

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <map>
+#include <vector>
 
 namespace zarododi::lo {
 
@@ -36,13 +37,65 @@ std::size_t qualifierAt(const std::string& line, std::size_t pos)
     return 0;
 }
 
-std::string routedLine(const std::string& line, std::set<std::string>& functions)
+// True when the text (a With statement's object, blanks around it allowed) names Excel's WorksheetFunction object.
+bool isWorksheetFunctionObject(std::string text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    text = first == std::string::npos ? std::string() : lowerCase(text.substr(first, last - first + 1)) + ".";
+    for (const char* qualifier : Qualifiers)
+        if (text == lowerCase(qualifier))
+            return true;
+    return false;
+}
+
+// The name that starts at pos, when it starts with a letter; empty otherwise.
+std::string nameAt(const std::string& line, std::size_t pos, std::size_t end)
+{
+    std::size_t nameEnd = pos;
+    while (nameEnd < end && IsIdentifierChar(line[nameEnd]))
+        ++nameEnd;
+    if (nameEnd == pos || !std::isalpha(static_cast<unsigned char>(line[pos])))
+        return {};
+    return line.substr(pos, nameEnd - pos);
+}
+
+// Where the statement that starts at pos ends: at a ":" outside string literals (not that of ":="), or at end.
+std::size_t statementEnd(const std::string& line, std::size_t pos, std::size_t end)
+{
+    for (std::size_t i = pos; i < end; ++i) {
+        if (line[i] == '"') {
+            const std::size_t past = PastStringLiteral(line, i);
+            if (past == std::string::npos)
+                return end;
+            i = past - 1;
+        } else if (line[i] == ':' && (i + 1 >= end || line[i + 1] != '=')) {
+            return i;
+        }
+    }
+    return end;
+}
+
+// The line with its calls routed. withBlocks holds, for each With block open where the line starts (innermost
+// last), whether its object is WorksheetFunction; the line's With and End With statements update it.
+std::string routedLine(const std::string& line, std::set<std::string>& functions, std::vector<bool>& withBlocks)
 {
     std::string out;
     const std::size_t end = CodeEnd(line);
     std::size_t i = 0;
+    bool statementStart = true;
     while (i < end) {
         const char c = line[i];
+        if (statementStart && !IsBlank(c)) {
+            statementStart = false;
+            const std::string statement = line.substr(i, statementEnd(line, i, end) - i);
+            if (LineStartsWithKeyword(statement, "End With")) {
+                if (!withBlocks.empty())
+                    withBlocks.pop_back();
+            } else if (LineStartsWithKeyword(statement, "With")) {
+                withBlocks.push_back(isWorksheetFunctionObject(statement.substr(4)));
+            }
+        }
         if (c == '"') {
             const std::size_t past = PastStringLiteral(line, i);
             const std::size_t stop = past == std::string::npos ? line.size() : past;
@@ -50,18 +103,26 @@ std::string routedLine(const std::string& line, std::set<std::string>& functions
             i = stop;
             continue;
         }
+        if (c == ':' && (i + 1 >= end || line[i + 1] != '='))
+            statementStart = true;
         const bool wordStart =
             IsIdentifierChar(c) && (i == 0 || (!IsIdentifierChar(line[i - 1]) && line[i - 1] != '.'));
         if (const std::size_t qualifier = wordStart ? qualifierAt(line, i) : 0) {
-            std::size_t name = i + qualifier;
-            std::size_t nameEnd = name;
-            while (nameEnd < end && IsIdentifierChar(line[nameEnd]))
-                ++nameEnd;
-            if (nameEnd > name && std::isalpha(static_cast<unsigned char>(line[name]))) {
-                const std::string function = line.substr(name, nameEnd - name);
+            if (const std::string function = nameAt(line, i + qualifier, end); !function.empty()) {
                 functions.insert(function);
                 out += RoutedPrefix + function;
-                i = nameEnd;
+                i += qualifier + function.size();
+                continue;
+            }
+        }
+        // ".Name" of the With block's object: the dot follows no name, closing bracket or parenthesis.
+        const bool leadingDot = c == '.' && (i == 0 || (!IsIdentifierChar(line[i - 1]) && line[i - 1] != ')' &&
+                                                        line[i - 1] != ']' && line[i - 1] != '.'));
+        if (leadingDot && !withBlocks.empty() && withBlocks.back()) {
+            if (const std::string function = nameAt(line, i + 1, end); !function.empty()) {
+                functions.insert(function);
+                out += RoutedPrefix + function;
+                i += 1 + function.size();
                 continue;
             }
         }
@@ -86,8 +147,9 @@ RoutedCalls RouteWorksheetFunctionCalls(const std::string& source)
 {
     RoutedCalls routed;
     const std::vector<std::string> lines = SplitLines(source);
+    std::vector<bool> withBlocks;
     for (const std::string& line : lines)
-        routed.text += routedLine(line, routed.functions) + "\n";
+        routed.text += routedLine(line, routed.functions, withBlocks) + "\n";
     if (routed.functions.empty())
         routed.text = source;
     return routed;

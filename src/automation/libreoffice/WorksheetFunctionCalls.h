@@ -4,8 +4,9 @@
 // of #N/A (VLookup or Match without a match) and raises an office exception for any other error value; Excel raises
 // run-time error 1004 "Unable to get the VLookup property of the WorksheetFunction class" for both. Calls written
 // WorksheetFunction.Name, Application.WorksheetFunction.Name, Excel.WorksheetFunction.Name or
-// Excel.Application.WorksheetFunction.Name go, in the loaded copy of a library, through a function of an added module
-// that calls the office's function and raises Excel's error. Lines keep their numbers. No office types here.
+// Excel.Application.WorksheetFunction.Name, or .Name inside a With block on one of those objects, go, in the loaded
+// copy of a library, through a function of an added module that calls the office's function and raises Excel's
+// error. Lines keep their numbers. No office types here.
 
 #include <set>
 #include <string>
