@@ -7,8 +7,9 @@ namespace zarododi::lo {
 
 // Shows the document's view, to no screen: the office is headless, so nothing appears on a desktop. A document
 // loaded hidden has a frame and a controller but no shown view, and the office's Excel objects that work through a
-// view find none: ActiveCell, Range.End, Names.Add and Worksheets.Add fail with "No ViewShell available", and the
-// export writes no sheet view settings (frozen panes, active sheet). Showing an already shown view does nothing.
+// view find none: ActiveCell, Range.End and Names.Add fail with "No ViewShell available", Workbook.Activate does
+// nothing, and the export writes no sheet view settings (frozen panes, active sheet). Showing an already shown view
+// does nothing.
 void ShowView(const css::uno::Reference<css::lang::XComponent>& document);
 
 // Lets the office handle what showing views set off (their windows taking the focus, which makes their document the
