@@ -22,6 +22,20 @@ void ShowView(const Reference<css::lang::XComponent>& document)
         window->setVisible(true);
 }
 
+void LockDrawing(const Reference<css::lang::XComponent>& document)
+{
+    Reference<css::frame::XModel> model(document, UNO_QUERY);
+    if (model.is())
+        model->lockControllers();
+}
+
+void UnlockDrawing(const Reference<css::lang::XComponent>& document)
+{
+    Reference<css::frame::XModel> model(document, UNO_QUERY);
+    if (model.is() && model->hasControllersLocked())
+        model->unlockControllers();
+}
+
 void SettleShownViews(const Reference<css::uno::XComponentContext>& context)
 {
     Reference<css::awt::XToolkitExperimental> toolkit(css::awt::Toolkit::create(context), UNO_QUERY);

@@ -12,6 +12,10 @@ namespace zarododi::lo {
 // does nothing.
 void ShowView(const css::uno::Reference<css::lang::XComponent>& document);
 
+// Keeps the document's views from drawing, and lets them draw again (the office's lockControllers: nested).
+void LockDrawing(const css::uno::Reference<css::lang::XComponent>& document);
+void UnlockDrawing(const css::uno::Reference<css::lang::XComponent>& document);
+
 // Lets the office handle what showing views set off (their windows taking the focus, which makes their document the
 // office's current one) before anything else happens, so that it does not happen later, while a macro runs.
 void SettleShownViews(const css::uno::Reference<css::uno::XComponentContext>& context);

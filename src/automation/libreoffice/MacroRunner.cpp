@@ -337,8 +337,15 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
 
     const std::string report = guard([&] {
         OwnCloseInterception ownClose(target.document);
-        std::string answer =
-            runThroughTrampoline(target, arguments, pool_->options().keepLibrary, [&] { showViewsForMacro(); });
+        std::string answer;
+        try {
+            answer =
+                runThroughTrampoline(target, arguments, pool_->options().keepLibrary, [&] { showViewsForMacro(); });
+        } catch (...) {
+            endMacroViews();
+            throw;
+        }
+        endMacroViews();
         if (ownClose.closeAsked()) {
             // Excel ends the macro at the close: an error raised by what ran after it does not count.
             closeAfterMacro(target.document);
