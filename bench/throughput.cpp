@@ -7,7 +7,9 @@
 //   (d) reuse mode with one worker per core;
 //   (e) a warm UNO client (zarododi_warm_uno_client, sharing no code with the program): one office with its own
 //       profile, the library loaded once, then per workbook load, run the macro, store, close;
-//   (f) one (e) per core side by side, each with its own office, on disjoint shares of the workbooks.
+//   (f) one (e) per core side by side, each with its own office, on disjoint shares of the workbooks;
+//   (g) as (c), with the workbooks' views shown for the save only, not before the macro: c/g is what the views a
+//       macro needs (ActiveCell, Range.End, Activate...) cost.
 // The contenders run in every round, in an order rotated from round to round, and each reports the median and
 // the spread (least to greatest) of its times, so that a machine shared with other work moves the spread rather
 // than the ratios. A macro fills and sums 300 cells of the first sheet of each workbook. After the rounds it
@@ -135,12 +137,15 @@ RunPlan planFor(const std::vector<fs::path>& workbooks, const fs::path& library,
     return plan;
 }
 
-// Runs the plan through the engine; jobs 0 is the reference mode, a new office process per workbook.
-void runProgram(const RunPlan& plan, std::size_t jobs, const fs::path& profiles, bool keepGoing = false)
+// Runs the plan through the engine; jobs 0 is the reference mode, a new office process per workbook. Without
+// viewsForMacros the workbooks' views are shown for the save only, not before the macro.
+void runProgram(const RunPlan& plan, std::size_t jobs, const fs::path& profiles, bool keepGoing = false,
+                bool viewsForMacros = true)
 {
     // As the front ends set the engine up for this many workers, with the profiles in a folder of the bench's.
     lo::LibreOfficeEngineOptions options = LibreOfficeOptionsFor(EngineSettingsForWorkers(jobs));
     options.profileRoot = profiles.string();
+    options.viewsForMacros = viewsForMacros;
     ScopedAutomationFactory engine(lo::MakeLibreOfficeFactory(options));
     RunSettings settings;
     settings.jobs = jobs;
@@ -392,7 +397,7 @@ struct BenchOptions
     fs::path folder;
     std::size_t workbooks = 48;
     std::size_t rounds = 5;
-    std::string contenders = "abcdef";
+    std::string contenders = "abcdefg";
 };
 
 BenchOptions parseOptions(int argc, char** argv)
@@ -553,6 +558,10 @@ int main(int argc, char** argv)
             add("c", "(c) reuse mode, 1 worker (--jobs 1)", count, [&](const fs::path& output) {
                 runProgram(planFor(workbooks, library, output), 1, root / "profiles-c");
             });
+        if (wanted('g'))
+            add("g", "(g) as (c), views shown for the save only", count, [&](const fs::path& output) {
+                runProgram(planFor(workbooks, library, output), 1, root / "profiles-g", false, false);
+            });
         if (wanted('d'))
             add("d", "(d) reuse mode, " + coresText + " workers (--jobs " + coresText + ")", count,
                 [&](const fs::path& output) {
@@ -614,8 +623,8 @@ int main(int argc, char** argv)
         std::printf("machine: %u processes side by side work %.1fx as fast as one when computing, %.1fx when faulting "
                     "pages in, %.1fx as warm clients (m1 against m%u)\n",
                     cores, computeSpeedUp, pageFaultSpeedUp, machine, cores);
-        std::printf("a/c=%s e/f=%s\n", ratioText(contenders, "a", "c").c_str(),
-                    ratioText(contenders, "e", "f").c_str());
+        std::printf("a/c=%s e/f=%s c/g=%s\n", ratioText(contenders, "a", "c").c_str(),
+                    ratioText(contenders, "e", "f").c_str(), ratioText(contenders, "c", "g").c_str());
         std::printf("ratios c/e=%s d/f=%s c/d=%s machine=%.2f b/d=%s cores=%u\n",
                     ratioText(contenders, "c", "e").c_str(), ratioText(contenders, "d", "f").c_str(),
                     ratioText(contenders, "c", "d").c_str(), machine, ratioText(contenders, "b", "d").c_str(), cores);

@@ -269,4 +269,12 @@ bool DeclaresProcedure(const std::string& source, const std::string& procedure)
     return false;
 }
 
+std::size_t PastStringLiteral(const std::string& line, std::size_t quote)
+{
+    const std::vector<Token> tokens = LexLine(line.substr(quote));
+    if (tokens.empty() || tokens.front().kind != TokenKind::String || !tokens.front().closed)
+        return std::string::npos;
+    return quote + tokens.front().end();
+}
+
 } // namespace zarododi

@@ -96,4 +96,8 @@ bool ShapesBlocks(const std::string& line);
 // True when the module source declares a Sub or Function of that name (letter case ignored).
 bool DeclaresProcedure(const std::string& source, const std::string& procedure);
 
+// The position just after the string literal whose opening quote is at `quote` (as the lexer reads it); npos when
+// the line does not close it.
+std::size_t PastStringLiteral(const std::string& line, std::size_t quote);
+
 } // namespace zarododi

@@ -4,6 +4,7 @@
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WindowsObjectsAdaptation.h"
+#include "automation/libreoffice/WorksheetFunctionErrors.h"
 #include "core/Error.h"
 #include "vba/SourceAdaptation.h"
 
@@ -60,6 +61,7 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
         if (SplitLines(prepared) != SplitLines(source))
             library.modules->replaceByName(ToOUString(module), css::uno::Any(ToOUString(prepared)));
     }
+    RouteWorksheetFunctionErrors(library);
     return notes;
 }
 

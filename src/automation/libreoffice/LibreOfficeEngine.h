@@ -34,6 +34,10 @@ struct LibreOfficeEngineOptions
     // How long the office may take to write a workbook (0: no bound); past it the office is ended and the
     // workbook fails. A run's own --timeout bounds the whole workbook besides.
     int storeSeconds = 600;
+    // Show the view of every workbook before a macro runs (OfficeInstance::showViewsForMacro), as the macro needs
+    // for ActiveCell, Selection, Range.End, Activate and Select to work as in Excel. Off, a view is shown only for
+    // a save; the benchmark turns it off to measure what the views cost.
+    bool viewsForMacros = true;
 };
 
 // A factory for "Excel.Application" backed by LibreOffice. The factory keeps what the options share

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <functional>
 
 namespace zarododi::lo {
 
@@ -154,10 +155,12 @@ std::string macroErrorText(const std::string& report)
     return description;
 }
 
-// Runs the procedure with the arguments and returns the trampoline's report.
+// Runs the procedure with the arguments and returns the trampoline's report. beforeMacro runs once the library is
+// known to compile, just before the macro (nothing runs, and the report is empty, when it does not compile).
 // With keepCaller the generated module stays in the library for the next call, and is only rewritten when that
 // call needs other text.
-std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Variant>& arguments, bool keepCaller)
+std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Variant>& arguments, bool keepCaller,
+                                 const std::function<void()>& beforeMacro)
 {
     // Trailing omitted arguments are left out; the others become blank positions of the call.
     std::size_t count = arguments.size();
@@ -232,6 +235,12 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
             script->invoke(ToSequence(with), outIndex, outValues) >>= report;
             return ToUtf8(report);
         };
+        // A library that does not compile must not meet a shown view: the office then goes down on the error.
+        if (invoke(ProbeFunction, {}).empty()) {
+            RemoveCallingModule(state);
+            return std::string();
+        }
+        beforeMacro();
         std::string report = invoke(TrampolineFunction, values);
         if (report.empty())
             report = invoke(ProbeFunction, {}); // answers only when the library compiles: the macro used End
@@ -330,7 +339,15 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
     bool saveAsked = false;
     const std::string report = guard([&] {
         OwnDocumentCommands own(target.document);
-        std::string answer = runThroughTrampoline(target, arguments, pool_->options().keepLibrary);
+        std::string answer;
+        try {
+            answer =
+                runThroughTrampoline(target, arguments, pool_->options().keepLibrary, [&] { showViewsForMacro(); });
+        } catch (...) {
+            endMacroViews();
+            throw;
+        }
+        endMacroViews();
         saveAsked = own.saveAsked();
         if (own.closeAsked()) {
             // Excel ends the macro at the close: an error raised by what ran after it does not count.

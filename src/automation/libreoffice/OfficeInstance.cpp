@@ -2,6 +2,7 @@
 
 #include "vba/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/DocumentView.h"
 #include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeReports.h"
@@ -281,6 +282,7 @@ void OfficeInstance::restoreAsLoaded(Workbook& w)
         guard([&] { closeDocument(w.document); });
         w.document = Document();
         w.reused = false;
+        w.viewShown = false;
         w.ranFrom = false;
         w.run = std::make_shared<LibraryRunState>();
         w.document = load(w.path, w.path);
@@ -333,6 +335,53 @@ std::vector<OfficeInstance::Document> OfficeInstance::desktopDocuments() const
             documents.push_back(document);
     }
     return documents;
+}
+
+namespace {
+
+// True when a module of the texts (module name -> text) declares a procedure.
+bool holdsProcedures(const std::map<std::string, std::string>& modules)
+{
+    for (const auto& [name, text] : modules)
+        if (!FindProcedures(EditorLines(text)).empty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void OfficeInstance::showViewsForMacro()
+{
+    if (!pool_->options().viewsForMacros)
+        return;
+    bool shown = false;
+    for (Workbook& w : workbooks_) {
+        if (w.viewShown)
+            continue;
+        guard([&] { ShowView(w.document); });
+        w.viewShown = shown = true;
+        // A shown view that draws a cell calling one of the workbook's own functions makes the office compile the
+        // workbook's code while the macro runs, and code that does not compile then fails the macro with an office
+        // error instead of the workbook being refused with its reason when it is saved. So the view of a workbook
+        // with procedures of its own (not a library whose macro runs: that one compiles) draws nothing until the
+        // macro has ended.
+        if (!w.run->prepared && holdsProcedures(w.loadedCode)) {
+            guard([&] { LockDrawing(w.document); });
+            w.drawingLocked = true;
+        }
+    }
+    if (shown)
+        guard([&] {
+            SettleShownViews(process_->context());
+            EnableVbaMode(workbooks_.back().document);
+        });
+}
+
+void OfficeInstance::endMacroViews()
+{
+    for (Workbook& w : workbooks_)
+        if (std::exchange(w.drawingLocked, false))
+            guard([&] { UnlockDrawing(w.document); });
 }
 
 void OfficeInstance::syncWorkbooks()

@@ -135,6 +135,8 @@ private:
         bool ranFrom = false;                          // a macro of it ran
         std::map<std::string, std::string> loadedCode; // its modules' text as the office loaded them
         bool propertiesSet = false;
+        bool viewShown = false;
+        bool drawingLocked = false; // its view draws nothing while a macro runs
     };
 
     void checkLive() const;
@@ -155,6 +157,12 @@ private:
     void restoreAsLoaded(Workbook& w);
     // The library to keep loaded for the next instance, among the open documents.
     std::optional<KeptLibrary> libraryToKeep(const std::vector<Document>& open);
+    // Shows the view of every open workbook that has none yet, before a macro runs, so that the macro finds in each
+    // one what Excel gives it: an active cell, a selection, Range.End, Activate and Select (DocumentView.h). The
+    // workbook opened last stays the active one. The one place that decides where a view is shown for a macro.
+    void showViewsForMacro();
+    // Lets the views draw again that showViewsForMacro kept from drawing while the macro ran.
+    void endMacroViews();
     // Brings the workbook list up to date after a macro: workbooks it closed leave the list, those it opened
     // join at the end.
     void syncWorkbooks();

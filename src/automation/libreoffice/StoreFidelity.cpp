@@ -1,18 +1,15 @@
 #include "automation/libreoffice/StoreFidelity.h"
 #include "automation/libreoffice/WorkbookStore.h"
 
+#include "automation/libreoffice/DocumentView.h"
 #include "automation/libreoffice/FormulaTruthValue.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookSheets.h"
 #include "core/Error.h"
 
-#include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
-#include <com/sun/star/frame/XController.hpp>
-#include <com/sun/star/frame/XFrame.hpp>
-#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/FormulaResult.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
@@ -34,16 +31,6 @@ using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
 namespace {
-
-void showView(const Reference<css::lang::XComponent>& document)
-{
-    Reference<css::frame::XModel> model(document, UNO_QUERY);
-    const Reference<css::frame::XController> controller = model.is() ? model->getCurrentController() : nullptr;
-    const Reference<css::frame::XFrame> frame = controller.is() ? controller->getFrame() : nullptr;
-    const Reference<css::awt::XWindow> window = frame.is() ? frame->getContainerWindow() : nullptr;
-    if (window.is())
-        window->setVisible(true);
-}
 
 // The cell's address as the office writes it, without "$": Sheet1.C1.
 std::string cellName(const Reference<css::table::XCell>& cell)
@@ -102,7 +89,7 @@ void PrepareForExcelStore(const Reference<css::lang::XComponent>& document, cons
 {
     if (filter == Excel97Filter)
         refreshFormulaResultTypes(document, workbookName);
-    showView(document); // last: a shown view would repaint for every formula entered
+    ShowView(document); // last: a shown view would repaint for every formula entered
 }
 
 } // namespace zarododi::lo

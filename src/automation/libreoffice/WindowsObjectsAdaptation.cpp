@@ -51,15 +51,6 @@ std::set<std::string> dictionaryNames(const std::vector<std::string>& lines)
     return names;
 }
 
-// The position just after the string literal whose opening quote is at `quote`; npos when the line does not close it.
-std::size_t pastStringLiteral(const std::string& code, std::size_t quote)
-{
-    const std::vector<Token> tokens = LexLine(code.substr(quote));
-    if (tokens.empty() || tokens.front().kind != TokenKind::String || !tokens.front().closed)
-        return std::string::npos;
-    return quote + tokens.front().end();
-}
-
 // The position of the parenthesis that closes the one at `open`, outside string literals; npos when none.
 std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& severalArguments)
 {
@@ -68,7 +59,7 @@ std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& 
     for (std::size_t i = open; i < code.size(); ++i) {
         const char c = code[i];
         if (c == '"') {
-            i = pastStringLiteral(code, i);
+            i = PastStringLiteral(code, i);
             if (i == std::string::npos)
                 return std::string::npos;
             --i;
@@ -151,7 +142,7 @@ std::vector<std::pair<std::size_t, std::size_t>> statementParts(const std::strin
     for (std::size_t i = 0; i < code.size();) {
         const char c = code[i];
         if (c == '"') {
-            i = pastStringLiteral(code, i);
+            i = PastStringLiteral(code, i);
             if (i == std::string::npos)
                 break;
             continue;
