@@ -7,6 +7,9 @@
 ZARODODI_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libreoffice-calc-nogui libreoffice-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev parallel python3-openpyxl python3-xlrd python3-olefile)
 
+# The packages of tools/fuzz: clang with libFuzzer and the sanitizers' runtimes.
+ZARODODI_FUZZ_PACKAGES=(clang libclang-rt-dev cmake make zlib1g-dev)
+
 # A package counts as present when it, or the full office package it stands for, is installed.
 zarododi_installed()
 {

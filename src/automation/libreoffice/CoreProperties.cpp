@@ -59,12 +59,16 @@ std::optional<std::string> dublinCorePrefix(const XmlTag& root)
     return std::nullopt;
 }
 
-// "dc", unless the root uses that prefix for something else.
-std::string freePrefix(const XmlTag& root)
+// "dc", unless the root or one of its children uses that prefix already: declaring it on the root would give an
+// element that names it without declaring it the Dublin Core namespace, and make it a property.
+std::string freePrefix(const XmlOutline& outline)
 {
+    const XmlTag& root = outline.root.start;
     for (int n = 0;; ++n) {
         const std::string prefix = n == 0 ? "dc" : "dc" + std::to_string(n);
-        if (!XmlNamespaceDeclared(root, prefix) && XmlPrefix(root.name) != prefix)
+        const bool childUses = std::any_of(outline.children.begin(), outline.children.end(),
+                                           [&](const XmlElement& child) { return XmlPrefix(child.start.name) == prefix; });
+        if (!XmlNamespaceDeclared(root, prefix) && XmlPrefix(root.name) != prefix && !childUses)
             return prefix;
     }
 }
@@ -119,7 +123,7 @@ std::string WithCoreProperties(const std::string& xml, const DocumentPropertyVal
         return out;
 
     const auto declared = dublinCorePrefix(root);
-    const std::string prefix = declared ? *declared : freePrefix(root);
+    const std::string prefix = declared ? *declared : freePrefix(outline);
     std::string added;
     for (const CoreProperty* property : missing) {
         const std::string name = prefix.empty() ? property->element : prefix + ":" + property->element;
