@@ -59,9 +59,9 @@ const std::string& scratchFile()
 {
     static const struct Scratch
     {
-        std::string path = (std::filesystem::temp_directory_path() /
-                            ("zarododi-fuzz-" + std::to_string(::getpid()) + ".txt"))
-                               .string();
+        std::string path =
+            (std::filesystem::temp_directory_path() / ("zarododi-fuzz-" + std::to_string(::getpid()) + ".txt"))
+                .string();
         ~Scratch()
         {
             std::error_code ignored;
@@ -79,8 +79,13 @@ void writeScratch(const std::string& bytes)
 }
 
 // Streams that workbooks and VBA projects hold, looked up in every compound file.
-const char* const KnownStreams[] = {"Workbook", "\005SummaryInformation", "_VBA_PROJECT_CUR/PROJECT",
-                                    "_VBA_PROJECT_CUR/VBA/dir", "_VBA_PROJECT_CUR/VBA/Module1", "VBA/dir", "PROJECT"};
+const char* const KnownStreams[] = {"Workbook",
+                                    "\005SummaryInformation",
+                                    "_VBA_PROJECT_CUR/PROJECT",
+                                    "_VBA_PROJECT_CUR/VBA/dir",
+                                    "_VBA_PROJECT_CUR/VBA/Module1",
+                                    "VBA/dir",
+                                    "PROJECT"};
 
 void compoundFile(const std::string& bytes)
 {

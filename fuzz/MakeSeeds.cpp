@@ -79,7 +79,8 @@ int main(int argc, char** argv)
         handMade.modules.push_back({path.stem().string(), text, path.extension() == ".bas"});
     }
     seed("conditional-compilation", "directives.bas",
-         "DEBUG = 1\n#Const Inner = DEBUG + 1\n#If Win64 And Inner > 1 Then\nA\n#ElseIf Mac Then\nB\n#Else\nC\n#End If\n");
+         "DEBUG = 1\n#Const Inner = DEBUG + 1\n#If Win64 And Inner > 1 Then\nA\n#ElseIf Mac Then\nB\n#Else\nC\n#End "
+         "If\n");
     seed("code-page-text", "japanese.txt", std::string("\x03\0", 2) + "\x82\xa0\x82\xa2\x82\xa4 Sub X()");
 
     // The hand-made project in a compound file, and in a zip workbook of examples/ as xl/vbaProject.bin.
@@ -104,9 +105,8 @@ int main(int argc, char** argv)
             seed("core-properties", path.filename().string(), *core);
         // The project file of an .xlsm holds the project at its top: the hand-made one moved up.
         const lo::CompoundFile handMadeFile(xls);
-        const std::string projectBin =
-            lo::CompoundFile(test::HandMadeCompoundFile({{"Placeholder", "x"}}))
-                .withStorageFrom("", handMadeFile, "_VBA_PROJECT_CUR");
+        const std::string projectBin = lo::CompoundFile(test::HandMadeCompoundFile({{"Placeholder", "x"}}))
+                                           .withStorageFrom("", handMadeFile, "_VBA_PROJECT_CUR");
         const std::string xlsm = zip.withMembers({}, {{"xl/vbaProject.bin", projectBin}});
         seed("zip-archive", path.stem().string() + ".xlsm", xlsm);
         seed("vba-project", path.stem().string() + ".xlsm", xlsm);
@@ -118,17 +118,32 @@ int main(int argc, char** argv)
 
     // Settings, lists, parameter strings and reports.
     seed("ini-file", "demo.zez", "General\nMacro\nAddTotals\n" + contentOf(project / "examples/demo.zez"));
-    seed("ini-file", "options.dat", "Options\nWorkers\n4\n\xEF\xBB\xBF[Options]\r\nWorkers = $10\r\n; note\r\n[Window]\r\nX=1\r\n");
+    seed("ini-file", "options.dat",
+         "Options\nWorkers\n4\n\xEF\xBB\xBF[Options]\r\nWorkers = $10\r\n; note\r\n[Window]\r\nX=1\r\n");
     seed("list-file", "history.lst", "Grand total\r\n\"quoted\",2\r\nlast\n");
     for (const char* parameters : {"Grand total", "\"a,b\",1,2.5e3,,-7", "\"say \"\"hi\"\"\", 0x10, .5, 1e400"})
         seed("parameter-string", "p" + std::to_string(written), parameters);
 
-    ReportRunRecord run{"2026-12-17T17:49:58Z", "RozirUzez.izi", "AddTotals", "Grand total, 2", "examples/workbooks",
-                        "out/demo", true, true, true, false, "2/4"};
-    ReportWorkbookRecord done{"2026-12-17T17:50:01Z", "a.xlsx", "out/a.xlsx", WorkbookStatus::Done, "", 1.25,
+    ReportRunRecord run{"2026-12-17T17:49:58Z",
+                        "RozirUzez.izi",
+                        "AddTotals",
+                        "Grand total, 2",
+                        "examples/workbooks",
+                        "out/demo",
+                        true,
+                        true,
+                        true,
+                        false,
+                        "2/4"};
+    ReportWorkbookRecord done{"2026-12-17T17:50:01Z",
+                              "a.xlsx",
+                              "out/a.xlsx",
+                              WorkbookStatus::Done,
+                              "",
+                              1.25,
                               TargetStamp{1234, "2026-12-17T17:50:01.123456789Z"}};
-    ReportWorkbookRecord failed{"2026-12-17T17:50:02Z", "b,\"c\".xls", "out/b.xls", WorkbookStatus::Failed,
-                                "Line 3:\nbad \"thing\"", 0.5, std::nullopt};
+    ReportWorkbookRecord failed{"2026-12-17T17:50:02Z",   "b,\"c\".xls", "out/b.xls", WorkbookStatus::Failed,
+                                "Line 3:\nbad \"thing\"", 0.5,           std::nullopt};
     for (const ReportFormat format : {ReportFormat::Csv, ReportFormat::JsonLines}) {
         std::string text = format == ReportFormat::Csv ? CsvHeaderLine() : std::string();
         text += FormatRecord(format, run) + FormatRecord(format, done) + FormatRecord(format, failed);

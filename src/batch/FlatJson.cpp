@@ -20,9 +20,10 @@ std::size_t utf8SequenceAt(const std::string& text, std::size_t i)
     const unsigned char lead = byte(i);
     if (lead < 0x80)
         return 1;
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                        : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                                         : 0;
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
     if (length == 0 || i + length > text.size())
         return 0;
     for (std::size_t k = 1; k < length; ++k)
@@ -112,8 +113,8 @@ std::map<std::string, std::string> ReadFlatJsonObject(const std::string& text)
     nlohmann::json object;
     try {
         object = nlohmann::json::parse(standIns ? withStandIns(text) : text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." without its tag.
+    } catch (const nlohmann::json::exception& e) { // not JSON, or a number beyond any the parser holds
+        // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." without the tag.
         const std::string what = e.what();
         const auto tagEnd = what.find("] ");
         throw Error(tagEnd == std::string::npos ? what : what.substr(tagEnd + 2));

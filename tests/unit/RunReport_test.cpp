@@ -118,9 +118,10 @@ TEST(ReportRecords, EveryRecordReadsBackAsWritten)
 // in for such bytes while reading (in a line without such bytes), is written and read back byte for byte.
 TEST(ReportRecords, OldJsonLinesAndNamesThatAreNoUtf8ReadBack)
 {
-    const std::string written = "{\"record\":\"workbook\",\"time\":\"t\",\"source\":\"/in/caf\xE9.xls\","
-                                "\"target\":\"/out/\xFF\xC3\",\"status\":\"failed\",\"message\":\"a\\u0008b\\u000cc\\u001f\","
-                                "\"seconds\": 1.250 , \"size\":null}\n";
+    const std::string written =
+        "{\"record\":\"workbook\",\"time\":\"t\",\"source\":\"/in/caf\xE9.xls\","
+        "\"target\":\"/out/\xFF\xC3\",\"status\":\"failed\",\"message\":\"a\\u0008b\\u000cc\\u001f\","
+        "\"seconds\": 1.250 , \"size\":null}\n";
     const ParsedReport parsed = ParseReport(ReportFormat::JsonLines, written);
     ASSERT_EQ(parsed.workbooks.size(), 1u);
     EXPECT_EQ(parsed.workbooks[0].source, "/in/caf\xE9.xls");

@@ -53,7 +53,8 @@ std::optional<std::string> dublinCorePrefix(const XmlTag& root)
             continue;
         if (name == "xmlns")
             return std::string();
-        if (name.rfind("xmlns:", 0) == 0)
+        // "xmlns:a:b" declares no prefix (a prefix holds no colon): elements named "a:b:title" are none of ours.
+        if (name.rfind("xmlns:", 0) == 0 && name.find(':', 6) == std::string::npos)
             return name.substr(6);
     }
     return std::nullopt;
@@ -65,9 +66,10 @@ std::string freePrefix(const XmlOutline& outline)
 {
     const XmlTag& root = outline.root.start;
     for (int n = 0;; ++n) {
-        const std::string prefix = n == 0 ? "dc" : "dc" + std::to_string(n);
-        const bool childUses = std::any_of(outline.children.begin(), outline.children.end(),
-                                           [&](const XmlElement& child) { return XmlPrefix(child.start.name) == prefix; });
+        std::string prefix = n == 0 ? "dc" : "dc" + std::to_string(n);
+        const bool childUses =
+            std::any_of(outline.children.begin(), outline.children.end(),
+                        [&](const XmlElement& child) { return XmlPrefix(child.start.name) == prefix; });
         if (!XmlNamespaceDeclared(root, prefix) && XmlPrefix(root.name) != prefix && !childUses)
             return prefix;
     }

@@ -33,9 +33,7 @@ public:
         *asked_ = true;
     }
     void SAL_CALL addStatusListener(const Reference<css::frame::XStatusListener>&, const css::util::URL&) override {}
-    void SAL_CALL removeStatusListener(const Reference<css::frame::XStatusListener>&, const css::util::URL&) override
-    {
-    }
+    void SAL_CALL removeStatusListener(const Reference<css::frame::XStatusListener>&, const css::util::URL&) override {}
 
 private:
     std::shared_ptr<std::atomic<bool>> asked_;
@@ -56,8 +54,8 @@ public:
         return slave.is() ? slave->queryDispatch(url, target, flags) : Reference<css::frame::XDispatch>();
     }
 
-    Sequence<Reference<css::frame::XDispatch>> SAL_CALL
-    queryDispatches(const Sequence<css::frame::DispatchDescriptor>& requests) override
+    Sequence<Reference<css::frame::XDispatch>>
+        SAL_CALL queryDispatches(const Sequence<css::frame::DispatchDescriptor>& requests) override
     {
         Sequence<Reference<css::frame::XDispatch>> answers(requests.getLength());
         auto* answer = answers.getArray();
