@@ -3,6 +3,7 @@
 #include "automation/libreoffice/XmlMarkup.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace zarododi::lo {
 
@@ -45,6 +46,16 @@ std::string textOf(const std::string& xml, const XmlElement& element)
     return XmlTextBetween(xml, element.contentBegin, element.contentEnd);
 }
 
+// True when the text can be a prefix: it holds no colon, and begins as a name begins (an element "<?x:title>" or
+// "<!x:title>" would be no element at all).
+bool isPrefix(const std::string& text)
+{
+    if (text.empty() || text.find(':') != std::string::npos)
+        return false;
+    const auto first = static_cast<unsigned char>(text[0]);
+    return std::isalpha(first) || first == '_' || first >= 0x80;
+}
+
 // The prefix the root binds the Dublin Core namespace to (empty: the default namespace), or nothing.
 std::optional<std::string> dublinCorePrefix(const XmlTag& root)
 {
@@ -53,8 +64,7 @@ std::optional<std::string> dublinCorePrefix(const XmlTag& root)
             continue;
         if (name == "xmlns")
             return std::string();
-        // "xmlns:a:b" declares no prefix (a prefix holds no colon): elements named "a:b:title" are none of ours.
-        if (name.rfind("xmlns:", 0) == 0 && name.find(':', 6) == std::string::npos)
+        if (name.rfind("xmlns:", 0) == 0 && isPrefix(name.substr(6)))
             return name.substr(6);
     }
     return std::nullopt;
