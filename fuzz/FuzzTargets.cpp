@@ -339,8 +339,13 @@ void coreProperties(const std::string& bytes)
         return;
     }
     const lo::DocumentPropertyValues values = plainValues(bytes);
-    expect(lo::ReadCoreProperties(lo::WithCoreProperties(bytes, values)) == values,
-           "the properties written do not read back");
+    std::string written;
+    try {
+        written = lo::WithCoreProperties(bytes, values);
+    } catch (const lo::VbaFormatError&) {
+        return; // markup the reader did not need to look at is damaged (a second title, say)
+    }
+    expect(lo::ReadCoreProperties(written) == values, "the properties written do not read back");
 }
 
 } // namespace

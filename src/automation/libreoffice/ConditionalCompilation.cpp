@@ -432,7 +432,8 @@ private:
             const std::int64_t b = toInteger(multiplicative());
             if (b == 0)
                 throw ExpressionError{"division by zero"};
-            left = Value::Number(static_cast<double>(toInteger(left) / b));
+            // VBA's backslash operator divides whole numbers, the result a whole number too.
+            left = Value::Number(static_cast<double>(toInteger(left) / b)); // NOLINT(bugprone-integer-division)
         }
         return left;
     }

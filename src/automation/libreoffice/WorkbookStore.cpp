@@ -83,7 +83,7 @@ bool NoSpaceLeftIn(const std::string& folder)
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
         return errno == ENOSPC;
-    const std::string block(64 * 1024, '\0');
+    const std::string block(std::size_t(64) * 1024, '\0');
     const bool full = ::write(fd, block.data(), block.size()) < static_cast<ssize_t>(block.size()) || ::fsync(fd) != 0;
     ::close(fd);
     ::unlink(probe.c_str());
