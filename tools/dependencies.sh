@@ -3,9 +3,15 @@
 
 # parallel: GNU parallel, with which a test runs the shares of one job as the README's recipe does.
 # python3-openpyxl, python3-xlrd: independent readers of stored workbooks, for tests and the fidelity benchmark.
+# clang-format: ./test checks the layout of the C++ files (tools/format-check).
+# nlohmann-json3-dev: reads and writes the JSON Lines run reports (also for the Windows cross build).
 # python3-olefile: opens the VBA projects the fidelity benchmark compares (and its tests).
 ZARODODI_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libreoffice-calc-nogui libreoffice-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev parallel python3-openpyxl python3-xlrd python3-olefile)
+    qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev nlohmann-json3-dev clang-format parallel python3-openpyxl
+    python3-xlrd python3-olefile)
+
+# The packages of tools/fuzz: clang with libFuzzer and the sanitizers' runtimes.
+ZARODODI_FUZZ_PACKAGES=(clang libclang-rt-dev cmake make zlib1g-dev)
 
 # A package counts as present when it, or the full office package it stands for, is installed.
 zarododi_installed()
@@ -18,7 +24,7 @@ zarododi_installed()
 }
 
 # The packages of the Windows cross build and of its tests under Wine: ./test and tools/cross-build-windows.
-ZARODODI_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest wine64)
+ZARODODI_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest wine64 nlohmann-json3-dev)
 
 # Installs the missing ones of the packages named.
 ensure_packages()

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -37,10 +38,11 @@ std::string flag(bool value)
     return value ? "1" : "0";
 }
 
+// Three decimals, however long the whole part (a report read back may hold any finite number of seconds).
 std::string secondsText(double seconds)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
+    std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.3f", seconds)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(std::snprintf(text.data(), text.size(), "%.3f", seconds)));
     return text;
 }
 
@@ -130,7 +132,8 @@ template <typename Number> Number number(const FieldMap& fields, const char* nam
         try {
             std::size_t used = 0;
             value = static_cast<Number>(std::stod(text, &used));
-            if (used != text.size())
+            // An infinity or "nan" would be written back as text that is no JSON number.
+            if (used != text.size() || !std::isfinite(value))
                 notARecord(line, std::string("bad ") + name);
         } catch (const std::logic_error&) {
             notARecord(line, std::string("bad ") + name);

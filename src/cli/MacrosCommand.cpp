@@ -1,10 +1,10 @@
 #include "cli/Commands.h"
 
-#include "vba/VbaSourceText.h"
 #include "cli/LibraryArgument.h"
 #include "core/ValidationError.h"
 #include "engine/EngineScope.h"
 #include "libraries/LibraryWorkbook.h"
+#include "vba/VbaSourceText.h"
 
 namespace zarododi::cli {
 

@@ -9,6 +9,7 @@
 #include "cli/StopSignals.h"
 #include "core/PathRules.h"
 #include "core/ValidationError.h"
+#include "core/WholeFile.h"
 #include "engine/EngineScope.h"
 #include "engine/EngineSettings.h"
 #include "job/ExecutionChoices.h"
@@ -18,7 +19,6 @@
 #include "job/RunMessages.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"
-#include "core/WholeFile.h"
 
 #include <algorithm>
 #include <chrono>

@@ -41,7 +41,8 @@ EngineScope::EngineScope(const EngineSettings& settings)
     switch (*engine) {
     case EngineKind::LibreOffice:
 #ifdef ZARODODI_WITH_LIBREOFFICE
-        installed_ = std::make_unique<ScopedAutomationFactory>(lo::MakeLibreOfficeFactory(LibreOfficeOptionsFor(settings)));
+        installed_ =
+            std::make_unique<ScopedAutomationFactory>(lo::MakeLibreOfficeFactory(LibreOfficeOptionsFor(settings)));
 #endif
         break;
     case EngineKind::Excel:

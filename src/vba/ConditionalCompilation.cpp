@@ -263,6 +263,22 @@ public:
 private:
     static constexpr const char* logical[] = {"Imp", "Eqv", "Xor", "Or", "And"};
 
+    // One level of parentheses or of a unary operator while it is evaluated; beyond a depth no module needs, the
+    // expression is refused before the evaluation runs out of stack.
+    struct Nesting
+    {
+        static constexpr int Limit = 200;
+        int& depth;
+        explicit Nesting(int& d) : depth(d)
+        {
+            if (++depth > Limit)
+                throw ExpressionError{"it is nested too deeply"};
+        }
+        ~Nesting() { --depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
+
     Value binaryLevel(std::size_t level)
     {
         if (level == std::size(logical))
@@ -293,6 +309,7 @@ private:
     {
         if (atKeyword("Not")) {
             advance();
+            const Nesting nested(depth_);
             return Value::Number(static_cast<double>(~toInteger(notLevel())));
         }
         return comparison();
@@ -392,7 +409,8 @@ private:
             const std::int64_t b = toInteger(multiplicative());
             if (b == 0)
                 throw ExpressionError{"division by zero"};
-            left = Value::Number(static_cast<double>(toInteger(left) / b));
+            // VBA's backslash operator divides whole numbers, the result a whole number too.
+            left = Value::Number(static_cast<double>(toInteger(left) / b)); // NOLINT(bugprone-integer-division)
         }
         return left;
     }
@@ -415,10 +433,12 @@ private:
     {
         if (atOperator("-")) {
             advance();
+            const Nesting nested(depth_);
             return Value::Number(-toNumber(negation()));
         }
         if (atOperator("+")) {
             advance();
+            const Nesting nested(depth_);
             return Value::Number(toNumber(negation()));
         }
         return power();
@@ -461,6 +481,7 @@ private:
         case ExpressionToken::Kind::Operator:
             if (token.text == "(") {
                 advance();
+                const Nesting nested(depth_);
                 Value inner = expression();
                 if (!atOperator(")"))
                     throw ExpressionError{"a ')' is missing"};
@@ -474,6 +495,7 @@ private:
         throw ExpressionError{"an operand is missing"};
     }
 
+    int depth_ = 0;
     const std::vector<ExpressionToken>& tokens_;
     const Names& names_;
     std::size_t pos_ = 0;

@@ -1,6 +1,6 @@
-#include "vba/VbaSourceText.h"
-#include "vba/ConditionalCompilation.h"
 #include "core/Error.h"
+#include "vba/ConditionalCompilation.h"
+#include "vba/VbaSourceText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "automation/ExcelCalls.h"
 #include "automation/MacroNames.h"
-#include "vba/VbaSourceText.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/VbaSourceText.h"
 
 #include <utility>
 

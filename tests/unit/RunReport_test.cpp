@@ -113,6 +113,32 @@ TEST(ReportRecords, EveryRecordReadsBackAsWritten)
     }
 }
 
+// Lines as earlier versions wrote them (control characters as \u escapes, bytes of file names that are no UTF-8 as
+// they are, spaces between members) read as they did; a name that is no UTF-8, or holds the characters that stand
+// in for such bytes while reading (in a line without such bytes), is written and read back byte for byte.
+TEST(ReportRecords, OldJsonLinesAndNamesThatAreNoUtf8ReadBack)
+{
+    const std::string written =
+        "{\"record\":\"workbook\",\"time\":\"t\",\"source\":\"/in/caf\xE9.xls\","
+        "\"target\":\"/out/\xFF\xC3\",\"status\":\"failed\",\"message\":\"a\\u0008b\\u000cc\\u001f\","
+        "\"seconds\": 1.250 , \"size\":null}\n";
+    const ParsedReport parsed = ParseReport(ReportFormat::JsonLines, written);
+    ASSERT_EQ(parsed.workbooks.size(), 1u);
+    EXPECT_EQ(parsed.workbooks[0].source, "/in/caf\xE9.xls");
+    EXPECT_EQ(parsed.workbooks[0].target, "/out/\xFF\xC3");
+    EXPECT_EQ(parsed.workbooks[0].message, "a\bb\fc\x1f");
+    EXPECT_EQ(parsed.workbooks[0].seconds, 1.25);
+    EXPECT_FALSE(parsed.workbooks[0].result);
+
+    for (const std::string name : {"/in/caf\xE9.xls", "/in/\xF4\x8F\xBF\xBF.xls", "\xC3\xA9 \xED\xA0\x80 \xE2\x82"}) {
+        ReportWorkbookRecord record = sampleWorkbook("x.xls", WorkbookStatus::Done);
+        record.source = name;
+        const ParsedReport back = ParseReport(ReportFormat::JsonLines, FormatRecord(ReportFormat::JsonLines, record));
+        ASSERT_EQ(back.workbooks.size(), 1u);
+        EXPECT_EQ(back.workbooks[0], record);
+    }
+}
+
 TEST(ReportRecords, ConcatenatedReportsAndALastLineCutShortRead)
 {
     for (auto format : {ReportFormat::Csv, ReportFormat::JsonLines}) {

@@ -1,8 +1,8 @@
 #include "FakeExcel.h"
 
 #include "automation/AutomationFactory.h"
-#include "vba/VbaSourceText.h"
 #include "core/Error.h"
+#include "vba/VbaSourceText.h"
 
 #include <memory>
 #include <sstream>

@@ -189,6 +189,21 @@ CompoundFile::CompoundFile(std::string bytes) : bytes_(std::move(bytes))
     }
     if (entries_.empty() || entries_[0].type != RootEntry)
         throw VbaFormatError("its compound file directory is damaged");
+    // Each entry belongs to one storage at most: in a tree that shares an entry between storages (or leads back to
+    // one), rebuilding one storage's tree on a write would cut the other's off.
+    std::vector<bool> placed(entries_.size(), false);
+    placed[0] = true;
+    for (std::vector<std::uint32_t> storages{0}; !storages.empty();) {
+        const std::uint32_t storage = storages.back();
+        storages.pop_back();
+        for (const std::uint32_t child : childrenOf(storage)) {
+            if (placed[child])
+                throw VbaFormatError("its compound file directory is damaged");
+            placed[child] = true;
+            if (entries_[child].type == StorageEntry)
+                storages.push_back(child);
+        }
+    }
     if (firstMiniFat != EndOfChain && firstMiniFat != NoEntry) {
         const std::string table = readChain(firstMiniFat, std::nullopt);
         for (std::size_t i = 0; i + 4 <= table.size(); i += 4)

@@ -3,6 +3,7 @@
 #include "automation/libreoffice/XmlMarkup.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace zarododi::lo {
 
@@ -45,6 +46,16 @@ std::string textOf(const std::string& xml, const XmlElement& element)
     return XmlTextBetween(xml, element.contentBegin, element.contentEnd);
 }
 
+// True when the text can be a prefix: it holds no colon, and begins as a name begins (an element "<?x:title>" or
+// "<!x:title>" would be no element at all).
+bool isPrefix(const std::string& text)
+{
+    if (text.empty() || text.find(':') != std::string::npos)
+        return false;
+    const auto first = static_cast<unsigned char>(text[0]);
+    return std::isalpha(first) || first == '_' || first >= 0x80;
+}
+
 // The prefix the root binds the Dublin Core namespace to (empty: the default namespace), or nothing.
 std::optional<std::string> dublinCorePrefix(const XmlTag& root)
 {
@@ -53,18 +64,23 @@ std::optional<std::string> dublinCorePrefix(const XmlTag& root)
             continue;
         if (name == "xmlns")
             return std::string();
-        if (name.rfind("xmlns:", 0) == 0)
+        if (name.rfind("xmlns:", 0) == 0 && isPrefix(name.substr(6)))
             return name.substr(6);
     }
     return std::nullopt;
 }
 
-// "dc", unless the root uses that prefix for something else.
-std::string freePrefix(const XmlTag& root)
+// "dc", unless the root or one of its children uses that prefix already: declaring it on the root would give an
+// element that names it without declaring it the Dublin Core namespace, and make it a property.
+std::string freePrefix(const XmlOutline& outline)
 {
+    const XmlTag& root = outline.root.start;
     for (int n = 0;; ++n) {
-        const std::string prefix = n == 0 ? "dc" : "dc" + std::to_string(n);
-        if (!XmlNamespaceDeclared(root, prefix) && XmlPrefix(root.name) != prefix)
+        std::string prefix = n == 0 ? "dc" : "dc" + std::to_string(n);
+        const bool childUses =
+            std::any_of(outline.children.begin(), outline.children.end(),
+                        [&](const XmlElement& child) { return XmlPrefix(child.start.name) == prefix; });
+        if (!XmlNamespaceDeclared(root, prefix) && XmlPrefix(root.name) != prefix && !childUses)
             return prefix;
     }
 }
@@ -119,7 +135,7 @@ std::string WithCoreProperties(const std::string& xml, const DocumentPropertyVal
         return out;
 
     const auto declared = dublinCorePrefix(root);
-    const std::string prefix = declared ? *declared : freePrefix(root);
+    const std::string prefix = declared ? *declared : freePrefix(outline);
     std::string added;
     for (const CoreProperty* property : missing) {
         const std::string name = prefix.empty() ? property->element : prefix + ":" + property->element;

@@ -1,8 +1,8 @@
 #include "automation/libreoffice/DocumentBasic.h"
 #include "core/PathRules.h"
 
-#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "vba/VbaSourceText.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/script/ModuleInfo.hpp>

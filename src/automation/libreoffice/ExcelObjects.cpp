@@ -3,7 +3,6 @@
 
 #include "automation/CompileResults.h"
 #include "automation/ExcelCalls.h"
-#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/DocumentPropertiesFile.h"
@@ -19,6 +18,7 @@
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 #include "core/WholeFile.h"
+#include "vba/VbaSourceText.h"
 
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>

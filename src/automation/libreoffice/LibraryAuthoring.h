@@ -25,8 +25,8 @@ struct VbaModuleSource
 };
 
 // A module as the VBA editor exports it: a .cls file is a class module, any other (.bas) a standard module;
-// the module is named by its "Attribute VB_Name" line, as Excel names it, or else by the file's base name; the "Attribute ..." lines and a class header are dropped.
-// Raises Error when the file cannot be read.
+// the module is named by its "Attribute VB_Name" line, as Excel names it, or else by the file's base name; the
+// "Attribute ..." lines and a class header are dropped. Raises Error when the file cannot be read.
 VbaModuleSource ReadModuleFile(const std::string& path);
 
 // The module code of an exported module text (see ReadModuleFile), line breaks made LF.

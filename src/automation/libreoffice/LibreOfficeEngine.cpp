@@ -1,11 +1,11 @@
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "core/PathRules.h"
 
-#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/EngineFactory.h"
 #include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/ExitCleanup.h"
 #include "core/Error.h"
+#include "vba/VbaSourceText.h"
 
 #include <mutex>
 

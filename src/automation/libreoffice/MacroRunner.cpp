@@ -3,7 +3,6 @@
 // their number and description. Only validated identifiers are written into its source; argument values
 // travel as invoke arguments.
 #include "automation/MacroNames.h"
-#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/KeptLibrary.h"
@@ -15,6 +14,7 @@
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/VbaProjectFile.h"
 #include "core/PathRules.h"
+#include "vba/VbaSourceText.h"
 
 #include <com/sun/star/script/ModuleInfo.hpp>
 #include <com/sun/star/script/ModuleType.hpp>

@@ -1,6 +1,5 @@
 #include "automation/libreoffice/OfficeInstance.h"
 
-#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/DocumentView.h"
 #include "automation/libreoffice/ExitCleanup.h"
@@ -10,6 +9,7 @@
 #include "automation/libreoffice/WorkbookKind.h"
 #include "core/PathRules.h"
 #include "core/WholeFile.h"
+#include "vba/VbaSourceText.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>

@@ -1,5 +1,4 @@
 #include "automation/libreoffice/VbaProjectFile.h"
-#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/CodePageText.h"
 #include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/LittleEndian.h"
@@ -8,6 +7,7 @@
 #include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/VbaSourceText.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,9 +1,9 @@
 // VBE, VBProject, VBComponents, VBComponent and CodeModule over the VBA project of the active workbook.
-#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "core/PathRules.h"
+#include "vba/VbaSourceText.h"
 
 #include <algorithm>
 

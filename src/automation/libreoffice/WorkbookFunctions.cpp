@@ -1,11 +1,11 @@
 #include "automation/libreoffice/WorkbookFunctions.h"
 
-#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/CellName.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WorkbookSheets.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/VbaSourceText.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNamed.hpp>

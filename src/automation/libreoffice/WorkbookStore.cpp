@@ -1,7 +1,6 @@
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 
-#include "vba/VbaSourceText.h"
 #include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/OfficeReports.h"
 #include "automation/libreoffice/SaveLeftovers.h"
@@ -10,6 +9,7 @@
 #include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
 #include "core/WholeFile.h"
+#include "vba/VbaSourceText.h"
 
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -83,7 +83,7 @@ bool NoSpaceLeftIn(const std::string& folder)
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
         return errno == ENOSPC;
-    const std::string block(64 * 1024, '\0');
+    const std::string block(std::size_t(64) * 1024, '\0');
     const bool full = ::write(fd, block.data(), block.size()) < static_cast<ssize_t>(block.size()) || ::fsync(fd) != 0;
     ::close(fd);
     ::unlink(probe.c_str());

@@ -2,6 +2,7 @@
 #include "automation/libreoffice/CodePageText.h"
 #include "automation/libreoffice/VbaFormatError.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -141,6 +142,9 @@ XmlTag readStartTag(const std::string& xml, std::size_t at)
         p = skipSpaces(xml, p);
         if (name.empty() || !startsAt(xml, p, "="))
             notWellFormed(p);
+        // An attribute given twice (two bindings of one prefix, say) leaves its meaning open.
+        if (std::any_of(tag.attributes.begin(), tag.attributes.end(), [&](const auto& a) { return a.first == name; }))
+            notWellFormed(nameBegin);
         p = skipSpaces(xml, p + 1);
         if (p >= xml.size() || (xml[p] != '"' && xml[p] != '\''))
             notWellFormed(p);

@@ -183,9 +183,11 @@ std::string ZipArchive::withMember(const std::string& name, const std::string& c
 std::string ZipArchive::withMembers(const std::map<std::string, std::string>& replaced,
                                     const std::vector<std::pair<std::string, std::string>>& added) const
 {
-    for (const auto& [name, content] : replaced)
+    for (const auto& replacement : replaced) {
+        const std::string& name = replacement.first;
         if (std::none_of(members_.begin(), members_.end(), [&](const Member& m) { return m.name == name; }))
             throw VbaFormatError("it has no zip member " + name);
+    }
     for (std::size_t i = 0; i < added.size(); ++i) {
         const std::string& name = added[i].first;
         const auto sameName = [&](const auto& other) { return other.first == name; };
