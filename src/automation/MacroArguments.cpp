@@ -156,7 +156,7 @@ std::vector<std::string> splitArguments(const std::string& parameters, std::size
 
 } // namespace
 
-int ParseMacroArguments(std::string parameters, MacroArgumentArray& arguments)
+int ParseMacroArguments(const std::string& parameters, MacroArgumentArray& arguments)
 {
     std::vector<std::string> tokens = splitArguments(parameters, MaxMacroArguments);
     for (std::size_t i = 0; i < tokens.size(); ++i) {

@@ -12,7 +12,7 @@ using MacroArgumentArray = std::array<Variant, MaxMacroArguments>;
 
 // Parses a parameter string into the caller's argument slots (all empty before the call) and returns the
 // count, 1 to 10; arguments past the tenth are left out (CheckMacroArgumentCount refuses them before a run).
-int ParseMacroArguments(std::string parameters, MacroArgumentArray& arguments);
+int ParseMacroArguments(const std::string& parameters, MacroArgumentArray& arguments);
 
 // The number of arguments the parameter string holds, also past MaxMacroArguments.
 std::size_t CountMacroArguments(const std::string& parameters);

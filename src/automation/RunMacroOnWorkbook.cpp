@@ -18,10 +18,10 @@ std::string MacroReference(const std::string& libraryPath, const std::string& ma
 }
 
 std::string RunMacroOnWorkbook(std::string sourcePath, std::string targetPath, std::string libraryPath,
-                               std::string macroName, std::string parameters)
+                               const std::string& macroName, const std::string& parameters)
 {
     MacroArgumentArray arguments{};
-    const int count = ParseMacroArguments(std::move(parameters), arguments);
+    const int count = ParseMacroArguments(parameters, arguments);
     const std::string reference = MacroReference(libraryPath, macroName);
     // A name that is no procedure name cannot be in the library: refuse it before an office is started.
     if (!IsValidMacroName(macroName))

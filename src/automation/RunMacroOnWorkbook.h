@@ -8,7 +8,7 @@ namespace zarododi {
 // processed workbook under the target path. Returns the engine's note on how the result differs from what Excel
 // would have saved, empty when it does not. Raises Error on any failure; the instance is ended then too.
 std::string RunMacroOnWorkbook(std::string sourcePath, std::string targetPath, std::string libraryPath,
-                               std::string macroName, std::string parameters);
+                               const std::string& macroName, const std::string& parameters);
 
 // The macro reference passed to Application.Run: the library's file name, "!", the macro name.
 std::string MacroReference(const std::string& libraryPath, const std::string& macroName);

@@ -574,7 +574,7 @@ ResolvedSource ResolveConditionalCompilation(const std::string& moduleSource,
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const int number = static_cast<int>(index) + 1;
         const bool active = open.empty() || open.back().active;
-        std::string line = lines[index];
+        const std::string& line = lines[index];
         std::string rest;
         const Directive directive = previousContinues ? Directive::None : DirectiveOf(line, rest);
         if (directive == Directive::None) {

@@ -235,7 +235,7 @@ std::string bracketedMember(const std::string& line)
     const std::size_t close = line.find(']', i);
     if (close == std::string::npos || close == i + 1)
         return {};
-    const std::string name = line.substr(i + 1, close - i - 1);
+    std::string name = line.substr(i + 1, close - i - 1);
     for (const char c : name)
         if (!IsIdentifierChar(c))
             return {};

@@ -35,7 +35,7 @@ public:
     Converter(const std::string& to, const std::string& from, unsigned codePage)
         : handle_(iconv_open(to.c_str(), from.c_str()))
     {
-        if (handle_ == reinterpret_cast<iconv_t>(-1))
+        if (handle_ == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv_open's failure value
             throw VbaFormatError("its code page " + std::to_string(codePage) + " is not known to this system");
     }
     ~Converter() { iconv_close(handle_); }

@@ -113,7 +113,7 @@ std::string unusedModuleName(const VbaLibrary& library)
 {
     static std::atomic<unsigned> counter{0};
     for (;;) {
-        const std::string name = "ZzRunner" + std::to_string(++counter);
+        std::string name = "ZzRunner" + std::to_string(++counter);
         if (library.findModule(name).empty())
             return name;
     }

@@ -23,7 +23,7 @@ fs::path componentsFile()
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = program.parent_path().parent_path() / "lib" / "zarododi" / ComponentsFile;
+        fs::path installed = program.parent_path().parent_path() / "lib" / "zarododi" / ComponentsFile;
         if (fs::exists(installed, ec))
             return installed;
     }

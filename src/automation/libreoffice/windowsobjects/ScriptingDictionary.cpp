@@ -13,7 +13,7 @@ namespace {
 class KeyEnumeration : public cppu::WeakImplHelper1<css::container::XEnumeration>
 {
 public:
-    explicit KeyEnumeration(Sequence<Any> keys) : keys_(std::move(keys)) {}
+    explicit KeyEnumeration(const Sequence<Any>& keys) : keys_(keys) {}
 
     sal_Bool SAL_CALL hasMoreElements() override { return next_ < keys_.getLength(); }
     Any SAL_CALL nextElement() override

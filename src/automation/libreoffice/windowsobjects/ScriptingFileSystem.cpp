@@ -63,9 +63,7 @@ rtl::OUString parentFolderName(const rtl::OUString& path)
     while (parent > 0 && isSeparator(path[parent - 1]))
         --parent;
     // the root keeps its separator ("C:\", "/")
-    if (parent == 0 && start > 0)
-        parent = start;
-    else if (parent > 0 && path[parent - 1] == ':')
+    if ((parent == 0 && start > 0) || (parent > 0 && path[parent - 1] == ':'))
         parent = start;
     return path.copy(0, parent);
 }
@@ -88,7 +86,7 @@ rtl::OUString buildPath(const rtl::OUString& path, const rtl::OUString& name)
 {
     if (path.isEmpty())
         return name;
-    const sal_Unicode separator = path.indexOf('/') >= 0 ? '/' : '\\';
+    const sal_Unicode separator = path.indexOf('/') >= 0 ? u'/' : u'\\';
     rtl::OUStringBuffer result(path);
     if (!isSeparator(path[path.getLength() - 1]) && path[path.getLength() - 1] != ':')
         result.append(separator);

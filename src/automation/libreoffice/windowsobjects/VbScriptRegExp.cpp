@@ -91,9 +91,8 @@ css::uno::Reference<css::container::XEnumeration> ItemList::createEnumeration()
 class RegExpMatch : public cppu::ImplInheritanceHelper1<LateBoundObject, css::script::XDefaultProperty>
 {
 public:
-    RegExpMatch(rtl::OUString value, sal_Int32 firstIndex, std::vector<Any> subMatches)
-        : ImplInheritanceHelper1("IMatch2"), value_(std::move(value)), firstIndex_(firstIndex),
-          subMatches_(std::move(subMatches))
+    RegExpMatch(const rtl::OUString& value, sal_Int32 firstIndex, std::vector<Any> subMatches)
+        : ImplInheritanceHelper1("IMatch2"), value_(value), firstIndex_(firstIndex), subMatches_(std::move(subMatches))
     {
     }
 

@@ -49,7 +49,7 @@ Sequence<rtl::OUString> providedClassNames()
 class RefusedObject : public LateBoundObject
 {
 public:
-    explicit RefusedObject(rtl::OUString message) : LateBoundObject("Object"), message_(std::move(message)) {}
+    explicit RefusedObject(const rtl::OUString& message) : LateBoundObject("Object"), message_(message) {}
 
     sal_Bool SAL_CALL hasMethod(const rtl::OUString&) override { return true; }
     sal_Bool SAL_CALL hasProperty(const rtl::OUString&) override { return true; }
