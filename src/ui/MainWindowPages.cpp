@@ -243,7 +243,7 @@ void MainWindow::createMenus()
 {
     auto* menu = menuBar();
     menu->setObjectName("mainMenu");
-    auto add = [this](QMenu* parent, const char* name, const char* caption, QKeySequence shortcut = {}) {
+    auto add = [](QMenu* parent, const char* name, const char* caption, const QKeySequence& shortcut = {}) {
         auto* action = parent->addAction(caption);
         action->setObjectName(name);
         action->setShortcut(shortcut);

@@ -8,6 +8,6 @@
 namespace zarododi::lo {
 
 // An "Excel.Application" factory whose instances take their office processes from the pool.
-AutomationFactory FactoryOnPool(std::shared_ptr<OfficePool> pool);
+AutomationFactory FactoryOnPool(const std::shared_ptr<OfficePool>& pool);
 
 } // namespace zarododi::lo

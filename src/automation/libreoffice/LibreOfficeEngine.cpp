@@ -11,7 +11,7 @@
 
 namespace zarododi::lo {
 
-AutomationFactory FactoryOnPool(std::shared_ptr<OfficePool> pool)
+AutomationFactory FactoryOnPool(const std::shared_ptr<OfficePool>& pool)
 {
     return [pool](const std::string& progId) -> DispatchPtr {
         if (!SameTextIgnoringCase(progId, "Excel.Application"))

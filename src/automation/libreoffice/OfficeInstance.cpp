@@ -223,12 +223,12 @@ OfficeInstance::Document OfficeInstance::load(const std::string& path, const std
     return document;
 }
 
-OfficeInstance::WorkbookId OfficeInstance::add(Document document, std::string path)
+OfficeInstance::WorkbookId OfficeInstance::add(const Document& document, std::string path)
 {
     const WorkbookId id = nextId_++;
     Workbook& w = workbooks_.emplace_back();
     w.id = id;
-    w.document = std::move(document);
+    w.document = document;
     w.path = std::move(path);
     return id;
 }

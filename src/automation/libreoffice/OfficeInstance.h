@@ -144,7 +144,7 @@ private:
     std::vector<Document> desktopDocuments() const;
     // Loads the file as a workbook (the checks and refusals of Workbooks.Open).
     Document load(const std::string& path, const std::string& file);
-    WorkbookId add(Document document, std::string path);
+    WorkbookId add(const Document& document, std::string path);
     // Makes the loaded document the active workbook of VBA code and notes its code as loaded.
     void takeLoaded(Workbook& w);
     Workbook& entry(WorkbookId id);
