@@ -1,6 +1,8 @@
 // Library authoring and the workbook helpers of the LibreOffice engine.
 #include "integration/SharedOffice.h"
 
+#include "automation/AutomationFactory.h"
+#include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
 
 #include <gmock/gmock.h>
@@ -119,6 +121,28 @@ TEST(AuthoringOffice, ALibraryHoldsItsModulesInOrder)
     }
     app->call("Quit");
     EXPECT_EQ(modules, (std::vector<std::string>{"Module1", "Module2"}));
+}
+
+// Objects of a library's classes are made as in Excel: the office reads a class module it wrote back as a class
+// only when the project declares it one.
+TEST(AuthoringOffice, ObjectsOfALibrarysClassesCanBeMade)
+{
+    ScopedAutomationFactory engine{Office().factory()};
+    for (const LibraryFormat format : {LibraryFormat::Xlsm, LibraryFormat::Xls}) {
+        TestFolder folder;
+        const bool xls = format == LibraryFormat::Xls;
+        const std::string library = folder.path(xls ? "Lib.xls" : "Lib.xlsm");
+        Office().createLibrary(library,
+                               {{"Module1", "Sub UseIt()\n    Dim c As Counter\n    Set c = New Counter\n    c.Add\n"
+                                            "    c.Add\n    ActiveSheet.Range(\"B1\").Value = c.Count\nEnd Sub\n"},
+                                {"Counter", "Public Count As Long\nPublic Sub Add()\n    Count = Count + 1\nEnd Sub\n",
+                                 VbaModuleSource::Kind::Class}},
+                               format);
+        const std::string source = folder.path("in.xlsx");
+        CreateWorkbook(Office(), source, {{"", "A1", Variant("a")}});
+        RunMacroOnWorkbook(source, folder.path("out.xlsx"), library, "UseIt", "");
+        EXPECT_EQ(CellText(Office(), folder.path("out.xlsx"), "", "B1"), "2") << (xls ? "xls" : "xlsm");
+    }
 }
 
 } // namespace

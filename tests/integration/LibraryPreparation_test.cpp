@@ -104,7 +104,7 @@ Failed:
 End Sub
 )";
 
-// A class module (never instantiated: the office cannot create objects of the classes of an authored library)
+// A class module (never instantiated here)
 // whose method is defined in both branches; the library compiles only when the class is prepared too.
 const std::string DoublerClass = R"(Private total As Long
 #If Win64 Then

@@ -7,6 +7,7 @@
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/OfficePool.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/VbaProjectClasses.h"
 #include "automation/libreoffice/VbaProjectOrder.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
@@ -130,11 +131,17 @@ void AuthoringOffice::createLibrary(const std::string& path, const std::vector<V
             for (const VbaModuleSource& module : modules)
                 AddVbaModule(document, module.name, module.code, module.kind == VbaModuleSource::Kind::Class);
             // The office writes the modules in an order of its own (newer versions by their names' hashes).
-            std::vector<std::string> names;
-            for (const VbaModuleSource& module : modules)
+            std::vector<std::string> names, classes;
+            for (const VbaModuleSource& module : modules) {
                 names.push_back(module.name);
+                if (module.kind == VbaModuleSource::Kind::Class)
+                    classes.push_back(module.name);
+            }
             StoreDocument(document, path, format == LibraryFormat::Xlsm ? "Calc MS Excel 2007 VBA XML" : "MS Excel 97",
-                          [&](const std::string& written) { PutModulesInOrder(written, names); });
+                          [&](const std::string& written) {
+                              PutModulesInOrder(written, names);
+                              DeclareClassModules(written, classes);
+                          });
         });
     });
 }
