@@ -1,19 +1,14 @@
 #include "automation/libreoffice/VbaProjectClasses.h"
 
-#include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/VbaFormatError.h"
-#include "automation/libreoffice/ZipArchive.h"
-#include "core/Error.h"
+#include "automation/libreoffice/VbaProjectRewrite.h"
 #include "core/PathRules.h"
-#include "core/WholeFile.h"
 
 #include <optional>
 
 namespace zarododi::lo {
 
 namespace {
-
-const std::string ZipMember = "xl/vbaProject.bin";
 
 // The PROJECT stream's text with the missing "Class=" lines after the last line that names a module, or nothing
 // when none is missing.
@@ -57,10 +52,9 @@ std::optional<std::string> declaredProject(const std::string& text, const std::v
     return text.substr(0, insertAt) + lines + text.substr(insertAt);
 }
 
-std::optional<std::string> declaredCompoundFile(const std::string& bytes, const std::string& prefix,
+std::optional<std::string> declaredCompoundFile(const CompoundFile& file, const std::string& prefix,
                                                 const std::vector<std::string>& classNames)
 {
-    const CompoundFile file(bytes);
     const auto project = file.stream(prefix + "PROJECT");
     if (!project)
         return std::nullopt;
@@ -76,35 +70,19 @@ std::string WithClassModulesDeclared(const std::string& bytes, const std::vector
 {
     if (classNames.empty())
         return bytes;
-    if (CompoundFile::HasSignature(bytes))
-        return declaredCompoundFile(bytes, "_VBA_PROJECT_CUR/", classNames).value_or(bytes);
-    if (!ZipArchive::HasSignature(bytes))
-        return bytes;
-    const ZipArchive zip(bytes);
-    const auto project = zip.member(ZipMember);
-    if (!project)
-        return bytes;
-    const auto declared = declaredCompoundFile(*project, "", classNames);
-    return declared ? zip.withMember(ZipMember, *declared) : bytes;
+    return WithProjectRewritten(bytes, [&](const CompoundFile& file, const std::string& prefix) {
+        return declaredCompoundFile(file, prefix, classNames);
+    });
 }
 
 void DeclareClassModules(const std::string& path, const std::vector<std::string>& classNames)
 {
     if (classNames.empty())
         return;
-    std::string bytes;
-    if (const std::error_code error = ReadWholeFile(path, bytes))
-        throw Error("The workbook '" + path + "' cannot be read: " + error.message());
-    std::string declared;
-    try {
-        declared = WithClassModulesDeclared(bytes, classNames);
-    } catch (const VbaFormatError& e) {
-        throw Error("The class modules of '" + path + "' cannot be declared: " + e.what());
-    }
-    if (declared == bytes)
-        return;
-    if (const std::error_code error = OverwriteUnpublishedFile(path, declared))
-        throw Error("The workbook '" + path + "' cannot be written: " + error.message());
+    RewriteProjectOfWrittenFile(path, "The class modules of '" + path + "' cannot be declared",
+                                [&](const CompoundFile& file, const std::string& prefix) {
+                                    return declaredCompoundFile(file, prefix, classNames);
+                                });
 }
 
 } // namespace zarododi::lo

@@ -2,19 +2,14 @@
 #include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/VbaDecompression.h"
 #include "automation/libreoffice/VbaDirStream.h"
-#include "automation/libreoffice/VbaFormatError.h"
-#include "automation/libreoffice/ZipArchive.h"
-#include "core/Error.h"
+#include "automation/libreoffice/VbaProjectRewrite.h"
 #include "core/PathRules.h"
-#include "core/WholeFile.h"
 
 #include <optional>
 
 namespace zarododi::lo {
 
 namespace {
-
-const std::string ZipMember = "xl/vbaProject.bin";
 
 // The decompressed dir stream with the named modules' records in the order given, or nothing when they already
 // stand in that order.
@@ -57,10 +52,9 @@ std::optional<std::string> reorderedDir(const std::string& dir, const std::vecto
 
 // The compound file with its project (below prefix) in the order given, or nothing when it has no project or
 // its order already is that.
-std::optional<std::string> reorderedCompoundFile(const std::string& bytes, const std::string& prefix,
+std::optional<std::string> reorderedCompoundFile(const CompoundFile& file, const std::string& prefix,
                                                  const std::vector<std::string>& names)
 {
-    const CompoundFile file(bytes);
     const auto dir = file.stream(prefix + "VBA/dir");
     if (!dir)
         return std::nullopt;
@@ -74,35 +68,19 @@ std::optional<std::string> reorderedCompoundFile(const std::string& bytes, const
 
 std::string WithModuleOrder(const std::string& bytes, const std::vector<std::string>& names)
 {
-    if (CompoundFile::HasSignature(bytes))
-        return reorderedCompoundFile(bytes, "_VBA_PROJECT_CUR/", names).value_or(bytes);
-    if (!ZipArchive::HasSignature(bytes))
-        return bytes;
-    const ZipArchive zip(bytes);
-    const auto project = zip.member(ZipMember);
-    if (!project)
-        return bytes;
-    const auto reordered = reorderedCompoundFile(*project, "", names);
-    return reordered ? zip.withMember(ZipMember, *reordered) : bytes;
+    return WithProjectRewritten(bytes, [&](const CompoundFile& file, const std::string& prefix) {
+        return reorderedCompoundFile(file, prefix, names);
+    });
 }
 
 void PutModulesInOrder(const std::string& path, const std::vector<std::string>& names)
 {
     if (names.empty())
         return;
-    std::string bytes;
-    if (const std::error_code error = ReadWholeFile(path, bytes))
-        throw Error("The workbook '" + path + "' cannot be read: " + error.message());
-    std::string reordered;
-    try {
-        reordered = WithModuleOrder(bytes, names);
-    } catch (const VbaFormatError& e) {
-        throw Error("The modules of '" + path + "' cannot be put in order: " + e.what());
-    }
-    if (reordered == bytes)
-        return;
-    if (const std::error_code error = OverwriteUnpublishedFile(path, reordered))
-        throw Error("The workbook '" + path + "' cannot be written: " + error.message());
+    RewriteProjectOfWrittenFile(path, "The modules of '" + path + "' cannot be put in order",
+                                [&](const CompoundFile& file, const std::string& prefix) {
+                                    return reorderedCompoundFile(file, prefix, names);
+                                });
 }
 
 } // namespace zarododi::lo
