@@ -13,6 +13,8 @@ endif()
 set(layer_core 0)
 set(layer_vba 1)
 set(layer_automation 2)
+# The workbook file formats, read and written without an office.
+set(layer_formats 2)
 set(layer_libraries 3)
 # The Windows objects component: loaded by the office, it shares only the list of provided classes.
 set(layer_automation/libreoffice/windowsobjects 3)

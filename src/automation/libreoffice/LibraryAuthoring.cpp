@@ -7,10 +7,10 @@
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/OfficePool.h"
 #include "automation/libreoffice/UnoSupport.h"
-#include "automation/libreoffice/VbaProjectClasses.h"
-#include "automation/libreoffice/VbaProjectOrder.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
+#include "formats/VbaProjectClasses.h"
+#include "formats/VbaProjectOrder.h"
 #include "vba/VbaSourceText.h"
 
 #include <com/sun/star/container/XNameContainer.hpp>
@@ -139,8 +139,8 @@ void AuthoringOffice::createLibrary(const std::string& path, const std::vector<V
             }
             StoreDocument(document, path, format == LibraryFormat::Xlsm ? "Calc MS Excel 2007 VBA XML" : "MS Excel 97",
                           [&](const std::string& written) {
-                              PutModulesInOrder(written, names);
-                              DeclareClassModules(written, classes);
+                              formats::PutModulesInOrder(written, names);
+                              formats::DeclareClassModules(written, classes);
                           });
         });
     });

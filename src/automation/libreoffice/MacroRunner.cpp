@@ -12,8 +12,8 @@
 #include "automation/libreoffice/OwnDocumentCommands.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/UnoSupport.h"
-#include "automation/libreoffice/VbaProjectFile.h"
 #include "core/PathRules.h"
+#include "formats/VbaProjectFile.h"
 #include "vba/VbaSourceText.h"
 
 #include <com/sun/star/script/ModuleInfo.hpp>
@@ -272,7 +272,7 @@ const std::vector<PreparationNote>& OfficeInstance::prepare(Workbook& w)
     if (state.prepared)
         return state.preparationNotes;
     guard([&] {
-        state.preparationNotes = PrepareLoadedLibrary(w.document, ReadCompilationArguments(w.path));
+        state.preparationNotes = PrepareLoadedLibrary(w.document, formats::ReadCompilationArguments(w.path));
         state.prepared = true;
         // What was looked up in the library before goes: the preparation may change which procedures it has.
         state.projectModules.reset();

@@ -1,14 +1,14 @@
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 
-#include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/OfficeReports.h"
 #include "automation/libreoffice/SaveLeftovers.h"
 #include "automation/libreoffice/UnoSupport.h"
-#include "automation/libreoffice/VbaFormatError.h"
-#include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
 #include "core/WholeFile.h"
+#include "formats/CompoundFile.h"
+#include "formats/VbaFormatError.h"
+#include "formats/ZipArchive.h"
 #include "vba/VbaSourceText.h"
 
 #include <com/sun/star/frame/XModel.hpp>
@@ -140,10 +140,11 @@ bool IsWholeFileOfFilter(const std::string& bytes, const std::string& filter)
 {
     try {
         if (filter == Excel97Filter)
-            return CompoundFile::HasSignature(bytes) && CompoundFile(bytes).stream("Workbook").has_value();
+            return formats::CompoundFile::HasSignature(bytes) &&
+                   formats::CompoundFile(bytes).stream("Workbook").has_value();
         // The directory at the end of a zip file: a file cut short has none.
-        return ZipArchive::HasSignature(bytes) && !ZipArchive(bytes).names().empty();
-    } catch (const VbaFormatError&) {
+        return formats::ZipArchive::HasSignature(bytes) && !formats::ZipArchive(bytes).names().empty();
+    } catch (const formats::VbaFormatError&) {
         return false;
     }
 }
