@@ -1,6 +1,7 @@
 #include "formats/VbaProjectFile.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "core/WholeFile.h"
 #include "formats/CodePageText.h"
 #include "formats/CompoundFile.h"
 #include "formats/LittleEndian.h"
@@ -8,9 +9,6 @@
 #include "formats/VbaDirStream.h"
 #include "formats/ZipArchive.h"
 #include "vba/VbaSourceText.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace zarododi::formats {
 
@@ -163,14 +161,10 @@ std::optional<VbaProject> ParseVbaProject(const std::string& bytes, const std::s
 
 std::optional<VbaProject> ReadVbaProject(const std::string& path)
 {
-    std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    if (!in)
-        throw Error("The VBA project of '" + path + "' cannot be read: the file cannot be opened");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        throw Error("The VBA project of '" + path + "' cannot be read: the file cannot be read");
-    return ParseVbaProject(bytes.str(), path);
+    std::string bytes;
+    if (const std::error_code error = ReadWholeFile(path, bytes))
+        throw Error("The VBA project of '" + path + "' cannot be read: " + error.message());
+    return ParseVbaProject(bytes, path);
 }
 
 CompilationArguments ReadCompilationArguments(const std::string& path)

@@ -1,5 +1,6 @@
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "core/PathRules.h"
+#include "core/WholeFile.h"
 
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/EngineFactory.h"
@@ -14,14 +15,9 @@
 #include "vba/VbaSourceText.h"
 
 #include <com/sun/star/container/XNameContainer.hpp>
-#include <com/sun/star/script/ModuleInfo.hpp>
-#include <com/sun/star/script/ModuleType.hpp>
 #include <com/sun/star/script/vba/XVBACompatibility.hpp>
-#include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace zarododi::lo {
 
@@ -35,12 +31,10 @@ using Document = OfficeInstance::Document;
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error("The module file '" + path + "' cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    if (const std::error_code error = ReadWholeFile(path, text))
+        throw Error("The module file '" + path + "' cannot be read: " + error.message());
+    return text;
 }
 
 // The name an exported module gives itself in its top "Attribute VB_Name = "..."" line, or empty.

@@ -3,6 +3,7 @@
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "core/WholeFile.h"
 #include "formats/CompoundFile.h"
 #include "formats/VbaFormatError.h"
 #include "formats/ZipArchive.h"
@@ -15,13 +16,11 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/ucb/SimpleFileAccess.hpp>
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 
 namespace zarododi::lo {
 
@@ -114,12 +113,9 @@ std::vector<formats::SpecialSheet> specialSheetsOfCompoundFile(const Reference<c
 // the file cannot be read or is laid out in a way our readers do not know (the office's readers then look).
 std::optional<std::vector<formats::SpecialSheet>> specialSheetsReadHere(const std::string& path)
 {
-    std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in || in.bad())
+    std::string content;
+    if (ReadWholeFile(path, content))
         return std::nullopt;
-    std::string content = bytes.str();
     try {
         if (formats::ZipArchive::HasSignature(content)) {
             const formats::ZipArchive archive(std::move(content));
