@@ -16,10 +16,7 @@
 #include "formats/VbaProjectFile.h"
 #include "vba/VbaSourceText.h"
 
-#include <com/sun/star/script/ModuleInfo.hpp>
-#include <com/sun/star/script/ModuleType.hpp>
 #include <com/sun/star/script/provider/XScriptProviderSupplier.hpp>
-#include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
 
 #include <atomic>
 #include <cctype>
@@ -205,15 +202,8 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
     if (state.callerSource != source) {
         if (state.callerModule.empty()) {
             state.callerModule = unusedModuleName(library);
-            const rtl::OUString module = ToOUString(state.callerModule);
-            library.modules->insertByName(module, Any(ToOUString(source)));
             // With a module info the document can still be stored while the module is there.
-            Reference<css::script::vba::XVBAModuleInfo> infos(library.modules, UNO_QUERY);
-            if (infos.is()) {
-                css::script::ModuleInfo info;
-                info.ModuleType = css::script::ModuleType::NORMAL;
-                infos->insertModuleInfo(module, info);
-            }
+            InsertModule(library.modules, state.callerModule, source);
         } else {
             library.modules->replaceByName(ToOUString(state.callerModule), Any(ToOUString(source)));
             state.callerScripts.clear();
