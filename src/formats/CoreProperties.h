@@ -4,7 +4,7 @@
 // Title is dc:title, Author dc:creator and Comments dc:description, in whatever prefix the part binds the Dublin
 // Core namespace to. Raises VbaFormatError when the part is not well-formed or holds no core properties.
 
-#include "formats/DocumentPropertiesFile.h"
+#include "formats/DocumentPropertyValues.h"
 
 #include <string>
 

@@ -5,16 +5,11 @@
 // .xlsx, .xlsm and .xlsb (zip) keep them in the package's core properties part, .xls (compound file) in its
 // SummaryInformation property set. Pure C++.
 
+#include "formats/DocumentPropertyValues.h"
+
 #include <string>
 
 namespace zarododi::formats {
-
-struct DocumentPropertyValues
-{
-    std::string title, author, comments; // UTF-8
-
-    friend bool operator==(const DocumentPropertyValues&, const DocumentPropertyValues&) = default;
-};
 
 // The three properties of the file; empty ones where it has none. Raises VbaFormatError when the container or
 // the part holding them is damaged.

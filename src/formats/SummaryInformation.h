@@ -4,7 +4,7 @@
 // ("\005SummaryInformation" in .xls workbooks): Title is property 2, Author 4 and Comments 6, strings in the code
 // page property 1 names. Raises VbaFormatError when the stream is damaged.
 
-#include "formats/DocumentPropertiesFile.h"
+#include "formats/DocumentPropertyValues.h"
 
 #include <string>
 
