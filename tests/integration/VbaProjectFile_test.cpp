@@ -17,8 +17,8 @@
 namespace zarododi::test {
 namespace {
 
-using formats::VbaModuleKind;
 using formats::CompilationArguments;
+using formats::VbaModuleKind;
 using ::testing::HasSubstr;
 
 // A text the office compresses into several chunks.
