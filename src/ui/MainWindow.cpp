@@ -22,7 +22,7 @@
 #include "ui/MacroSourceDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
 #include "ui/ProgramIcon.h"
-#include "ui/ResultsView.h"
+#include "ui/ResultsPage.h"
 #include "ui/UserInterface.h"
 
 #include <QAction>
@@ -238,9 +238,9 @@ void MainWindow::connectHandlers()
                 }
                 addResult(index, source.toStdString(), target.toStdString(), ending, message.toStdString());
             });
-    resultsList->installEventFilter(this);
-    results->details->installEventFilter(this);
-    connect(results, &ResultsView::openRequested, this,
+    // Lists and text boxes take Ctrl+PgUp/PgDn for themselves; in this window those keys go through the pages.
+    connect(resultsPage_, &ResultsPage::pageStepRequested, this, &MainWindow::switchPage);
+    connect(resultsPage_, &ResultsPage::openRequested, this,
             [this](QTreeWidgetItem* row) { guarded([this, row] { openResult(row); }); });
     connect(run_, &BackgroundRun::ended, this, [this] { guarded([this] { runFinished(); }); });
 }
@@ -338,17 +338,6 @@ void MainWindow::dropPath(QObject* target, const QString& path)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Lists and text boxes take Ctrl+PgUp/PgDn for themselves; in this window those keys go through the pages.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) &&
-            key->modifiers() == Qt::ControlModifier && (watched == resultsList || watched == results->details)) {
-            if (event->type() == QEvent::KeyPress)
-                switchPage(key->key() == Qt::Key_PageUp ? -1 : 1);
-            event->accept();
-            return true;
-        }
-    }
     if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
         return QMainWindow::eventFilter(watched, event);
     auto* drop = static_cast<QDropEvent*>(event);

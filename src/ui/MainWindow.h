@@ -40,7 +40,7 @@ class BackgroundTasks;
 class LibraryPropertiesDialog;
 class MacroSourceDialog;
 class ParameterFileActionsDialog;
-class ResultsView;
+class ResultsPage;
 class UserInterface;
 
 // The main window: the File page (macro, source and target, Start), the Library page, the results of the last
@@ -59,7 +59,6 @@ public:
     QTabWidget* pages;
     QWidget* filePage;
     QWidget* libraryPage;
-    QWidget* resultsPage;
     QGroupBox* macroGroup;
     QComboBox* libraryBox;
     QPushButton* loadLibraryButton;
@@ -90,9 +89,6 @@ public:
     QPushButton* openLibraryButton;
     QPushButton* userManualButton;
     QLabel* openLibraryLabel;
-    // Results page: a summary line and one row a workbook of the last run, failures first.
-    ResultsView* results;
-    QTreeWidget* resultsList; // results->list
     QStatusBar* statusLine;
     // Menus.
     QAction* openParametersAction;
@@ -225,6 +221,7 @@ private:
     void openWithDesktop(const std::string& path);
 
     UserInterface& ui_;
+    ResultsPage* resultsPage_;
     BackgroundRun* run_;
     BackgroundTasks* tasks_;
     int libraryPicks_ = 0;

@@ -1,7 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "ui/BackgroundRun.h"
-#include "ui/ResultsView.h"
+#include "ui/ResultsPage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -232,11 +232,8 @@ void MainWindow::createLibraryPage()
 
 void MainWindow::createResultsPage()
 {
-    results = new ResultsView;
-    resultsPage = results;
-    resultsPage->setObjectName("resultsPage");
-    pages->addTab(resultsPage, "&Results");
-    resultsList = results->list;
+    resultsPage_ = new ResultsPage;
+    pages->addTab(resultsPage_, "&Results");
 }
 
 void MainWindow::createMenus()

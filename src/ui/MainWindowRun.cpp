@@ -13,7 +13,7 @@
 #include "ui/BackgroundRun.h"
 #include "ui/BackgroundTask.h"
 #include "ui/ComboBoxText.h"
-#include "ui/ResultsView.h"
+#include "ui/ResultsPage.h"
 #include "ui/UserInterface.h"
 
 #include <QApplication>
@@ -104,7 +104,7 @@ void MainWindow::startRun()
     runEnded_ = 0;
     runSkipped_ = notWorkbooks.size();
     runStartedAt_ = QDateTime::currentMSecsSinceEpoch();
-    results->clear();
+    resultsPage_->clear();
     for (std::size_t i = 0; i < notWorkbooks.size(); ++i)
         addResult(static_cast<int>(i), notWorkbooks[i].source, notWorkbooks[i].target, WorkbookStatus::Skipped,
                   NotRegularFileWords);
@@ -176,21 +176,21 @@ void MainWindow::runFinished()
         if (outcome.failure)
             message = DefaultErrorText(outcome.failure->what()) + "\n\nWorkbook: " + outcome.failure->item().source +
                       "\nMacro: " + runMacro_ + "\n" + counts;
-        results->setSummary("Failed. " + counts);
-        pages->setCurrentWidget(resultsPage);
+        resultsPage_->setSummary("Failed. " + counts);
+        pages->setCurrentWidget(resultsPage_);
         showRunFailure(message, ExitRunFailure);
         return;
     }
     if (outcome.kind == RunOutcome::Kind::Cancelled) {
         const std::string message = "Cancelled: " + counts;
-        results->setSummary(message);
+        resultsPage_->setSummary(message);
         if (exitAfterEnd)
             std::cerr << message << std::endl;
         else
             ui_.showMessage(this, message);
         exitStatus_ = exitAfterEnd ? ExitRunFailure : 0;
     } else {
-        results->setSummary(counts);
+        resultsPage_->setSummary(counts);
         if (!exitAfterEnd)
             ui_.showMessage(this, std::string(RunMessages::Finished) + "\n\n" + counts);
     }
@@ -224,7 +224,7 @@ void MainWindow::addResult(int index, const std::string& source, const std::stri
     if (runFolderMode_ && source.size() > runSourceFolder_.size() &&
         source.compare(0, runSourceFolder_.size(), runSourceFolder_) == 0)
         shown = source.substr(runSourceFolder_.size());
-    results->add(index, source, shown, target, status, message);
+    resultsPage_->add(index, source, shown, target, status, message);
 }
 
 // The result when it is there, else the folder it would be in, else the source's folder.
@@ -232,13 +232,13 @@ void MainWindow::openResult(QTreeWidgetItem* row)
 {
     if (!row)
         return;
-    const std::string target = ResultsView::targetOf(*row);
+    const std::string target = ResultsPage::targetOf(*row);
     if (FileExists(target))
         openWithDesktop(target);
     else if (FolderExists(DirectoryPart(target)))
         openWithDesktop(DirectoryPart(target));
     else
-        openWithDesktop(DirectoryPart(ResultsView::sourceOf(*row)));
+        openWithDesktop(DirectoryPart(ResultsPage::sourceOf(*row)));
 }
 
 void MainWindow::openWithDesktop(const std::string& path)

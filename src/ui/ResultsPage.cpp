@@ -1,9 +1,10 @@
-#include "ui/ResultsView.h"
+#include "ui/ResultsPage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -56,57 +57,74 @@ const char* StatusCaption(WorkbookStatus status)
     return "Not started";
 }
 
-ResultsView::ResultsView(QWidget* parent) : QWidget(parent)
+ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
 {
-    setObjectName("resultsView");
-    summary = new QLabel(this);
-    summary->setObjectName("resultsSummary");
-    summary->setWordWrap(true);
-    summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setObjectName("resultsPage");
+    summary_ = new QLabel(this);
+    summary_->setObjectName("resultsSummary");
+    summary_->setWordWrap(true);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    list = new QTreeWidget;
-    list->setObjectName("resultsList");
-    list->setHeaderLabels({"Workbook", "Status", "Message"});
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->header()->setSectionResizeMode(QHeaderView::Interactive);
-    list->header()->setStretchLastSection(true);
-    list->setContextMenuPolicy(Qt::ActionsContextMenu);
-    copyAction = new QAction("&Copy", list);
-    copyAction->setObjectName("copyResultAction");
-    copyAction->setShortcut(QKeySequence::Copy);
-    copyAction->setShortcutContext(Qt::WidgetShortcut);
-    list->addAction(copyAction);
+    list_ = new QTreeWidget;
+    list_->setObjectName("resultsList");
+    list_->setHeaderLabels({"Workbook", "Status", "Message"});
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->header()->setSectionResizeMode(QHeaderView::Interactive);
+    list_->header()->setStretchLastSection(true);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    copyAction_ = new QAction("&Copy", list_);
+    copyAction_->setObjectName("copyResultAction");
+    copyAction_->setShortcut(QKeySequence::Copy);
+    copyAction_->setShortcutContext(Qt::WidgetShortcut);
+    list_->addAction(copyAction_);
 
-    details = new QPlainTextEdit;
-    details->setObjectName("resultDetails");
-    details->setReadOnly(true);
-    details->setAccessibleName("Details of the selected workbook");
+    details_ = new QPlainTextEdit;
+    details_->setObjectName("resultDetails");
+    details_->setReadOnly(true);
+    details_->setAccessibleName("Details of the selected workbook");
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(list);
-    splitter->addWidget(details);
+    splitter->addWidget(list_);
+    splitter->addWidget(details_);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(summary);
+    layout->addWidget(summary_);
     layout->addWidget(splitter, 1);
 
-    connect(list, &QTreeWidget::currentItemChanged, this, [this] { showDetails(); });
-    connect(list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* row) { emit openRequested(row); });
-    connect(copyAction, &QAction::triggered, this, [this] { copyRow(); });
+    connect(list_, &QTreeWidget::currentItemChanged, this, [this] { showDetails(); });
+    connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* row) { emit openRequested(row); });
+    connect(copyAction_, &QAction::triggered, this, [this] { copyRow(); });
+    list_->installEventFilter(this);
+    details_->installEventFilter(this);
 }
 
-void ResultsView::clear()
+bool ResultsPage::eventFilter(QObject* watched, QEvent* event)
 {
-    list->clear();
-    details->clear();
-    summary->clear();
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) &&
+            key->modifiers() == Qt::ControlModifier && (watched == list_ || watched == details_)) {
+            if (event->type() == QEvent::KeyPress)
+                emit pageStepRequested(key->key() == Qt::Key_PageUp ? -1 : 1);
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
-void ResultsView::add(int index, const std::string& source, const std::string& shownName, const std::string& target,
+void ResultsPage::clear()
+{
+    list_->clear();
+    details_->clear();
+    summary_->clear();
+}
+
+void ResultsPage::add(int index, const std::string& source, const std::string& shownName, const std::string& target,
                       WorkbookStatus status, const std::string& message)
 {
     const QString text = QString::fromStdString(message);
@@ -126,47 +144,47 @@ void ResultsView::add(int index, const std::string& source, const std::string& s
         return group > GroupOf(status) || (group == GroupOf(status) && other->data(0, IndexRole).toInt() > index);
     };
     int position = 0;
-    while (position < list->topLevelItemCount() && !before(list->topLevelItem(position)))
+    while (position < list_->topLevelItemCount() && !before(list_->topLevelItem(position)))
         ++position;
-    list->insertTopLevelItem(position, row);
-    if (list->topLevelItemCount() == 1 || (position == 0 && status == WorkbookStatus::Failed))
-        list->setCurrentItem(row);
+    list_->insertTopLevelItem(position, row);
+    if (list_->topLevelItemCount() == 1 || (position == 0 && status == WorkbookStatus::Failed))
+        list_->setCurrentItem(row);
     for (int column = 0; column < 2; ++column)
-        list->resizeColumnToContents(column);
+        list_->resizeColumnToContents(column);
 }
 
-void ResultsView::setSummary(const std::string& text)
+void ResultsPage::setSummary(const std::string& text)
 {
-    summary->setText(QString::fromStdString(text));
+    summary_->setText(QString::fromStdString(text));
 }
 
-std::string ResultsView::sourceOf(const QTreeWidgetItem& row)
+std::string ResultsPage::sourceOf(const QTreeWidgetItem& row)
 {
     return row.data(0, SourceRole).toString().toStdString();
 }
 
-std::string ResultsView::targetOf(const QTreeWidgetItem& row)
+std::string ResultsPage::targetOf(const QTreeWidgetItem& row)
 {
     return row.data(0, TargetRole).toString().toStdString();
 }
 
-std::string ResultsView::messageOf(const QTreeWidgetItem& row)
+std::string ResultsPage::messageOf(const QTreeWidgetItem& row)
 {
     return row.data(0, MessageRole).toString().toStdString();
 }
 
-QString ResultsView::rowText(const QTreeWidgetItem& row)
+QString ResultsPage::rowText(const QTreeWidgetItem& row)
 {
     return QStringList{row.data(0, SourceRole).toString(), row.text(1), row.data(0, MessageRole).toString(),
                        row.data(0, TargetRole).toString()}
         .join('\t');
 }
 
-void ResultsView::showDetails()
+void ResultsPage::showDetails()
 {
-    const QTreeWidgetItem* row = list->currentItem();
+    const QTreeWidgetItem* row = list_->currentItem();
     if (!row) {
-        details->clear();
+        details_->clear();
         return;
     }
     QString text = "Workbook: " + row->data(0, SourceRole).toString() +
@@ -174,12 +192,12 @@ void ResultsView::showDetails()
     const QString message = row->data(0, MessageRole).toString();
     if (!message.isEmpty())
         text += "\n\n" + message;
-    details->setPlainText(text);
+    details_->setPlainText(text);
 }
 
-void ResultsView::copyRow()
+void ResultsPage::copyRow()
 {
-    if (const QTreeWidgetItem* row = list->currentItem())
+    if (const QTreeWidgetItem* row = list_->currentItem())
         QApplication::clipboard()->setText(rowText(*row));
 }
 
