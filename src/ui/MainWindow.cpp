@@ -18,6 +18,7 @@
 #include "ui/BackgroundRun.h"
 #include "ui/BackgroundTask.h"
 #include "ui/ComboBoxText.h"
+#include "ui/LibraryPage.h"
 #include "ui/LibraryPropertiesDialog.h"
 #include "ui/MacroSourceDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
@@ -100,8 +101,7 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
     pages->setObjectName("pages");
     setCentralWidget(pages);
     createFilePage();
-    createLibraryPage();
-    createResultsPage();
+    createLibraryAndResultsPages();
     statusLine = new QStatusBar(this);
     statusLine->setObjectName("statusLine");
     statusLine->setSizeGripEnabled(false);
@@ -162,6 +162,11 @@ void MainWindow::switchPage(int step)
     pages->setCurrentIndex((pages->currentIndex() + step + count) % count);
 }
 
+void MainWindow::setOfficeName(const QString& office)
+{
+    libraryPage_->setOfficeName(office);
+}
+
 bool MainWindow::busy() const
 {
     return tasks_->busy();
@@ -183,16 +188,11 @@ void MainWindow::connectHandlers()
     on(browseTargetButton, &QPushButton::clicked, &MainWindow::browseTarget);
     on(loadLibraryButton, &QPushButton::clicked, &MainWindow::loadLibrary);
     on(macroInfoButton, &QPushButton::clicked, &MainWindow::showMacroSource);
-    on(browseLibraryButton, &QPushButton::clicked, &MainWindow::browseLibraryFile);
-    on(libraryInformationButton, &QPushButton::clicked, &MainWindow::editLibraryProperties);
-    on(openLibraryButton, &QPushButton::clicked, &MainWindow::openLibrary);
-    on(userManualButton, &QPushButton::clicked, &MainWindow::showUserManual);
+    on(libraryPage_, &LibraryPage::browseClicked, &MainWindow::browseLibraryFile);
+    on(libraryPage_, &LibraryPage::informationClicked, &MainWindow::editLibraryProperties);
+    on(libraryPage_, &LibraryPage::openClicked, &MainWindow::openLibrary);
+    on(libraryPage_, &LibraryPage::userManualClicked, &MainWindow::showUserManual);
     on(libraryBox, &QComboBox::activated, &MainWindow::libraryChosen);
-    // The Library page's choice is the one last touched: a path typed or browsed, or an entry of the list.
-    connect(libraryFileEdit, &QLineEdit::textEdited, libraryFromFileButton,
-            [this] { libraryFromFileButton->setChecked(true); });
-    connect(libraryListBox, &QComboBox::activated, libraryFromListButton,
-            [this] { libraryFromListButton->setChecked(true); });
     // Change events come from the user only: typing or picking an entry.
     on(sourceBox->lineEdit(), &QLineEdit::textEdited, &MainWindow::sourceEdited);
     on(sourceBox, &QComboBox::activated, &MainWindow::sourceEdited);
@@ -411,10 +411,7 @@ void MainWindow::fillLibraryLists()
 {
     std::vector<std::string> names;
     ListLibraryFiles(libraryFolder_, names);
-    libraryListBox->clear();
-    for (const auto& name : names)
-        libraryListBox->addItem(QString::fromStdString(name));
-    libraryListBox->setCurrentIndex(names.empty() ? -1 : 0);
+    libraryPage_->setLibraries(names);
     const QSignalBlocker block(libraryBox);
     const QString shown = libraryBox->currentText();
     for (const auto& name : names)
@@ -450,33 +447,24 @@ void MainWindow::showMacroSource()
 
 void MainWindow::browseLibraryFile()
 {
-    if (const auto chosen = ui_.openFile(this, WorkbookFilter)) {
-        libraryFileEdit->setText(QString::fromStdString(*chosen));
-        libraryFromFileButton->setChecked(true);
-    }
-}
-
-std::string MainWindow::libraryPageChoice() const
-{
-    if (libraryFromListButton->isChecked())
-        return libraryFolder_ + BoxText(libraryListBox);
-    return libraryFileEdit->text().toStdString();
+    if (const auto chosen = ui_.openFile(this, WorkbookFilter))
+        libraryPage_->chooseFile(*chosen);
 }
 
 void MainWindow::editLibraryProperties()
 {
-    const std::string path = libraryPageChoice();
+    const std::string path = libraryPage_->chosenLibrary(libraryFolder_);
     if (!FileExists(path)) {
         ui_.showValidationError(this, RunMessages::LibraryNotFound);
-        libraryFileEdit->setFocus();
+        libraryPage_->focusFile();
         return;
     }
     // Read and written on a worker thread; the dialog comes between.
     auto item = std::make_shared<LibraryProperties>();
-    libraryActionsGroup->setEnabled(false);
+    libraryPage_->setActionsEnabled(false);
     tasks_->start([item, path] { ReadLibraryProperties(*item, path); },
                   [this, item, path](const std::string& error) {
-                      libraryActionsGroup->setEnabled(true);
+                      libraryPage_->setActionsEnabled(true);
                       if (!error.empty()) {
                           reportError(DefaultErrorText(error));
                           return;
@@ -489,10 +477,10 @@ void MainWindow::editLibraryProperties()
                       item->Title = libraryPropertiesDialog->titleEdit->text().toStdString();
                       item->Author = libraryPropertiesDialog->authorEdit->text().toStdString();
                       item->Comments = libraryPropertiesDialog->descriptionEdit->toPlainText().toStdString();
-                      libraryActionsGroup->setEnabled(false);
+                      libraryPage_->setActionsEnabled(false);
                       tasks_->start([item, path] { WriteLibraryProperties(*item, path); },
                                     [this](const std::string& writeError) {
-                                        libraryActionsGroup->setEnabled(true);
+                                        libraryPage_->setActionsEnabled(true);
                                         if (!writeError.empty())
                                             reportError(DefaultErrorText(writeError));
                                     });
@@ -501,10 +489,10 @@ void MainWindow::editLibraryProperties()
 
 void MainWindow::openLibrary()
 {
-    const std::string path = libraryPageChoice();
+    const std::string path = libraryPage_->chosenLibrary(libraryFolder_);
     if (!FileExists(path)) {
         ui_.showValidationError(this, RunMessages::LibraryNotFound);
-        libraryFileEdit->setFocus();
+        libraryPage_->focusFile();
         return;
     }
     openWithDesktop(path);

@@ -37,6 +37,7 @@ namespace zarododi::ui {
 class AboutDialog;
 class BackgroundRun;
 class BackgroundTasks;
+class LibraryPage;
 class LibraryPropertiesDialog;
 class MacroSourceDialog;
 class ParameterFileActionsDialog;
@@ -58,7 +59,6 @@ public:
     // File page.
     QTabWidget* pages;
     QWidget* filePage;
-    QWidget* libraryPage;
     QGroupBox* macroGroup;
     QComboBox* libraryBox;
     QPushButton* loadLibraryButton;
@@ -77,18 +77,6 @@ public:
     QProgressBar* progressBar;
     QPushButton* startButton;
     QPushButton* cancelButton;
-    // Library page.
-    QGroupBox* selectLibraryGroup;
-    QRadioButton* libraryFromListButton;
-    QComboBox* libraryListBox;
-    QRadioButton* libraryFromFileButton;
-    QLineEdit* libraryFileEdit;
-    QPushButton* browseLibraryButton;
-    QGroupBox* libraryActionsGroup;
-    QPushButton* libraryInformationButton;
-    QPushButton* openLibraryButton;
-    QPushButton* userManualButton;
-    QLabel* openLibraryLabel;
     QStatusBar* statusLine;
     // Menus.
     QAction* openParametersAction;
@@ -142,8 +130,7 @@ protected:
 
 private:
     void createFilePage();
-    void createLibraryPage();
-    void createResultsPage();
+    void createLibraryAndResultsPages();
     void createMenus();
     void connectHandlers();
     // Runs a handler; an error it raises goes to the default error dialog.
@@ -203,7 +190,6 @@ private:
     void saveOptionsOnce();
     void restoreGeometry();
     void browse(QComboBox* box, void (MainWindow::*changeHandler)());
-    std::string libraryPageChoice() const;
     void showHelpTopic(const std::string& page);
     void automaticStart();
     // A workbook or folder dropped on the source box, a library on the library box.
@@ -221,6 +207,7 @@ private:
     void openWithDesktop(const std::string& path);
 
     UserInterface& ui_;
+    LibraryPage* libraryPage_;
     ResultsPage* resultsPage_;
     BackgroundRun* run_;
     BackgroundTasks* tasks_;

@@ -1,6 +1,6 @@
 #include "ui/MainWindow.h"
 
-#include "ui/BackgroundRun.h"
+#include "ui/LibraryPage.h"
 #include "ui/ResultsPage.h"
 
 #include <QAction>
@@ -60,19 +60,7 @@ QLabel* label(QWidget* parent, const char* caption, QWidget* buddy)
     return l;
 }
 
-// The office of the platform's engine, until the program names the one it uses.
-#ifdef _WIN32
-constexpr const char* DefaultOfficeName = "Microsoft Excel";
-#else
-constexpr const char* DefaultOfficeName = "LibreOffice Calc";
-#endif
-
 } // namespace
-
-void MainWindow::setOfficeName(const QString& office)
-{
-    openLibraryLabel->setText("Open selected library with " + office);
-}
 
 void MainWindow::createFilePage()
 {
@@ -172,66 +160,10 @@ void MainWindow::createFilePage()
     }
 }
 
-void MainWindow::createLibraryPage()
+void MainWindow::createLibraryAndResultsPages()
 {
-    libraryPage = new QWidget;
-    libraryPage->setObjectName("libraryPage");
-    pages->addTab(libraryPage, "Librar&y");
-
-    selectLibraryGroup = new QGroupBox("Select library", libraryPage);
-    selectLibraryGroup->setObjectName("selectLibraryGroup");
-    libraryFromListButton = new QRadioButton("From the library fol&der:", selectLibraryGroup);
-    libraryFromListButton->setObjectName("libraryFromListButton");
-    libraryFromListButton->setChecked(true);
-    libraryListBox = stretching(new QComboBox(selectLibraryGroup));
-    libraryListBox->setObjectName("libraryListBox");
-    libraryListBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    libraryListBox->setMinimumContentsLength(12);
-    libraryFromFileButton = new QRadioButton("From a fil&e:", selectLibraryGroup);
-    libraryFromFileButton->setObjectName("libraryFromFileButton");
-    libraryFileEdit = stretching(new QLineEdit(selectLibraryGroup));
-    libraryFileEdit->setObjectName("libraryFileEdit");
-    libraryFileEdit->setPlaceholderText("Path of a library workbook");
-    libraryFileEdit->setAccessibleName("Library file");
-    libraryListBox->setAccessibleName("Library of the library folder");
-    browseLibraryButton = button(selectLibraryGroup, "browseLibraryButton", "&Browse...");
-    auto* selectGrid = new QGridLayout(selectLibraryGroup);
-    selectGrid->addWidget(libraryFromListButton, 0, 0);
-    selectGrid->addWidget(libraryListBox, 0, 1, 1, 2);
-    selectGrid->addWidget(libraryFromFileButton, 1, 0);
-    selectGrid->addWidget(libraryFileEdit, 1, 1);
-    selectGrid->addWidget(browseLibraryButton, 1, 2);
-    selectGrid->setColumnStretch(1, 1);
-
-    libraryActionsGroup = new QGroupBox("Working with library", libraryPage);
-    libraryActionsGroup->setObjectName("libraryActionsGroup");
-    libraryInformationButton = button(libraryActionsGroup, "libraryInformationButton", "I&nformation");
-    openLibraryButton = button(libraryActionsGroup, "openLibraryButton", "Open &library");
-    userManualButton = button(libraryActionsGroup, "userManualButton", "&User manual");
-    auto* actionsGrid = new QGridLayout(libraryActionsGroup);
-    openLibraryLabel = new QLabel(libraryActionsGroup);
-    openLibraryLabel->setObjectName("openLibraryLabel");
-    setOfficeName(DefaultOfficeName);
-    const std::pair<QPushButton*, QLabel*> actions[] = {
-        {libraryInformationButton, new QLabel("Information about selected library", libraryActionsGroup)},
-        {openLibraryButton, openLibraryLabel},
-        {userManualButton, new QLabel("How to add your own macros/libraries", libraryActionsGroup)}};
-    int row = 0;
-    for (const auto& [action, description] : actions) {
-        actionsGrid->addWidget(action, row, 0);
-        actionsGrid->addWidget(description, row, 1);
-        ++row;
-    }
-    actionsGrid->setColumnStretch(1, 1);
-
-    auto* page = new QVBoxLayout(libraryPage);
-    page->addWidget(selectLibraryGroup);
-    page->addWidget(libraryActionsGroup);
-    page->addStretch();
-}
-
-void MainWindow::createResultsPage()
-{
+    libraryPage_ = new LibraryPage;
+    pages->addTab(libraryPage_, "Librar&y");
     resultsPage_ = new ResultsPage;
     pages->addTab(resultsPage_, "&Results");
 }
