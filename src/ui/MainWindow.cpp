@@ -17,7 +17,7 @@
 #include "ui/AppInfo.h"
 #include "ui/BackgroundRun.h"
 #include "ui/BackgroundTask.h"
-#include "ui/ComboBoxText.h"
+#include "ui/FilePage.h"
 #include "ui/LibraryPage.h"
 #include "ui/LibraryPropertiesDialog.h"
 #include "ui/MacroSourceDialog.h"
@@ -29,29 +29,21 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUrl>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -100,8 +92,12 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
     pages = new QTabWidget(this);
     pages->setObjectName("pages");
     setCentralWidget(pages);
-    createFilePage();
-    createLibraryAndResultsPages();
+    filePage_ = new FilePage;
+    pages->addTab(filePage_, "F&ile");
+    libraryPage_ = new LibraryPage;
+    pages->addTab(libraryPage_, "Librar&y");
+    resultsPage_ = new ResultsPage;
+    pages->addTab(resultsPage_, "&Results");
     statusLine = new QStatusBar(this);
     statusLine->setObjectName("statusLine");
     statusLine->setSizeGripEnabled(false);
@@ -128,11 +124,10 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
     try {
         CreateDataFolder();
         libraryFolder_ = GetLibraryFolder();
-        SetBoxText(libraryBox, DefaultLibraryName);
+        filePage_->setLibrary(DefaultLibraryName);
         refillMacroBox(libraryFolder_ + DefaultLibraryName, false);
         fillLibraryLists();
-        if (macroBox->count() > 0)
-            macroBox->setCurrentIndex(0);
+        filePage_->selectFirstMacro();
         loadHistory();
         loadOptions();
     } catch (const std::exception& e) {
@@ -182,25 +177,22 @@ void MainWindow::connectHandlers()
     auto on = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {
         connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    on(startButton, &QPushButton::clicked, &MainWindow::startRun);
-    on(cancelButton, &QPushButton::clicked, &MainWindow::cancelRun);
-    on(browseSourceButton, &QPushButton::clicked, &MainWindow::browseSource);
-    on(browseTargetButton, &QPushButton::clicked, &MainWindow::browseTarget);
-    on(loadLibraryButton, &QPushButton::clicked, &MainWindow::loadLibrary);
-    on(macroInfoButton, &QPushButton::clicked, &MainWindow::showMacroSource);
+    on(filePage_, &FilePage::startClicked, &MainWindow::startRun);
+    on(filePage_, &FilePage::cancelClicked, &MainWindow::cancelRun);
+    on(filePage_, &FilePage::browseSourceClicked, &MainWindow::browseSource);
+    on(filePage_, &FilePage::browseTargetClicked, &MainWindow::browseTarget);
+    on(filePage_, &FilePage::loadLibraryClicked, &MainWindow::loadLibrary);
+    on(filePage_, &FilePage::macroInfoClicked, &MainWindow::showMacroSource);
     on(libraryPage_, &LibraryPage::browseClicked, &MainWindow::browseLibraryFile);
     on(libraryPage_, &LibraryPage::informationClicked, &MainWindow::editLibraryProperties);
     on(libraryPage_, &LibraryPage::openClicked, &MainWindow::openLibrary);
     on(libraryPage_, &LibraryPage::userManualClicked, &MainWindow::showUserManual);
-    on(libraryBox, &QComboBox::activated, &MainWindow::libraryChosen);
-    // Change events come from the user only: typing or picking an entry.
-    on(sourceBox->lineEdit(), &QLineEdit::textEdited, &MainWindow::sourceEdited);
-    on(sourceBox, &QComboBox::activated, &MainWindow::sourceEdited);
-    on(targetBox->lineEdit(), &QLineEdit::textEdited, &MainWindow::targetEdited);
-    on(targetBox, &QComboBox::activated, &MainWindow::targetEdited);
-    on(fileModeButton, &QRadioButton::clicked, &MainWindow::modeChosen);
-    on(folderModeButton, &QRadioButton::clicked, &MainWindow::modeChosen);
-    on(targetIsSourceBox, &QCheckBox::toggled, &MainWindow::targetIsSourceToggled);
+    on(filePage_, &FilePage::libraryChosen, &MainWindow::libraryChosen);
+    on(filePage_, &FilePage::modeClicked, &MainWindow::modeChosen);
+    connect(filePage_, &FilePage::sourceDropped, this,
+            [this](const QString& path) { guarded([this, &path] { sourceDropped(path); }); });
+    connect(filePage_, &FilePage::libraryDropped, this,
+            [this](const QString& path) { guarded([this, &path] { libraryDropped(path); }); });
     on(openParametersAction, &QAction::triggered, &MainWindow::openParameters);
     on(recentParametersMenu, &QMenu::aboutToShow, &MainWindow::fillRecentParametersMenu);
     // Ctrl+PgUp and Ctrl+PgDn go through the pages, F10 to the menu bar, as elsewhere on the desktop.
@@ -224,8 +216,7 @@ void MainWindow::connectHandlers()
         if (!runFolderMode_)
             return;
         const QString name = QFileInfo(source).fileName();
-        progressBar->setFormat(QString("%1/%2 %3").arg(index + 1).arg(total).arg(name));
-        progressBar->setTextVisible(true);
+        filePage_->showWorkbookInProgress(QString("%1/%2 %3").arg(index + 1).arg(total).arg(name));
     });
     connect(run_, &BackgroundRun::workbookEnded, this,
             [this](int index, const QString& source, const QString& target, int status, const QString& message) {
@@ -233,7 +224,7 @@ void MainWindow::connectHandlers()
                 if (ending == WorkbookStatus::Done || ending == WorkbookStatus::Failed) {
                     ++runEnded_;
                     if (runFolderMode_)
-                        progressBar->setValue(static_cast<int>(runEnded_));
+                        filePage_->setProgress(static_cast<int>(runEnded_));
                     showRunProgress();
                 }
                 addResult(index, source.toStdString(), target.toStdString(), ending, message.toStdString());
@@ -276,7 +267,7 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::firstShown()
 {
     automaticStart();
-    if (libraryBox->count() == 0 && !closeRequested_ && !unattended() && isVisible())
+    if (filePage_->libraryEntries().empty() && !closeRequested_ && !unattended() && isVisible())
         ui_.showError(this, LibraryHint(libraryFolder_));
 }
 
@@ -310,47 +301,23 @@ void MainWindow::saveOptionsOnce()
 
 // ---- Drag and drop ----
 
-bool MainWindow::acceptsDrop(QObject* target, const QString& path) const
-{
-    const QFileInfo file(path);
-    if (target == sourceBox || target == sourceBox->lineEdit())
-        return file.isDir() || (file.isFile() && file.fileName().contains(".xls", Qt::CaseInsensitive));
-    return file.isFile();
-}
-
-void MainWindow::dropPath(QObject* target, const QString& path)
+void MainWindow::sourceDropped(const QString& path)
 {
     const std::string chosen = QDir::toNativeSeparators(path).toStdString();
-    if (target == sourceBox || target == sourceBox->lineEdit()) {
-        const bool folder = QFileInfo(path).isDir();
-        (folder ? folderModeButton : fileModeButton)->setChecked(true);
-        modeChosen();
-        SetBoxText(sourceBox, folder ? WithTrailingDelimiter(chosen) : chosen);
-        sourceEdited();
-        return;
-    }
-    if (SameTextIgnoringCase(DirectoryPart(chosen), libraryFolder_))
-        SetBoxText(libraryBox, FileNamePart(chosen));
-    else
-        SetBoxText(libraryBox, chosen);
-    listMacrosInBackground(chosen);
+    const bool folder = QFileInfo(path).isDir();
+    filePage_->setFolderMode(folder);
+    modeChosen();
+    filePage_->chooseSource(folder ? WithTrailingDelimiter(chosen) : chosen);
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+void MainWindow::libraryDropped(const QString& path)
 {
-    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
-        return QMainWindow::eventFilter(watched, event);
-    auto* drop = static_cast<QDropEvent*>(event);
-    const QList<QUrl> urls = drop->mimeData()->urls();
-    const QString path = urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
-    if (running_ || path.isEmpty() || !acceptsDrop(watched, path)) {
-        drop->ignore();
-        return true;
-    }
-    drop->acceptProposedAction();
-    if (event->type() == QEvent::Drop)
-        guarded([&] { dropPath(watched, path); });
-    return true;
+    const std::string chosen = QDir::toNativeSeparators(path).toStdString();
+    if (SameTextIgnoringCase(DirectoryPart(chosen), libraryFolder_))
+        filePage_->setLibrary(FileNamePart(chosen));
+    else
+        filePage_->setLibrary(chosen);
+    listMacrosInBackground(chosen);
 }
 
 // ---- Libraries and macros ----
@@ -372,18 +339,18 @@ void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bo
 {
     ClearCatalogue(macroItems_);
     macroItems_ = std::move(entries);
-    macroBox->clear();
+    std::vector<std::string> names;
     for (const auto& entry : macroItems_)
-        macroBox->addItem(QString::fromStdString(entry.text));
-    macroBox->setCurrentIndex(-1);
+        names.push_back(entry.text);
+    filePage_->setMacros(names);
     if (error == ExcelNotFoundMessage) {
         ui_.showError(this, ExcelNotFoundMessage);
         return;
     }
     if (!error.empty())
         throw Error(error);
-    if (selectFirst && macroBox->count() > 0)
-        macroBox->setCurrentIndex(0);
+    if (selectFirst)
+        filePage_->selectFirstMacro();
 }
 
 // A library the user picked: listed on a worker thread; only the last pick is shown.
@@ -391,14 +358,14 @@ void MainWindow::listMacrosInBackground(const std::string& libraryPath, const st
 {
     const int pick = ++libraryPicks_;
     auto entries = std::make_shared<MacroEntryList>();
-    macroBox->setEnabled(false);
-    startButton->setEnabled(false);
+    filePage_->setMacroChoiceEnabled(false);
+    filePage_->setStartEnabled(false);
     tasks_->start([entries, libraryPath] { ListLibraryMacros(libraryPath, *entries); },
                   [this, entries, pick, then](const std::string& error) {
                       if (pick != libraryPicks_)
                           return;
-                      macroBox->setEnabled(true);
-                      startButton->setEnabled(!running_);
+                      filePage_->setMacroChoiceEnabled(true);
+                      filePage_->setStartEnabled(!running_);
                       guarded([&] {
                           showMacros(std::move(*entries), error, true);
                           if (then)
@@ -412,11 +379,7 @@ void MainWindow::fillLibraryLists()
     std::vector<std::string> names;
     ListLibraryFiles(libraryFolder_, names);
     libraryPage_->setLibraries(names);
-    const QSignalBlocker block(libraryBox);
-    const QString shown = libraryBox->currentText();
-    for (const auto& name : names)
-        libraryBox->addItem(QString::fromStdString(name));
-    libraryBox->setEditText(shown);
+    filePage_->addLibraryEntries(names);
 }
 
 void MainWindow::libraryChosen()
@@ -430,15 +393,15 @@ void MainWindow::loadLibrary()
     if (!chosen)
         return;
     if (SameTextIgnoringCase(DirectoryPart(*chosen), libraryFolder_))
-        SetBoxText(libraryBox, FileNamePart(*chosen));
+        filePage_->setLibrary(FileNamePart(*chosen));
     else
-        SetBoxText(libraryBox, *chosen);
+        filePage_->setLibrary(*chosen);
     listMacrosInBackground(*chosen);
 }
 
 void MainWindow::showMacroSource()
 {
-    const int index = macroBox->currentIndex();
+    const int index = filePage_->macroIndex();
     if (index < 0 || index >= static_cast<int>(macroItems_.size()))
         return;
     macroSourceDialog->codeView->setPlainText(QString::fromStdString(macroItems_[index].item->MacroCode));
@@ -500,64 +463,41 @@ void MainWindow::openLibrary()
 
 // ---- Source, target, mode and formats ----
 
-void MainWindow::browse(QComboBox* box, void (MainWindow::*changeHandler)())
+void MainWindow::browse(const std::string& current, void (FilePage::*choose)(const std::string&))
 {
-    if (fileModeButton->isChecked()) {
+    if (!filePage_->folderMode()) {
         const auto chosen = ui_.openFile(this, WorkbookFilter);
         if (!chosen)
             return;
-        SetBoxText(box, *chosen);
-        (this->*changeHandler)();
+        (filePage_->*choose)(*chosen);
         return;
     }
-    std::string folder = BoxText(box);
+    std::string folder = current;
     if (!FolderExists(folder))
         folder.clear();
     if (const auto chosen = ui_.browseFolder(this, folder))
         folder = *chosen;
     if (folder.empty())
         return;
-    SetBoxText(box, WithTrailingDelimiter(folder));
-    (this->*changeHandler)();
+    (filePage_->*choose)(WithTrailingDelimiter(folder));
 }
 
 void MainWindow::browseSource()
 {
-    browse(sourceBox, &MainWindow::sourceEdited);
+    browse(filePage_->source(), &FilePage::chooseSource);
 }
 
 void MainWindow::browseTarget()
 {
-    browse(targetBox, &MainWindow::targetEdited);
-}
-
-void MainWindow::sourceEdited()
-{
-    if (targetIsSourceBox->isChecked())
-        SetBoxText(targetBox, BoxText(sourceBox));
-}
-
-void MainWindow::targetEdited()
-{
-    if (!SameTextIgnoringCase(BoxText(sourceBox), BoxText(targetBox)))
-        targetIsSourceBox->setChecked(false);
-}
-
-void MainWindow::targetIsSourceToggled()
-{
-    if (targetIsSourceBox->isChecked())
-        SetBoxText(targetBox, BoxText(sourceBox));
+    browse(filePage_->target(), &FilePage::chooseTarget);
 }
 
 void MainWindow::modeChosen()
 {
-    const bool folder = folderModeButton->isChecked();
-    if (folder == !includeSubfoldersBox->isHidden())
+    if (!filePage_->showChosenMode())
         return;
-    includeSubfoldersBox->setVisible(folder);
-    loadSourceTargetHistory(folder);
-    SetBoxText(sourceBox, "");
-    SetBoxText(targetBox, "");
+    loadSourceTargetHistory(filePage_->folderMode());
+    filePage_->clearSourceAndTarget();
 }
 
 void MainWindow::xlsToggled()
@@ -586,12 +526,12 @@ void MainWindow::chooseWorkers()
 
 void MainWindow::openSource()
 {
-    openWithDesktop(BoxText(sourceBox));
+    openWithDesktop(filePage_->source());
 }
 
 void MainWindow::openTarget()
 {
-    openWithDesktop(BoxText(targetBox));
+    openWithDesktop(filePage_->target());
 }
 
 // ---- History lists and options ----
@@ -600,18 +540,14 @@ void MainWindow::loadSourceTargetHistory(bool folder)
 {
     HistoryLists lists;
     LoadSourceTargetLists(GetDataFolder(), folder, lists);
-    SetBoxEntries(sourceBox, lists.sources);
-    SetBoxEntries(targetBox, lists.targets);
+    filePage_->setSourceTargetHistory(lists);
 }
 
 void MainWindow::loadHistory()
 {
     HistoryLists lists;
-    LoadHistoryLists(GetDataFolder(), folderModeButton->isChecked(), lists);
-    SetBoxEntries(sourceBox, lists.sources);
-    SetBoxEntries(targetBox, lists.targets);
-    SetBoxText(parametersBox, "");
-    SetBoxEntries(parametersBox, lists.parameters);
+    LoadHistoryLists(GetDataFolder(), filePage_->folderMode(), lists);
+    filePage_->setHistory(lists);
 }
 
 void MainWindow::loadOptions()
@@ -658,14 +594,7 @@ void MainWindow::restoreGeometry()
 
 RunChoices MainWindow::shownChoices() const
 {
-    RunChoices choices;
-    choices.library = BoxText(libraryBox);
-    choices.macro = BoxText(macroBox);
-    choices.parameters = BoxText(parametersBox);
-    choices.folderMode = !fileModeButton->isChecked();
-    choices.source = BoxText(sourceBox);
-    choices.target = BoxText(targetBox);
-    choices.includeSubfolders = includeSubfoldersBox->isChecked();
+    RunChoices choices = filePage_->choices();
     choices.enableXls = processXlsAction->isChecked();
     choices.enableXlsx = processXlsxAction->isChecked();
     return choices;
@@ -701,37 +630,23 @@ bool MainWindow::showParameterLibrary(const ParameterFileContents& file)
 {
     if (file.choices.library.empty())
         return false;
-    const std::string library = LibraryNamedByFile(file.choices.library, BoxEntries(libraryBox));
-    const QSignalBlocker block(libraryBox);
-    const int entry =
-        libraryBox->findText(QString::fromStdString(library), Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (entry >= 0)
-        libraryBox->setCurrentIndex(entry);
-    else
-        SetBoxText(libraryBox, library);
+    filePage_->showLibrary(LibraryNamedByFile(file.choices.library, filePage_->libraryEntries()));
     return true;
 }
 
 std::string MainWindow::shownLibraryPath() const
 {
-    return ResolveLibraryReference(BoxText(libraryBox), libraryFolder_);
+    return ResolveLibraryReference(filePage_->library(), libraryFolder_);
 }
 
 // Everything of the file after its library, the macro first.
 void MainWindow::applyParameters(const ParameterFileContents& file)
 {
     // A macro the library does not have selects none, which the run refuses: another macro must never run instead.
-    const int macro = FindEntryIgnoringCase(macroBox, file.choices.macro);
-    if (macro >= 0 || !file.choices.macro.empty())
-        macroBox->setCurrentIndex(macro);
+    filePage_->selectMacroNamed(file.choices.macro);
     RunChoices choices = shownChoices();
     ApplyLoadedChoices(choices, file.choices);
-    for (auto [box, value] :
-         {std::pair{parametersBox, &choices.parameters}, {sourceBox, &choices.source}, {targetBox, &choices.target}}) {
-        if (*value != BoxText(box))
-            SetBoxText(box, *value);
-    }
-    includeSubfoldersBox->setChecked(choices.includeSubfolders);
+    filePage_->showLoadedChoices(choices);
     processXlsAction->setChecked(choices.enableXls);
     processXlsxAction->setChecked(choices.enableXlsx);
     startAfterLoading = file.actions.startAfterLoading;

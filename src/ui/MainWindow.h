@@ -12,18 +12,9 @@
 #include <vector>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
 class QStatusBar;
 class QTabWidget;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace zarododi {
@@ -37,6 +28,7 @@ namespace zarododi::ui {
 class AboutDialog;
 class BackgroundRun;
 class BackgroundTasks;
+class FilePage;
 class LibraryPage;
 class LibraryPropertiesDialog;
 class MacroSourceDialog;
@@ -56,27 +48,7 @@ public:
     // Saves the history lists and the options.
     ~MainWindow() override;
 
-    // File page.
     QTabWidget* pages;
-    QWidget* filePage;
-    QGroupBox* macroGroup;
-    QComboBox* libraryBox;
-    QPushButton* loadLibraryButton;
-    QComboBox* macroBox;
-    QPushButton* macroInfoButton;
-    QComboBox* parametersBox;
-    QGroupBox* applyToGroup;
-    QRadioButton* fileModeButton;
-    QRadioButton* folderModeButton;
-    QComboBox* sourceBox;
-    QPushButton* browseSourceButton;
-    QComboBox* targetBox;
-    QPushButton* browseTargetButton;
-    QCheckBox* targetIsSourceBox;
-    QCheckBox* includeSubfoldersBox;
-    QProgressBar* progressBar;
-    QPushButton* startButton;
-    QPushButton* cancelButton;
     QStatusBar* statusLine;
     // Menus.
     QAction* openParametersAction;
@@ -126,11 +98,8 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createFilePage();
-    void createLibraryAndResultsPages();
     void createMenus();
     void connectHandlers();
     // Runs a handler; an error it raises goes to the default error dialog.
@@ -152,10 +121,7 @@ private:
     void openLibrary();
     void showUserManual();
     void libraryChosen();
-    void sourceEdited();
-    void targetEdited();
     void modeChosen();
-    void targetIsSourceToggled();
     void openParameters();
     void openParametersFile(const std::string& fileName);
     void rememberParameterFile(const std::string& fileName);
@@ -189,12 +155,13 @@ private:
     void saveOptions();
     void saveOptionsOnce();
     void restoreGeometry();
-    void browse(QComboBox* box, void (MainWindow::*changeHandler)());
+    // A workbook (file mode) or folder for the source or target box showing current.
+    void browse(const std::string& current, void (FilePage::*choose)(const std::string&));
     void showHelpTopic(const std::string& page);
     void automaticStart();
     // A workbook or folder dropped on the source box, a library on the library box.
-    bool acceptsDrop(QObject* target, const QString& path) const;
-    void dropPath(QObject* target, const QString& path);
+    void sourceDropped(const QString& path);
+    void libraryDropped(const QString& path);
     void addResult(int index, const std::string& source, const std::string& target, WorkbookStatus status,
                    const std::string& message);
     // The run's counts, as the summary line and the completion box both give them.
@@ -207,6 +174,7 @@ private:
     void openWithDesktop(const std::string& path);
 
     UserInterface& ui_;
+    FilePage* filePage_;
     LibraryPage* libraryPage_;
     ResultsPage* resultsPage_;
     BackgroundRun* run_;

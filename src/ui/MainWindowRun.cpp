@@ -12,17 +12,12 @@
 #include "ui/AppInfo.h"
 #include "ui/BackgroundRun.h"
 #include "ui/BackgroundTask.h"
-#include "ui/ComboBoxText.h"
+#include "ui/FilePage.h"
 #include "ui/ResultsPage.h"
 #include "ui/UserInterface.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDateTime>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -69,31 +64,24 @@ void MainWindow::startRun()
             return;
         }
         ui_.showValidationError(this, e.what());
-        QWidget* focus[] = {libraryBox, macroBox, sourceBox, targetBox, parametersBox};
-        focus[static_cast<int>(e.field())]->setFocus();
+        filePage_->focusChoice(e.field());
         return;
     }
 
     const std::vector<WorkItem> notWorkbooks = TakeOutNonRegularFiles(plan);
-    if (plan.folderMode) {
-        progressBar->setRange(0, std::max<int>(1, static_cast<int>(plan.items.size())));
-        progressBar->setValue(0);
-    }
+    if (plan.folderMode)
+        filePage_->startProgress(std::max<int>(1, static_cast<int>(plan.items.size())));
     // Merged into the list files at once, as the command line does, so that runs of other windows and programs
     // meanwhile keep their entries; the lists show what the files hold then.
     HistoryLists history;
     try {
         history = AddRunToHistoryFiles(choices);
     } catch (const Error& e) {
-        history.parameters = BoxEntries(parametersBox);
-        history.sources = BoxEntries(sourceBox);
-        history.targets = BoxEntries(targetBox);
+        history = filePage_->history();
         AddRunToHistory(history, choices);
         std::cerr << "Warning: the history lists were not saved: " << e.what() << '\n';
     }
-    SetBoxEntries(parametersBox, history.parameters);
-    SetBoxEntries(sourceBox, history.sources);
-    SetBoxEntries(targetBox, history.targets);
+    filePage_->setHistory(history);
 
     running_ = true;
     runFolderMode_ = plan.folderMode;
@@ -112,12 +100,7 @@ void MainWindow::startRun()
     showRunProgress();
     if (minimizeAfterStart)
         showMinimized();
-    // The focus stays on the run's buttons: Start gives it to Cancel, which gives it back at the end.
-    const bool startHadFocus = startButton->hasFocus();
-    cancelButton->setEnabled(true);
-    startButton->setEnabled(false);
-    if (startHadFocus || !QApplication::focusWidget())
-        cancelButton->setFocus();
+    filePage_->showRunStarted();
     run_->start(std::move(plan), RunSettingsFor(ExecutionChoicesFromOptions(shownOptions())));
 }
 
@@ -126,7 +109,7 @@ void MainWindow::cancelRun()
     if (!running_)
         return;
     run_->cancel();
-    cancelButton->setEnabled(false);
+    filePage_->setCancelEnabled(false);
     statusLine->showMessage("Cancelling: the workbooks in progress are finished first ...");
 }
 
@@ -146,8 +129,7 @@ std::string MainWindow::runCountText(const RunTally& tally) const
 void MainWindow::resetRunState()
 {
     statusLine->clearMessage();
-    progressBar->setValue(0);
-    progressBar->setTextVisible(false);
+    filePage_->resetProgress();
     setWindowTitle(ApplicationTitle);
 }
 
@@ -161,11 +143,7 @@ void MainWindow::showRunProgress()
 void MainWindow::runFinished()
 {
     running_ = false;
-    const bool cancelHadFocus = cancelButton->hasFocus();
-    startButton->setEnabled(true);
-    cancelButton->setEnabled(false);
-    if (cancelHadFocus || !QApplication::focusWidget())
-        startButton->setFocus();
+    filePage_->showRunEnded();
     resetRunState();
     const RunOutcome& outcome = run_->outcome();
     if (QDateTime::currentMSecsSinceEpoch() - runStartedAt_ > NotableRunMilliseconds && !isActiveWindow())
