@@ -89,32 +89,32 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
     setWindowTitle(ApplicationTitle);
     setWindowIcon(ProgramIcon());
 
-    pages = new QTabWidget(this);
-    pages->setObjectName("pages");
-    setCentralWidget(pages);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName("pages");
+    setCentralWidget(pages_);
     filePage_ = new FilePage;
-    pages->addTab(filePage_, "F&ile");
+    pages_->addTab(filePage_, "F&ile");
     libraryPage_ = new LibraryPage;
-    pages->addTab(libraryPage_, "Librar&y");
+    pages_->addTab(libraryPage_, "Librar&y");
     resultsPage_ = new ResultsPage;
-    pages->addTab(resultsPage_, "&Results");
-    statusLine = new QStatusBar(this);
-    statusLine->setObjectName("statusLine");
-    statusLine->setSizeGripEnabled(false);
-    setStatusBar(statusLine);
+    pages_->addTab(resultsPage_, "&Results");
+    statusLine_ = new QStatusBar(this);
+    statusLine_->setObjectName("statusLine");
+    statusLine_->setSizeGripEnabled(false);
+    setStatusBar(statusLine_);
     createMenus();
     connectHandlers();
 
-    libraryPropertiesDialog = new LibraryPropertiesDialog(this);
-    macroSourceDialog = new MacroSourceDialog(this);
-    aboutDialog = new AboutDialog(ui, this);
-    parameterFileActionsDialog = new ParameterFileActionsDialog(this);
+    libraryPropertiesDialog_ = new LibraryPropertiesDialog(this);
+    macroSourceDialog_ = new MacroSourceDialog(this);
+    aboutDialog_ = new AboutDialog(ui, this);
+    parameterFileActionsDialog_ = new ParameterFileActionsDialog(this);
     // The description reads better in Calibri, two points larger, where that font is installed.
     if (QFontDatabase::families().contains("Calibri", Qt::CaseInsensitive)) {
-        QFont font = libraryPropertiesDialog->descriptionEdit->font();
+        QFont font = libraryPropertiesDialog_->descriptionEdit->font();
         font.setPointSizeF(font.pointSizeF() + 2);
         font.setFamily("Calibri");
-        libraryPropertiesDialog->descriptionEdit->setFont(font);
+        libraryPropertiesDialog_->descriptionEdit->setFont(font);
     }
 
     resize(std::max(DefaultWidth, minimumSizeHint().width()), sizeHint().height());
@@ -153,8 +153,8 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
 
 void MainWindow::switchPage(int step)
 {
-    const int count = pages->count();
-    pages->setCurrentIndex((pages->currentIndex() + step + count) % count);
+    const int count = pages_->count();
+    pages_->setCurrentIndex((pages_->currentIndex() + step + count) % count);
 }
 
 void MainWindow::setOfficeName(const QString& office)
@@ -193,8 +193,8 @@ void MainWindow::connectHandlers()
             [this](const QString& path) { guarded([this, &path] { sourceDropped(path); }); });
     connect(filePage_, &FilePage::libraryDropped, this,
             [this](const QString& path) { guarded([this, &path] { libraryDropped(path); }); });
-    on(openParametersAction, &QAction::triggered, &MainWindow::openParameters);
-    on(recentParametersMenu, &QMenu::aboutToShow, &MainWindow::fillRecentParametersMenu);
+    on(openParametersAction_, &QAction::triggered, &MainWindow::openParameters);
+    on(recentParametersMenu_, &QMenu::aboutToShow, &MainWindow::fillRecentParametersMenu);
     // Ctrl+PgUp and Ctrl+PgDn go through the pages, F10 to the menu bar, as elsewhere on the desktop.
     auto* previousPage = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
     connect(previousPage, &QShortcut::activated, this, [this] { switchPage(-1); });
@@ -202,15 +202,15 @@ void MainWindow::connectHandlers()
     connect(nextPage, &QShortcut::activated, this, [this] { switchPage(1); });
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(menuBar()->actions().first()); });
-    on(saveParametersAction, &QAction::triggered, &MainWindow::saveParameters);
-    on(openSourceAction, &QAction::triggered, &MainWindow::openSource);
-    on(openTargetAction, &QAction::triggered, &MainWindow::openTarget);
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    on(processXlsAction, &QAction::triggered, &MainWindow::xlsToggled);
-    on(processXlsxAction, &QAction::triggered, &MainWindow::xlsxToggled);
-    on(workersAction, &QAction::triggered, &MainWindow::chooseWorkers);
-    on(helpAction, &QAction::triggered, &MainWindow::showHelp);
-    on(aboutAction, &QAction::triggered, &MainWindow::showAbout);
+    on(saveParametersAction_, &QAction::triggered, &MainWindow::saveParameters);
+    on(openSourceAction_, &QAction::triggered, &MainWindow::openSource);
+    on(openTargetAction_, &QAction::triggered, &MainWindow::openTarget);
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+    on(processXlsAction_, &QAction::triggered, &MainWindow::xlsToggled);
+    on(processXlsxAction_, &QAction::triggered, &MainWindow::xlsxToggled);
+    on(workersAction_, &QAction::triggered, &MainWindow::chooseWorkers);
+    on(helpAction_, &QAction::triggered, &MainWindow::showHelp);
+    on(aboutAction_, &QAction::triggered, &MainWindow::showAbout);
 
     connect(run_, &BackgroundRun::workbookStarted, this, [this](int index, int total, const QString& source) {
         if (!runFolderMode_)
@@ -404,8 +404,8 @@ void MainWindow::showMacroSource()
     const int index = filePage_->macroIndex();
     if (index < 0 || index >= static_cast<int>(macroItems_.size()))
         return;
-    macroSourceDialog->codeView->setPlainText(QString::fromStdString(macroItems_[index].item->MacroCode));
-    ui_.execDialog(*macroSourceDialog);
+    macroSourceDialog_->codeView->setPlainText(QString::fromStdString(macroItems_[index].item->MacroCode));
+    ui_.execDialog(*macroSourceDialog_);
 }
 
 void MainWindow::browseLibraryFile()
@@ -432,14 +432,14 @@ void MainWindow::editLibraryProperties()
                           reportError(DefaultErrorText(error));
                           return;
                       }
-                      libraryPropertiesDialog->titleEdit->setText(QString::fromStdString(item->Title));
-                      libraryPropertiesDialog->authorEdit->setText(QString::fromStdString(item->Author));
-                      libraryPropertiesDialog->descriptionEdit->setPlainText(QString::fromStdString(item->Comments));
-                      if (ui_.execDialog(*libraryPropertiesDialog) != QDialog::Accepted)
+                      libraryPropertiesDialog_->titleEdit->setText(QString::fromStdString(item->Title));
+                      libraryPropertiesDialog_->authorEdit->setText(QString::fromStdString(item->Author));
+                      libraryPropertiesDialog_->descriptionEdit->setPlainText(QString::fromStdString(item->Comments));
+                      if (ui_.execDialog(*libraryPropertiesDialog_) != QDialog::Accepted)
                           return;
-                      item->Title = libraryPropertiesDialog->titleEdit->text().toStdString();
-                      item->Author = libraryPropertiesDialog->authorEdit->text().toStdString();
-                      item->Comments = libraryPropertiesDialog->descriptionEdit->toPlainText().toStdString();
+                      item->Title = libraryPropertiesDialog_->titleEdit->text().toStdString();
+                      item->Author = libraryPropertiesDialog_->authorEdit->text().toStdString();
+                      item->Comments = libraryPropertiesDialog_->descriptionEdit->toPlainText().toStdString();
                       libraryPage_->setActionsEnabled(false);
                       tasks_->start([item, path] { WriteLibraryProperties(*item, path); },
                                     [this](const std::string& writeError) {
@@ -503,14 +503,14 @@ void MainWindow::modeChosen()
 void MainWindow::xlsToggled()
 {
     // The menu has already inverted the item's check.
-    if (!processXlsAction->isChecked() && !processXlsxAction->isChecked())
-        processXlsxAction->setChecked(true);
+    if (!processXlsAction_->isChecked() && !processXlsxAction_->isChecked())
+        processXlsxAction_->setChecked(true);
 }
 
 void MainWindow::xlsxToggled()
 {
-    if (!processXlsAction->isChecked() && !processXlsxAction->isChecked())
-        processXlsAction->setChecked(true);
+    if (!processXlsAction_->isChecked() && !processXlsxAction_->isChecked())
+        processXlsAction_->setChecked(true);
 }
 
 void MainWindow::chooseWorkers()
@@ -553,16 +553,16 @@ void MainWindow::loadHistory()
 void MainWindow::loadOptions()
 {
     const Options options = zarododi::LoadOptions(GetDataFolder());
-    processXlsAction->setChecked(options.enableXls);
-    processXlsxAction->setChecked(options.enableXlsx);
+    processXlsAction_->setChecked(options.enableXls);
+    processXlsxAction_->setChecked(options.enableXlsx);
     workers_ = options.workers;
 }
 
 Options MainWindow::shownOptions() const
 {
     Options options;
-    options.enableXls = processXlsAction->isChecked();
-    options.enableXlsx = processXlsxAction->isChecked();
+    options.enableXls = processXlsAction_->isChecked();
+    options.enableXlsx = processXlsxAction_->isChecked();
     options.workers = workers_;
     return options;
 }
@@ -595,17 +595,17 @@ void MainWindow::restoreGeometry()
 RunChoices MainWindow::shownChoices() const
 {
     RunChoices choices = filePage_->choices();
-    choices.enableXls = processXlsAction->isChecked();
-    choices.enableXlsx = processXlsxAction->isChecked();
+    choices.enableXls = processXlsAction_->isChecked();
+    choices.enableXlsx = processXlsxAction_->isChecked();
     return choices;
 }
 
 void MainWindow::saveParametersTo(const std::string& fileName)
 {
     ParameterFileActions actions;
-    actions.startAfterLoading = parameterFileActionsDialog->startAfterLoadingBox->isChecked();
-    actions.minimizeAfterStart = parameterFileActionsDialog->minimizeAfterStartBox->isChecked();
-    actions.exitAfterEnd = parameterFileActionsDialog->exitAfterEndBox->isChecked();
+    actions.startAfterLoading = parameterFileActionsDialog_->startAfterLoadingBox->isChecked();
+    actions.minimizeAfterStart = parameterFileActionsDialog_->minimizeAfterStartBox->isChecked();
+    actions.exitAfterEnd = parameterFileActionsDialog_->exitAfterEndBox->isChecked();
     zarododi::SaveParametersToFile(fileName, shownChoices(), actions);
 }
 
@@ -647,8 +647,8 @@ void MainWindow::applyParameters(const ParameterFileContents& file)
     RunChoices choices = shownChoices();
     ApplyLoadedChoices(choices, file.choices);
     filePage_->showLoadedChoices(choices);
-    processXlsAction->setChecked(choices.enableXls);
-    processXlsxAction->setChecked(choices.enableXlsx);
+    processXlsAction_->setChecked(choices.enableXls);
+    processXlsxAction_->setChecked(choices.enableXlsx);
     startAfterLoading = file.actions.startAfterLoading;
     minimizeAfterStart = file.actions.minimizeAfterStart;
     exitAfterEnd = file.actions.exitAfterEnd;
@@ -657,7 +657,7 @@ void MainWindow::applyParameters(const ParameterFileContents& file)
 
 void MainWindow::saveParameters()
 {
-    if (ui_.execDialog(*parameterFileActionsDialog) != QDialog::Accepted)
+    if (ui_.execDialog(*parameterFileActionsDialog_) != QDialog::Accepted)
         return;
     const auto chosen = ui_.saveFile(this, ParameterFilter, ParameterFileExtension);
     if (!chosen)
@@ -709,7 +709,7 @@ void MainWindow::rememberParameterFile(const std::string& fileName)
 
 void MainWindow::fillRecentParametersMenu()
 {
-    recentParametersMenu->clear();
+    recentParametersMenu_->clear();
     std::vector<std::string> files;
     try {
         files = LoadRecentParameterFiles(GetDataFolder());
@@ -720,7 +720,7 @@ void MainWindow::fillRecentParametersMenu()
     for (const auto& file : files) {
         const QString path = QString::fromStdString(file);
         QAction* item =
-            recentParametersMenu->addAction(QString("&%1 %2").arg(++number).arg(QString(path).replace("&", "&&")));
+            recentParametersMenu_->addAction(QString("&%1 %2").arg(++number).arg(QString(path).replace("&", "&&")));
         // A file gone since is named, rather than read as one whose every key takes its default.
         connect(item, &QAction::triggered, this, [this, file] {
             guarded([this, file] {
@@ -732,7 +732,7 @@ void MainWindow::fillRecentParametersMenu()
         });
     }
     if (files.empty())
-        recentParametersMenu->addAction("No recent parameter files")->setEnabled(false);
+        recentParametersMenu_->addAction("No recent parameter files")->setEnabled(false);
 }
 
 // ---- Help and About ----
@@ -777,8 +777,8 @@ void MainWindow::showUserManual()
 
 void MainWindow::showAbout()
 {
-    if (aboutDialog)
-        ui_.execDialog(*aboutDialog);
+    if (aboutDialog_)
+        ui_.execDialog(*aboutDialog_);
 }
 
 } // namespace zarododi::ui

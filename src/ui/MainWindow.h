@@ -37,8 +37,9 @@ class ResultsPage;
 class UserInterface;
 
 // The main window: the File page (macro, source and target, Start), the Library page, the results of the last
-// run, the menus and the status bar. Every rule comes from the core; this class reads the controls, calls it
-// and shows the answer. Runs go on a worker thread, so the window keeps answering while they last.
+// run, the menus and the status bar. Every rule comes from the core; this class reads the pages, calls it and
+// shows the answer on them; each page owns its controls. Runs go on a worker thread, so the window keeps answering
+// while they last.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -47,27 +48,6 @@ public:
     MainWindow(UserInterface& ui, const QStringList& arguments, QWidget* parent = nullptr);
     // Saves the history lists and the options.
     ~MainWindow() override;
-
-    QTabWidget* pages;
-    QStatusBar* statusLine;
-    // Menus.
-    QAction* openParametersAction;
-    QAction* saveParametersAction;
-    QMenu* recentParametersMenu; // the parameter files opened or saved last
-    QAction* openSourceAction;
-    QAction* openTargetAction;
-    QAction* exitAction;
-    QAction* processXlsAction;
-    QAction* processXlsxAction;
-    QAction* workersAction; // number of office processes of a folder run
-    QAction* helpAction;
-    QAction* aboutAction;
-
-    // The dialogs.
-    LibraryPropertiesDialog* libraryPropertiesDialog;
-    MacroSourceDialog* macroSourceDialog;
-    AboutDialog* aboutDialog;
-    ParameterFileActionsDialog* parameterFileActionsDialog;
 
     // Flags a loaded parameter file sets.
     bool startAfterLoading = false;
@@ -174,9 +154,31 @@ private:
     void openWithDesktop(const std::string& path);
 
     UserInterface& ui_;
+    QTabWidget* pages_;
     FilePage* filePage_;
     LibraryPage* libraryPage_;
+    // A summary line and one row a workbook of the last run, failures first.
     ResultsPage* resultsPage_;
+    QStatusBar* statusLine_;
+    // Menus.
+    QAction* openParametersAction_;
+    QAction* saveParametersAction_;
+    QMenu* recentParametersMenu_; // the parameter files opened or saved last
+    QAction* openSourceAction_;
+    QAction* openTargetAction_;
+    QAction* exitAction_;
+    QAction* processXlsAction_;
+    QAction* processXlsxAction_;
+    QAction* workersAction_; // number of office processes of a folder run
+    QAction* helpAction_;
+    QAction* aboutAction_;
+
+    // The dialogs, kept between uses.
+    LibraryPropertiesDialog* libraryPropertiesDialog_;
+    MacroSourceDialog* macroSourceDialog_;
+    AboutDialog* aboutDialog_;
+    ParameterFileActionsDialog* parameterFileActionsDialog_;
+
     BackgroundRun* run_;
     BackgroundTasks* tasks_;
     int libraryPicks_ = 0;

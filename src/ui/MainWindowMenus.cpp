@@ -20,31 +20,31 @@ void MainWindow::createMenus()
     };
     QMenu* file = menu->addMenu("&File");
     file->setObjectName("fileMenu");
-    openParametersAction = add(file, "openParametersAction", "&Open parameters", QKeySequence("Ctrl+O"));
-    saveParametersAction = add(file, "saveParametersAction", "&Save parameters", QKeySequence("Ctrl+S"));
-    recentParametersMenu = file->addMenu("Open r&ecent");
-    recentParametersMenu->setObjectName("recentParametersMenu");
+    openParametersAction_ = add(file, "openParametersAction", "&Open parameters", QKeySequence("Ctrl+O"));
+    saveParametersAction_ = add(file, "saveParametersAction", "&Save parameters", QKeySequence("Ctrl+S"));
+    recentParametersMenu_ = file->addMenu("Open r&ecent");
+    recentParametersMenu_->setObjectName("recentParametersMenu");
     file->addSeparator();
-    openSourceAction = add(file, "openSourceAction", "Open so&urce");
-    openTargetAction = add(file, "openTargetAction", "Open &target");
+    openSourceAction_ = add(file, "openSourceAction", "Open so&urce");
+    openTargetAction_ = add(file, "openTargetAction", "Open &target");
     file->addSeparator();
-    exitAction = add(file, "exitAction", "E&xit", QKeySequence("Ctrl+Q"));
+    exitAction_ = add(file, "exitAction", "E&xit", QKeySequence("Ctrl+Q"));
 
     QMenu* options = menu->addMenu("&Options");
     options->setObjectName("optionsMenu");
-    processXlsAction = add(options, "processXlsAction", "Process .xls files (Excel &97-2003)");
-    processXlsxAction = add(options, "processXlsxAction", "Process .xlsx files (Excel &2007)");
-    for (QAction* item : {processXlsAction, processXlsxAction}) {
+    processXlsAction_ = add(options, "processXlsAction", "Process .xls files (Excel &97-2003)");
+    processXlsxAction_ = add(options, "processXlsxAction", "Process .xlsx files (Excel &2007)");
+    for (QAction* item : {processXlsAction_, processXlsxAction_}) {
         item->setCheckable(true);
         item->setChecked(true);
     }
     options->addSeparator();
-    workersAction = add(options, "workersAction", "Parallel &workers...");
+    workersAction_ = add(options, "workersAction", "Parallel &workers...");
 
     QMenu* help = menu->addMenu("&Help");
     help->setObjectName("helpMenu");
-    helpAction = add(help, "helpAction", "&Help", QKeySequence(Qt::Key_F1));
-    aboutAction = add(help, "aboutAction", "&About");
+    helpAction_ = add(help, "helpAction", "&Help", QKeySequence(Qt::Key_F1));
+    aboutAction_ = add(help, "aboutAction", "&About");
 }
 
 } // namespace zarododi::ui

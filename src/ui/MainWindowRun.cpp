@@ -96,7 +96,7 @@ void MainWindow::startRun()
     for (std::size_t i = 0; i < notWorkbooks.size(); ++i)
         addResult(static_cast<int>(i), notWorkbooks[i].source, notWorkbooks[i].target, WorkbookStatus::Skipped,
                   NotRegularFileWords);
-    statusLine->showMessage(RunMessages::Started);
+    statusLine_->showMessage(RunMessages::Started);
     showRunProgress();
     if (minimizeAfterStart)
         showMinimized();
@@ -110,7 +110,7 @@ void MainWindow::cancelRun()
         return;
     run_->cancel();
     filePage_->setCancelEnabled(false);
-    statusLine->showMessage("Cancelling: the workbooks in progress are finished first ...");
+    statusLine_->showMessage("Cancelling: the workbooks in progress are finished first ...");
 }
 
 std::string MainWindow::runCountText(const RunTally& tally) const
@@ -128,7 +128,7 @@ std::string MainWindow::runCountText(const RunTally& tally) const
 
 void MainWindow::resetRunState()
 {
-    statusLine->clearMessage();
+    statusLine_->clearMessage();
     filePage_->resetProgress();
     setWindowTitle(ApplicationTitle);
 }
@@ -155,7 +155,7 @@ void MainWindow::runFinished()
             message = DefaultErrorText(outcome.failure->what()) + "\n\nWorkbook: " + outcome.failure->item().source +
                       "\nMacro: " + runMacro_ + "\n" + counts;
         resultsPage_->setSummary("Failed. " + counts);
-        pages->setCurrentWidget(resultsPage_);
+        pages_->setCurrentWidget(resultsPage_);
         showRunFailure(message, ExitRunFailure);
         return;
     }
