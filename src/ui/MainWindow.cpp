@@ -27,18 +27,14 @@
 #include "ui/UserInterface.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -109,13 +105,6 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
     macroSourceDialog_ = new MacroSourceDialog(this);
     aboutDialog_ = new AboutDialog(ui, this);
     parameterFileActionsDialog_ = new ParameterFileActionsDialog(this);
-    // The description reads better in Calibri, two points larger, where that font is installed.
-    if (QFontDatabase::families().contains("Calibri", Qt::CaseInsensitive)) {
-        QFont font = libraryPropertiesDialog_->descriptionEdit->font();
-        font.setPointSizeF(font.pointSizeF() + 2);
-        font.setFamily("Calibri");
-        libraryPropertiesDialog_->descriptionEdit->setFont(font);
-    }
 
     resize(std::max(DefaultWidth, minimumSizeHint().width()), sizeHint().height());
 
@@ -404,7 +393,7 @@ void MainWindow::showMacroSource()
     const int index = filePage_->macroIndex();
     if (index < 0 || index >= static_cast<int>(macroItems_.size()))
         return;
-    macroSourceDialog_->codeView->setPlainText(QString::fromStdString(macroItems_[index].item->MacroCode));
+    macroSourceDialog_->setCode(macroItems_[index].item->MacroCode);
     ui_.execDialog(*macroSourceDialog_);
 }
 
@@ -432,14 +421,10 @@ void MainWindow::editLibraryProperties()
                           reportError(DefaultErrorText(error));
                           return;
                       }
-                      libraryPropertiesDialog_->titleEdit->setText(QString::fromStdString(item->Title));
-                      libraryPropertiesDialog_->authorEdit->setText(QString::fromStdString(item->Author));
-                      libraryPropertiesDialog_->descriptionEdit->setPlainText(QString::fromStdString(item->Comments));
+                      libraryPropertiesDialog_->setProperties(*item);
                       if (ui_.execDialog(*libraryPropertiesDialog_) != QDialog::Accepted)
                           return;
-                      item->Title = libraryPropertiesDialog_->titleEdit->text().toStdString();
-                      item->Author = libraryPropertiesDialog_->authorEdit->text().toStdString();
-                      item->Comments = libraryPropertiesDialog_->descriptionEdit->toPlainText().toStdString();
+                      *item = libraryPropertiesDialog_->properties();
                       libraryPage_->setActionsEnabled(false);
                       tasks_->start([item, path] { WriteLibraryProperties(*item, path); },
                                     [this](const std::string& writeError) {
@@ -602,11 +587,7 @@ RunChoices MainWindow::shownChoices() const
 
 void MainWindow::saveParametersTo(const std::string& fileName)
 {
-    ParameterFileActions actions;
-    actions.startAfterLoading = parameterFileActionsDialog_->startAfterLoadingBox->isChecked();
-    actions.minimizeAfterStart = parameterFileActionsDialog_->minimizeAfterStartBox->isChecked();
-    actions.exitAfterEnd = parameterFileActionsDialog_->exitAfterEndBox->isChecked();
-    zarododi::SaveParametersToFile(fileName, shownChoices(), actions);
+    zarododi::SaveParametersToFile(fileName, shownChoices(), parameterFileActionsDialog_->actions());
 }
 
 void MainWindow::loadParametersFrom(const std::string& fileName)

@@ -194,8 +194,8 @@ TEST_F(WindowTest, TabLeavesTheMultiLineBoxes)
 {
     ui::MainWindow& window = start();
     const WindowControls controls(window);
-    for (QPlainTextEdit* box :
-         {controls.libraryPropertiesDialog->descriptionEdit, controls.macroSourceDialog->codeView}) {
+    for (QPlainTextEdit* box : {Named<QPlainTextEdit>(*controls.libraryPropertiesDialog, "descriptionEdit"),
+                                Named<QPlainTextEdit>(*controls.macroSourceDialog, "codeView")}) {
         QWidget* dialog = box->window();
         dialog->show();
         dialog->activateWindow();

@@ -7,8 +7,6 @@
 #include "libraries/LibraryWorkbook.h"
 #include "settings/Options.h"
 #include "ui/HelpWindow.h"
-#include "ui/LibraryPropertiesDialog.h"
-#include "ui/ParameterFileActionsDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -269,7 +267,7 @@ TEST_F(WindowTest, SavedParametersOpenBackWithTheActionsOfTheDialog)
     EXPECT_FALSE(fs::exists(file));
 
     ui.dialogAnswers.push_back([](QDialog& dialog) {
-        static_cast<ui::ParameterFileActionsDialog&>(dialog).exitAfterEndBox->setChecked(true);
+        Named<QCheckBox>(dialog, "exitAfterEndBox")->setChecked(true);
         return int(QDialog::Accepted);
     });
     ui.fileAnswers.push_back(file);
@@ -451,7 +449,7 @@ TEST_F(WindowTest, TheLibraryPageActsOnThePathTypedIntoIt)
 
     std::string shownTitle;
     ui.dialogAnswers.push_back([&](QDialog& dialog) {
-        shownTitle = static_cast<ui::LibraryPropertiesDialog&>(dialog).titleEdit->text().toStdString();
+        shownTitle = Named<QLineEdit>(dialog, "titleEdit")->text().toStdString();
         return int(QDialog::Rejected);
     });
     controls.libraryInformationButton->click();
@@ -541,7 +539,7 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
     controls.libraryFileEdit->setText(QString::fromStdString(library));
     const auto written = fs::last_write_time(library);
     ui.dialogAnswers.push_back([](QDialog& dialog) {
-        static_cast<ui::LibraryPropertiesDialog&>(dialog).titleEdit->setText("Not kept");
+        Named<QLineEdit>(dialog, "titleEdit")->setText("Not kept");
         return int(QDialog::Rejected);
     });
     controls.libraryInformationButton->click();
@@ -549,10 +547,9 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
     EXPECT_EQ(fs::last_write_time(library), written);
 
     ui.dialogAnswers.push_back([](QDialog& dialog) {
-        auto& form = static_cast<ui::LibraryPropertiesDialog&>(dialog);
-        form.titleEdit->setText("Title");
-        form.authorEdit->setText("Author");
-        form.descriptionEdit->setPlainText("Line one\nLine two");
+        Named<QLineEdit>(dialog, "titleEdit")->setText("Title");
+        Named<QLineEdit>(dialog, "authorEdit")->setText("Author");
+        Named<QPlainTextEdit>(dialog, "descriptionEdit")->setPlainText("Line one\nLine two");
         return int(QDialog::Accepted);
     });
     controls.libraryInformationButton->click();
