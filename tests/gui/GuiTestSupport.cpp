@@ -154,6 +154,7 @@ WindowControls::WindowControls(const ui::MainWindow& window)
       processXlsAction(Named<QAction>(window, "processXlsAction")),
       processXlsxAction(Named<QAction>(window, "processXlsxAction")),
       workersAction(Named<QAction>(window, "workersAction")), helpAction(Named<QAction>(window, "helpAction")),
+      aboutAction(Named<QAction>(window, "aboutAction")),
       libraryPropertiesDialog(Named<ui::LibraryPropertiesDialog>(window, "libraryPropertiesDialog")),
       macroSourceDialog(Named<ui::MacroSourceDialog>(window, "macroSourceDialog")),
       aboutDialog(Named<ui::AboutDialog>(window, "aboutDialog")),

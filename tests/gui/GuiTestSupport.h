@@ -210,6 +210,7 @@ struct WindowControls
     QAction* processXlsxAction;
     QAction* workersAction;
     QAction* helpAction;
+    QAction* aboutAction;
     // Dialogs.
     ui::LibraryPropertiesDialog* libraryPropertiesDialog;
     ui::MacroSourceDialog* macroSourceDialog;

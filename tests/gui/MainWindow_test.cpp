@@ -6,6 +6,7 @@
 #include "job/RunMessages.h"
 #include "libraries/LibraryWorkbook.h"
 #include "settings/Options.h"
+#include "ui/AppInfo.h"
 #include "ui/HelpWindow.h"
 
 #include <QAction>
@@ -367,6 +368,26 @@ TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
         EXPECT_EQ(help.pageView->documentTitle().toStdString(), title);
         EXPECT_TRUE(help.isVisible());
     }
+}
+
+// Help > About shows the program's box, whose links open the web site and the support page.
+TEST_F(WindowTest, TheAboutBoxsLinksOpenTheWebSiteAndTheSupportPage)
+{
+    ui::MainWindow& window = start();
+    const WindowControls controls(window);
+    ui.shown.clear();
+    std::string shownVersion;
+    ui.dialogAnswers.push_back([&](QDialog& dialog) {
+        shownVersion = Named<QLabel>(dialog, "programVersion")->text().toStdString();
+        for (const char* link : {"webSiteLink", "supportLink"})
+            emit Named<QLabel>(dialog, link)->linkActivated("#");
+        return int(QDialog::Accepted);
+    });
+    controls.aboutAction->trigger();
+    EXPECT_TRUE(ui.dialogAnswers.empty());
+    EXPECT_EQ(shownVersion, ui::VersionText);
+    EXPECT_THAT(ui.opened, ElementsAre(ui::WebSiteAddress, ui::SupportAddress));
+    EXPECT_THAT(ui.shown, IsEmpty());
 }
 
 // A parameter file's library is the one shown, listed and run, as the command line takes it: a path outside the
