@@ -39,7 +39,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeWidget>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -220,8 +219,9 @@ void MainWindow::connectHandlers()
             });
     // Lists and text boxes take Ctrl+PgUp/PgDn for themselves; in this window those keys go through the pages.
     connect(resultsPage_, &ResultsPage::pageStepRequested, this, &MainWindow::switchPage);
-    connect(resultsPage_, &ResultsPage::openRequested, this,
-            [this](QTreeWidgetItem* row) { guarded([this, row] { openResult(row); }); });
+    connect(
+        resultsPage_, &ResultsPage::openRequested, this,
+        [this](const std::string& source, const std::string& target) { guarded([&] { openResult(source, target); }); });
     connect(run_, &BackgroundRun::ended, this, [this] { guarded([this] { runFinished(); }); });
 }
 

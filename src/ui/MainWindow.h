@@ -15,7 +15,6 @@ class QAction;
 class QMenu;
 class QStatusBar;
 class QTabWidget;
-class QTreeWidgetItem;
 
 namespace zarododi {
 struct Options;
@@ -149,7 +148,7 @@ private:
     // Status text, bar and title as they are between runs.
     void resetRunState();
     void showRunProgress();
-    void openResult(QTreeWidgetItem* row);
+    void openResult(const std::string& source, const std::string& target);
     // Opens a file or folder with the desktop's program; says so when there is none.
     void openWithDesktop(const std::string& path);
 

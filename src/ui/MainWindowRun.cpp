@@ -20,7 +20,6 @@
 #include <QDateTime>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <iostream>
@@ -206,17 +205,14 @@ void MainWindow::addResult(int index, const std::string& source, const std::stri
 }
 
 // The result when it is there, else the folder it would be in, else the source's folder.
-void MainWindow::openResult(QTreeWidgetItem* row)
+void MainWindow::openResult(const std::string& source, const std::string& target)
 {
-    if (!row)
-        return;
-    const std::string target = ResultsPage::targetOf(*row);
     if (FileExists(target))
         openWithDesktop(target);
     else if (FolderExists(DirectoryPart(target)))
         openWithDesktop(DirectoryPart(target));
     else
-        openWithDesktop(DirectoryPart(ResultsPage::sourceOf(*row)));
+        openWithDesktop(DirectoryPart(source));
 }
 
 void MainWindow::openWithDesktop(const std::string& path)

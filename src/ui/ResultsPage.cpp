@@ -40,6 +40,14 @@ QString FirstLine(const QString& message)
     return end < 0 ? message : message.left(end) + " ...";
 }
 
+// The row as one line of text: workbook, status, message and result, separated by tabs.
+QString RowText(const QTreeWidgetItem& row)
+{
+    return QStringList{row.data(0, SourceRole).toString(), row.text(1), row.data(0, MessageRole).toString(),
+                       row.data(0, TargetRole).toString()}
+        .join('\t');
+}
+
 } // namespace
 
 const char* StatusCaption(WorkbookStatus status)
@@ -96,7 +104,11 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(splitter, 1);
 
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] { showDetails(); });
-    connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* row) { emit openRequested(row); });
+    connect(list_, &QTreeWidget::itemActivated, this, [this](const QTreeWidgetItem* row) {
+        if (row)
+            emit openRequested(row->data(0, SourceRole).toString().toStdString(),
+                               row->data(0, TargetRole).toString().toStdString());
+    });
     connect(copyAction_, &QAction::triggered, this, [this] { copyRow(); });
     list_->installEventFilter(this);
     details_->installEventFilter(this);
@@ -158,28 +170,6 @@ void ResultsPage::setSummary(const std::string& text)
     summary_->setText(QString::fromStdString(text));
 }
 
-std::string ResultsPage::sourceOf(const QTreeWidgetItem& row)
-{
-    return row.data(0, SourceRole).toString().toStdString();
-}
-
-std::string ResultsPage::targetOf(const QTreeWidgetItem& row)
-{
-    return row.data(0, TargetRole).toString().toStdString();
-}
-
-std::string ResultsPage::messageOf(const QTreeWidgetItem& row)
-{
-    return row.data(0, MessageRole).toString().toStdString();
-}
-
-QString ResultsPage::rowText(const QTreeWidgetItem& row)
-{
-    return QStringList{row.data(0, SourceRole).toString(), row.text(1), row.data(0, MessageRole).toString(),
-                       row.data(0, TargetRole).toString()}
-        .join('\t');
-}
-
 void ResultsPage::showDetails()
 {
     const QTreeWidgetItem* row = list_->currentItem();
@@ -198,7 +188,7 @@ void ResultsPage::showDetails()
 void ResultsPage::copyRow()
 {
     if (const QTreeWidgetItem* row = list_->currentItem())
-        QApplication::clipboard()->setText(rowText(*row));
+        QApplication::clipboard()->setText(RowText(*row));
 }
 
 } // namespace zarododi::ui

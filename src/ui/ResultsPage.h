@@ -10,7 +10,6 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace zarododi::ui {
 
@@ -29,15 +28,9 @@ public:
              WorkbookStatus status, const std::string& message);
     void setSummary(const std::string& text);
 
-    // A row's source, result and whole message.
-    static std::string sourceOf(const QTreeWidgetItem& row);
-    static std::string targetOf(const QTreeWidgetItem& row);
-    static std::string messageOf(const QTreeWidgetItem& row);
-    // The row as one line of text: workbook, status, message and result, separated by tabs.
-    static QString rowText(const QTreeWidgetItem& row);
-
 signals:
-    void openRequested(QTreeWidgetItem* row);
+    // A row was activated: the workbook and its result.
+    void openRequested(const std::string& source, const std::string& target);
     // Ctrl+PgUp (-1) or Ctrl+PgDn (1), which the list and the details would otherwise take for themselves.
     void pageStepRequested(int step);
 
