@@ -10,23 +10,17 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace zarododi::ui {
 
 // The Results page: a summary line, one row a workbook of the last run (failures first, then the results, then
 // the workbooks skipped or never started, each group in source order), and the selected row's whole text below.
 // A row is copied with Ctrl+C or its context menu; a double-click asks for its result to be opened.
-class ResultsView : public QWidget
+class ResultsPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ResultsView(QWidget* parent = nullptr);
-
-    QLabel* summary;
-    QTreeWidget* list;
-    QPlainTextEdit* details;
-    QAction* copyAction;
+    explicit ResultsPage(QWidget* parent = nullptr);
 
     void clear();
     // index: the workbook's place in the run's list; shownName: its path as the page shows it.
@@ -34,19 +28,23 @@ public:
              WorkbookStatus status, const std::string& message);
     void setSummary(const std::string& text);
 
-    // A row's source, result and whole message.
-    static std::string sourceOf(const QTreeWidgetItem& row);
-    static std::string targetOf(const QTreeWidgetItem& row);
-    static std::string messageOf(const QTreeWidgetItem& row);
-    // The row as one line of text: workbook, status, message and result, separated by tabs.
-    static QString rowText(const QTreeWidgetItem& row);
-
 signals:
-    void openRequested(QTreeWidgetItem* row);
+    // A row was activated: the workbook and its result.
+    void openRequested(const std::string& source, const std::string& target);
+    // Ctrl+PgUp (-1) or Ctrl+PgDn (1), which the list and the details would otherwise take for themselves.
+    void pageStepRequested(int step);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showDetails();
     void copyRow();
+
+    QLabel* summary_;
+    QTreeWidget* list_;
+    QPlainTextEdit* details_;
+    QAction* copyAction_;
 };
 
 // The word of the Results page for a status: Done, Failed, Skipped, Not started.
