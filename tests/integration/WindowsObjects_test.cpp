@@ -72,6 +72,20 @@ const ObjectCase DictionaryCases[] = {
      "error 32811: Method 'Remove' of object 'IDictionary' failed"},
     {"CompareMode once it holds keys", "d.Add \"a\", 1\nd.CompareMode = vbTextCompare",
      "error 5: Invalid procedure call or argument"},
+    {"assignments in a With block",
+     "With d\n    .Item(\"a\") = 1\n    .Item(\"a\") = .Item(\"a\") + 1\n    .Key(\"a\") = \"b\"\nEnd With\n"
+     "r = Join(d.Keys, \",\") & d(\"b\")",
+     "b2"},
+    {"an item's item read and assigned, and an array item indexed",
+     "Set d(\"in\") = CreateObject(\"Scripting.Dictionary\")\nd(\"in\")(\"x\") = 7\nd(\"in\")(\"x\") = "
+     "d(\"in\")(\"x\") + 1\n"
+     "d(\"arr\") = Array(4, 5)\nr = d(\"in\")(\"x\") & \",\" & d(\"in\").Count & \",\" & d(\"arr\")(1) & \",\" & "
+     "d.Item(\"in\")(\"x\")",
+     "8,1,5,8"},
+    {"TypeName of a Collection, also as an item",
+     "Set d(\"c\") = New Collection\nr = TypeName(d(\"c\")) & \",\" & VBA.TypeName(New Collection) & \",\" & "
+     "TypeName(d) & \",\" & TypeName(Nothing) & \",\" & TypeName(d(\"none\"))",
+     "Collection,Collection,Dictionary,Nothing,Empty"},
 };
 
 const ObjectCase RegExpCases[] = {
@@ -318,6 +332,27 @@ TEST_F(WindowsObjects, VbScriptRegExpGivesExcelsResultsAndErrors)
         SCOPED_TRACE(RegExpCases[i].name);
         EXPECT_EQ(CellText(Office(), target, "Data", "A" + std::to_string(i + 1)), RegExpCases[i].excel);
     }
+}
+
+// TypeName names an object of a class module by its class, as Excel does, also when it comes out of a dictionary.
+TEST_F(WindowsObjects, TypeNameNamesTheObjectsOfTheProjectsClasses)
+{
+    const std::string library = folder.path("classes.xlsm");
+    Office().createLibrary(
+        library,
+        {{"Counter", "Option Explicit\nPublic Total As Long\n", VbaModuleSource::Kind::Class},
+         {"Names", "Option Explicit\n"
+                   "Sub Show()\n"
+                   "    Dim d As Object, c As Counter\n"
+                   "    Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                   "    Set c = New Counter\n"
+                   "    Set d(\"k\") = c\n"
+                   "    ActiveSheet.Range(\"A1\").Value = TypeName(c) & \",\" & TypeName(d(\"k\")) & \",\" & "
+                   "TypeName(ActiveSheet) & \",\" & TypeName(Array(1)) & \",\" & TypeName(1.5)\n"
+                   "End Sub\n"}},
+        LibraryFormat::Xlsm);
+    RunMacroOnWorkbook(source, target, library, "Show", "");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "Counter,Counter,Worksheet,Variant(),Double");
 }
 
 // A class the engine does not provide fails the line that creates it, naming class, module and line; handled,

@@ -51,6 +51,53 @@ TEST(WindowsObjectsAdaptation, AssignmentsWithAKeyAreHandedToTheObject)
     }
 }
 
+TEST(WindowsObjectsAdaptation, AssignmentsInAWithBlockAreHandedToItsObject)
+{
+    const RewriteCase cases[] = {
+        {"Item of the block's object", "With cfg.items\n    .Item(k) = v ' c",
+         "With cfg.items\n    If " + test("cfg.items") + " Then Call cfg.items.Let_Item(k, v) Else .Item(k) = v ' c"},
+        {"a member of the block's object", "With d\nSet .child.Item(1) = o",
+         "With d\nIf " + test("d.child") + " Then Call d.child.Let_Item(1, o) Else Set .child.Item(1) = o"},
+        {"a nested block", "With a\nWith .b\n.Key(\"x\") = \"y\"",
+         "With a\nWith .b\nIf " + test("a.b") + " Then Call a.b.Let_Key(\"x\", \"y\") Else .Key(\"x\") = \"y\""},
+        {"after the block ends", "With d\nEnd With\n.Item(1) = 2", "With d\nEnd With\n.Item(1) = 2"},
+        {"a block on an expression it cannot name again", "With f(1)\n.Item(1) = 2", "With f(1)\n.Item(1) = 2"},
+        {"a new procedure leaves the block", "With d\nEnd Sub\nSub B()\n.Item(1) = 2",
+         "With d\nEnd Sub\nSub B()\n.Item(1) = 2"},
+    };
+    for (const RewriteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AdaptWindowsObjects("Module1", c.source).text, c.expected + "\n");
+    }
+}
+
+// The reads of an item's item go through the function the module gets at its end.
+TEST(WindowsObjectsAdaptation, AnItemOfADictionarysItemIsReadAndAssigned)
+{
+    const std::string declared = "Dim d As New Scripting.Dictionary\n";
+    const std::string reader = "Private Function ZzItemOf(";
+    const RewriteCase cases[] = {
+        {"a read", declared + "x = d(\"a\")(\"b\") & d(k)(0)",
+         declared + "x = ZzItemOf(d(\"a\"), \"b\") & ZzItemOf(d(k), 0)"},
+        {"three levels, and a read in a key", declared + "If d(1)(d(2)(3))(\"z\") Then y = 1",
+         declared + "If ZzItemOf(ZzItemOf(d(1), ZzItemOf(d(2), 3)), \"z\") Then y = 1"},
+        {"an assignment is handed to the item", declared + "d(a)(b) = v",
+         declared + "If " + test("d(a)") + " Then Call d(a).Let_Item(b, v) Else d(a)(b) = v"},
+        {"reads in an assignment's value", declared + "d(a)(b) = d(a)(b) + 1",
+         declared + "If " + test("d(a)") +
+             " Then Call d(a).Let_Item(b, ZzItemOf(d(a), b) + 1) Else d(a)(b) = " + "ZzItemOf(d(a), b) + 1"},
+        {"a name that is no dictionary, a string, a member stay", declared + "x = a(1)(2) & \"d(1)(2)\" & o.d(1)(2)",
+         declared + "x = a(1)(2) & \"d(1)(2)\" & o.d(1)(2)"},
+        {"several indexes stay (an array's cell)", declared + "x = d(1)(2, 3)", declared + "x = d(1)(2, 3)"},
+    };
+    for (const RewriteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = AdaptWindowsObjects("Module1", c.source).text;
+        EXPECT_EQ(text.substr(0, c.expected.size() + 1), c.expected + "\n");
+        EXPECT_EQ(text.find(reader) != std::string::npos, c.expected.find("ZzItemOf(") != std::string::npos);
+    }
+}
+
 TEST(WindowsObjectsAdaptation, AClassTheEngineDoesNotProvideIsNamedWithModuleAndLine)
 {
     EXPECT_EQ(AdaptWindowsObjects("Tools", "x = 1\nSet s = VBA.CreateObject(\"WScript.Shell\"): Set d = "
