@@ -50,15 +50,16 @@ std::vector<fs::path> FolderEntries(const fs::path& folder, EntryKind kind)
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         throw ScriptingFailure(PathNotFound);
-    fs::directory_iterator entries(folder, ec);
+    std::vector<std::pair<std::string, fs::path>> found;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code kindError;
+        const bool wanted = kind == EntryKind::Files ? it->is_regular_file(kindError) : it->is_directory(kindError);
+        if (wanted)
+            found.emplace_back(upperAscii(it->path().filename().string()), it->path());
+    }
     if (ec)
         throw ScriptingFailure(PermissionDenied);
-    std::vector<std::pair<std::string, fs::path>> found;
-    for (const fs::directory_entry& entry : entries) {
-        const bool wanted = kind == EntryKind::Files ? entry.is_regular_file(ec) : entry.is_directory(ec);
-        if (wanted)
-            found.emplace_back(upperAscii(entry.path().filename().string()), entry.path());
-    }
     std::sort(found.begin(), found.end());
     std::vector<fs::path> result;
     result.reserve(found.size());

@@ -221,7 +221,13 @@ public:
         if (next_ >= entries_.size())
             throw css::container::NoSuchElementException();
         const fs::path& entry = entries_[next_++];
-        return kind_ == EntryKind::Files ? ObjectAny(new FileEntry(entry)) : FolderObject(entry);
+        if (kind_ == EntryKind::Files)
+            return ObjectAny(new FileEntry(entry));
+        try {
+            return FolderObject(entry);
+        } catch (const RaisedError&) { // gone since the loop began: its error is raised
+            return {};
+        }
     }
 
 private:
@@ -252,7 +258,14 @@ public:
         }
     }
     css::uno::Type SAL_CALL getElementType() override { return cppu::UnoType<Any>::get(); }
-    sal_Bool SAL_CALL hasElements() override { return !FolderEntries(folder_, kind_).empty(); }
+    sal_Bool SAL_CALL hasElements() override
+    {
+        try {
+            return !FolderEntries(folder_, kind_).empty();
+        } catch (const ScriptingFailure&) {
+            return false;
+        }
+    }
 
 protected:
     std::vector<const char*> methods() const override

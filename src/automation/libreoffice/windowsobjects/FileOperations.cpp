@@ -96,7 +96,9 @@ void copyOneFile(const fs::path& from, const fs::path& to, bool overwrite)
 void copyFolderContents(const fs::path& from, const fs::path& to, bool overwrite)
 {
     std::error_code ec;
-    fs::directory_iterator entries(from, ec);
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(*it);
     if (ec)
         throw ScriptingFailure(PermissionDenied);
     for (const fs::directory_entry& entry : entries) {

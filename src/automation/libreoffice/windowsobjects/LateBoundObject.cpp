@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace zarododi::windowsobjects {
 
@@ -137,6 +138,8 @@ Any LateBoundObject::invoke(const rtl::OUString& name, const Sequence<Any>& para
     } catch (const RaisedError&) {
     } catch (const ScriptingFailure& failure) {
         raise(failure);
+    } catch (const std::filesystem::filesystem_error&) {
+        raise(ScriptingFailure(PermissionDenied));
     }
     return {};
 }
@@ -150,6 +153,8 @@ void LateBoundObject::setValue(const rtl::OUString& name, const Any& value)
     } catch (const RaisedError&) {
     } catch (const ScriptingFailure& failure) {
         raise(failure);
+    } catch (const std::filesystem::filesystem_error&) {
+        raise(ScriptingFailure(PermissionDenied));
     }
 }
 
@@ -165,6 +170,8 @@ Any LateBoundObject::getValue(const rtl::OUString& name)
     } catch (const RaisedError&) {
     } catch (const ScriptingFailure& failure) {
         raise(failure);
+    } catch (const std::filesystem::filesystem_error&) {
+        raise(ScriptingFailure(PermissionDenied));
     }
     return {};
 }
