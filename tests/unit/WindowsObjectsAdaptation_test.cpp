@@ -98,6 +98,34 @@ TEST(WindowsObjectsAdaptation, AnItemOfADictionarysItemIsReadAndAssigned)
     }
 }
 
+TEST(WindowsObjectsAdaptation, TypeNameIsCalledThroughTheFunctionThatNamesCollectionsAndClasses)
+{
+    const RewriteCase cases[] = {
+        {"TypeName and VBA.TypeName", "If TypeName(x) = \"Collection\" Or VBA.TypeName (y) = \"A\" Then",
+         "If ZzTypeName(x) = \"Collection\" Or ZzTypeName (y) = \"A\" Then"},
+        {"in an assignment to a dictionary", "Set d = New Scripting.Dictionary\nd(TypeName(o)) = 1",
+         "Set d = New Scripting.Dictionary\nIf " + test("d") + " Then Call d.Let_Item(ZzTypeName(o), 1) Else " +
+             "d(TypeName(o)) = 1"},
+        {"a member, a string, a comment and a name without arguments stay",
+         "x = o.TypeName(1) & \"TypeName(2)\" & MyTypeName(3) ' TypeName(4)",
+         "x = o.TypeName(1) & \"TypeName(2)\" & MyTypeName(3) ' TypeName(4)"},
+        {"a module with a TypeName of its own keeps it", "x = TypeName(1)\nFunction TypeName(v)\nEnd Function",
+         "x = TypeName(1)\nFunction TypeName(v)\nEnd Function"},
+    };
+    for (const RewriteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = AdaptWindowsObjects("Module1", c.source, {"Counter", "Shape"}).text;
+        EXPECT_EQ(text.substr(0, c.expected.size() + 1), c.expected + "\n");
+        const bool rewritten = c.expected.find("ZzTypeName") != std::string::npos;
+        EXPECT_EQ(text.find("Private Function ZzTypeName(") != std::string::npos, rewritten);
+        if (rewritten) {
+            EXPECT_NE(text.find("ElseIf TypeOf zzValue Is Counter Then\n        ZzTypeName = \"Counter\""),
+                      std::string::npos);
+            EXPECT_NE(text.find("ElseIf TypeOf zzValue Is Shape Then"), std::string::npos);
+        }
+    }
+}
+
 TEST(WindowsObjectsAdaptation, AClassTheEngineDoesNotProvideIsNamedWithModuleAndLine)
 {
     EXPECT_EQ(AdaptWindowsObjects("Tools", "x = 1\nSet s = VBA.CreateObject(\"WScript.Shell\"): Set d = "
