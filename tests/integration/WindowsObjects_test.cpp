@@ -261,6 +261,19 @@ Private Sub Fill(ByVal target As Object)
     target.Item("k") = "filled"
 End Sub
 
+Private Sub FillNested(ByVal target As Object)
+    target("j") = 3
+    target("i")("x") = 7
+End Sub
+
+Function NestedThroughObject() As Variant
+    Dim e As Object
+    Set e = CreateObject("Scripting.Dictionary")
+    Set e("i") = CreateObject("Scripting.Dictionary")
+    FillNested e
+    NestedThroughObject = e("j") & e("i")("x") & e.Count
+End Function
+
 Function PassedAsObject() As Variant
     Dim e As Object
     Set e = CreateObject("Scripting.Dictionary")
@@ -288,7 +301,8 @@ std::string casesModule(const ObjectCase* cases, std::size_t count, const std::s
     if (*extra)
         code += "    ActiveSheet.Range(\"B1\").Value = EarlyBoundNew()\n"
                 "    ActiveSheet.Range(\"B2\").Value = EarlyBoundDeclared()\n"
-                "    ActiveSheet.Range(\"B3\").Value = PassedAsObject()\n";
+                "    ActiveSheet.Range(\"B3\").Value = PassedAsObject()\n"
+                "    ActiveSheet.Range(\"B4\").Value = NestedThroughObject()\n";
     code += "End Sub\n";
     return code;
 }
@@ -319,6 +333,7 @@ TEST_F(WindowsObjects, ScriptingDictionaryGivesExcelsResultsAndErrors)
     EXPECT_EQ(CellText(Office(), target, "Data", "B1"), "2Dictionary");
     EXPECT_EQ(CellText(Office(), target, "Data", "B2"), "11");
     EXPECT_EQ(CellText(Office(), target, "Data", "B3"), "filled");
+    EXPECT_EQ(CellText(Office(), target, "Data", "B4"), "372");
 }
 
 TEST_F(WindowsObjects, VbScriptRegExpGivesExcelsResultsAndErrors)

@@ -40,6 +40,7 @@ TEST(WindowsObjectsAdaptation, AssignmentsWithAKeyAreHandedToTheObject)
          "Set cache = CreateObject(\"Scripting.Dictionary\")\nIf a Then Call cache.Let_Item(k, 1) Else Call "
          "cache.Let_Item(k, cache(k) + 1) : n = 2"},
         {"an array or a function of another name stays", declared + "a(1) = 2", declared + "a(1) = 2"},
+        {"an array of objects stays", "Dim arr(3) As Object\narr(1) = 2", "Dim arr(3) As Object\narr(1) = 2"},
         {"Item with two arguments (a cell) stays", "r.Item(1, 2) = 5", "r.Item(1, 2) = 5"},
         {"a comparison in an If stays", declared + "If d(k) = 1 Then x = 2", declared + "If d(k) = 1 Then x = 2"},
         {"a string holding the construct stays", "s = \"d.Item(1) = 2\"", "s = \"d.Item(1) = 2\""},
@@ -88,6 +89,9 @@ TEST(WindowsObjectsAdaptation, AnItemOfADictionarysItemIsReadAndAssigned)
              " Then Call d(a).Let_Item(b, ZzItemOf(d(a), b) + 1) Else d(a)(b) = " + "ZzItemOf(d(a), b) + 1"},
         {"a name that is no dictionary, a string, a member stay", declared + "x = a(1)(2) & \"d(1)(2)\" & o.d(1)(2)",
          declared + "x = a(1)(2) & \"d(1)(2)\" & o.d(1)(2)"},
+        {"a name declared As Object, and its item's item", "Sub F(ByVal o As Object)\no(k) = 1\no(a)(b) = o(a)(c)",
+         "Sub F(ByVal o As Object)\nIf " + test("o") + " Then Call o.Let_Item(k, 1) Else o(k) = 1\nIf " + test("o(a)") +
+             " Then Call o(a).Let_Item(b, ZzItemOf(o(a), c)) Else o(a)(b) = ZzItemOf(o(a), c)"},
         {"several indexes stay (an array's cell)", declared + "x = d(1)(2, 3)", declared + "x = d(1)(2, 3)"},
     };
     for (const RewriteCase& c : cases) {

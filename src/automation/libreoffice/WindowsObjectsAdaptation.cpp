@@ -52,6 +52,20 @@ std::set<std::string> dictionaryNames(const std::vector<std::string>& lines)
     return names;
 }
 
+// The names the module declares As Object (variables and parameters; never an array, which is declared with
+// parentheses), in lower case: they may hold a Windows object.
+std::set<std::string> objectNames(const std::vector<std::string>& lines)
+{
+    static const std::regex declared(R"(\b([A-Za-z_]\w*)\s+As\s+Object\b)", std::regex::icase);
+    std::set<std::string> names;
+    for (const std::string& line : lines) {
+        const std::string code = line.substr(0, CodeEnd(line));
+        for (auto it = std::sregex_iterator(code.begin(), code.end(), declared); it != std::sregex_iterator(); ++it)
+            names.insert(lower((*it)[1].str()));
+    }
+    return names;
+}
+
 // The position of the parenthesis that closes the one at `open`, outside string literals; npos when none.
 std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& severalArguments)
 {
@@ -432,6 +446,10 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
 {
     const std::vector<std::string> lines = SplitLines(moduleText);
     const std::set<std::string> dictionaries = dictionaryNames(lines);
+    // On a line of their own, assignments and reads with a key are handed for any name that may hold one of the
+    // objects (with the test of the object); among other statements only for the dictionaries.
+    std::set<std::string> objects = objectNames(lines);
+    objects.insert(dictionaries.begin(), dictionaries.end());
     WindowsObjectsSource result;
     bool continued = false;
     std::vector<WithObject> withBlocks;
@@ -450,11 +468,11 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
         continued = continues;
         std::optional<Assignment> assignment;
         if (candidate && CodeStatements(line).size() == 1)
-            assignment = assignmentOf(line.substr(0, CodeEnd(line)), dictionaries, with);
+            assignment = assignmentOf(line.substr(0, CodeEnd(line)), objects, with);
         // What a statement reads through the engine's functions: an item's item, TypeName.
         const auto readsRewritten = [&](const std::string& code) {
             bool itemRead = false, typeNameRead = false;
-            std::string text = nestedItemReads(code, dictionaries, itemRead);
+            std::string text = nestedItemReads(code, objects, itemRead);
             if (!ownTypeName)
                 text = typeNameCalls(text, typeNameRead);
             readerUsed = readerUsed || itemRead;
