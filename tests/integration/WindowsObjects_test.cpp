@@ -274,6 +274,19 @@ Function NestedThroughObject() As Variant
     NestedThroughObject = e("j") & e("i")("x") & e.Count
 End Function
 
+Private Sub FillVariant(v As Variant)
+    v("j") = 3
+End Sub
+
+Function HeldInVariant() As Variant
+    Dim e, f As Variant
+    Set e = CreateObject("Scripting.Dictionary")
+    FillVariant e
+    Set f = e
+    f("k") = 4
+    HeldInVariant = e("j") & e("k") & e.Count
+End Function
+
 Function PassedAsObject() As Variant
     Dim e As Object
     Set e = CreateObject("Scripting.Dictionary")
@@ -302,7 +315,8 @@ std::string casesModule(const ObjectCase* cases, std::size_t count, const std::s
         code += "    ActiveSheet.Range(\"B1\").Value = EarlyBoundNew()\n"
                 "    ActiveSheet.Range(\"B2\").Value = EarlyBoundDeclared()\n"
                 "    ActiveSheet.Range(\"B3\").Value = PassedAsObject()\n"
-                "    ActiveSheet.Range(\"B4\").Value = NestedThroughObject()\n";
+                "    ActiveSheet.Range(\"B4\").Value = NestedThroughObject()\n"
+                "    ActiveSheet.Range(\"B5\").Value = HeldInVariant()\n";
     code += "End Sub\n";
     return code;
 }
@@ -334,6 +348,7 @@ TEST_F(WindowsObjects, ScriptingDictionaryGivesExcelsResultsAndErrors)
     EXPECT_EQ(CellText(Office(), target, "Data", "B2"), "11");
     EXPECT_EQ(CellText(Office(), target, "Data", "B3"), "filled");
     EXPECT_EQ(CellText(Office(), target, "Data", "B4"), "372");
+    EXPECT_EQ(CellText(Office(), target, "Data", "B5"), "342");
 }
 
 TEST_F(WindowsObjects, VbScriptRegExpGivesExcelsResultsAndErrors)

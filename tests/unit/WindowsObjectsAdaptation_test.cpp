@@ -41,6 +41,15 @@ TEST(WindowsObjectsAdaptation, AssignmentsWithAKeyAreHandedToTheObject)
          "cache.Let_Item(k, cache(k) + 1) : n = 2"},
         {"an array or a function of another name stays", declared + "a(1) = 2", declared + "a(1) = 2"},
         {"an array of objects stays", "Dim arr(3) As Object\narr(1) = 2", "Dim arr(3) As Object\narr(1) = 2"},
+        {"a name declared As Variant or without a type",
+         "Sub F(v, Optional ByVal w As Variant = 1)\nDim x As Long, y, z As Variant\nv(1) = 2\nw(1) = 2\ny(1) = "
+         "2\nz(1) "
+         "= 2\nx(1) = 2",
+         "Sub F(v, Optional ByVal w As Variant = 1)\nDim x As Long, y, z As Variant\nIf " + test("v") +
+             " Then Call v.Let_Item(1, 2) Else v(1) = 2\nIf " + test("w") +
+             " Then Call w.Let_Item(1, 2) Else w(1) = 2\nIf " + test("y") +
+             " Then Call y.Let_Item(1, 2) Else y(1) = 2\nIf " + test("z") +
+             " Then Call z.Let_Item(1, 2) Else z(1) = 2\nx(1) = 2"},
         {"Item with two arguments (a cell) stays", "r.Item(1, 2) = 5", "r.Item(1, 2) = 5"},
         {"a comparison in an If stays", declared + "If d(k) = 1 Then x = 2", declared + "If d(k) = 1 Then x = 2"},
         {"a string holding the construct stays", "s = \"d.Item(1) = 2\"", "s = \"d.Item(1) = 2\""},

@@ -52,16 +52,65 @@ std::set<std::string> dictionaryNames(const std::vector<std::string>& lines)
     return names;
 }
 
-// The names the module declares As Object (variables and parameters; never an array, which is declared with
-// parentheses), in lower case: they may hold a Windows object.
+std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& severalArguments);
+
+// The parts of a list separated by commas outside parentheses and string literals.
+std::vector<std::string> listItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            i = PastStringLiteral(text, i);
+            if (i == std::string::npos)
+                break;
+            --i;
+        } else if (text[i] == '(') {
+            ++depth;
+        } else if (text[i] == ')') {
+            --depth;
+        } else if (text[i] == ',' && depth == 0) {
+            items.push_back(trimmed(text.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    items.push_back(trimmed(text.substr(std::min(start, text.size()))));
+    return items;
+}
+
+// The names the module declares As Object, As Variant or without a type (variables and parameters, not arrays,
+// which are declared with parentheses), in lower case: they may hold a Windows object.
 std::set<std::string> objectNames(const std::vector<std::string>& lines)
 {
-    static const std::regex declared(R"(\b([A-Za-z_]\w*)\s+As\s+Object\b)", std::regex::icase);
+    static const std::regex declaration(
+        R"(^\s*(?:(?:Dim|Private|Public|Static|Global)\s+)+(?!(?:Sub|Function|Property|Const|Type|Enum|Declare|Event)\b)(.*)$)",
+        std::regex::icase);
+    static const std::regex item(
+        R"(^(?:(?:Optional|ByVal|ByRef|WithEvents)\s+)*([A-Za-z_]\w*)(?:\s+As\s+(?:Object|Variant))?\s*(?:=.*)?$)",
+        std::regex::icase);
     std::set<std::string> names;
+    const auto take = [&](const std::string& list) {
+        for (const std::string& entry : listItems(list)) {
+            std::smatch match;
+            if (std::regex_match(entry, match, item))
+                names.insert(lower(match[1].str()));
+        }
+    };
     for (const std::string& line : lines) {
-        const std::string code = line.substr(0, CodeEnd(line));
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), declared); it != std::sregex_iterator(); ++it)
-            names.insert(lower((*it)[1].str()));
+        for (const std::string& statement : CodeStatements(line)) {
+            std::smatch match;
+            if (ProcedureDeclaredBy(statement)) {
+                const std::size_t open = statement.find('(');
+                bool several = false;
+                const std::size_t close =
+                    open == std::string::npos ? std::string::npos : closingParenthesis(statement, open, several);
+                if (close != std::string::npos)
+                    take(statement.substr(open + 1, close - open - 1));
+            } else if (std::regex_match(statement, match, declaration)) {
+                take(match[1].str());
+            }
+        }
     }
     return names;
 }
