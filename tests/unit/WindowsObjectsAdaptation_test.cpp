@@ -139,6 +139,16 @@ TEST(WindowsObjectsAdaptation, TypeNameIsCalledThroughTheFunctionThatNamesCollec
     }
 }
 
+// A module prepared again (a library kept between workbooks) comes out as it went in.
+TEST(WindowsObjectsAdaptation, PreparingAPreparedModuleChangesNothing)
+{
+    const std::string source = "Dim d As New Scripting.Dictionary\nSub A()\n    d(1)(2) = d(3)(4) & TypeName(d)\n"
+                               "    With d\n        .Item(5) = 6\n    End With\nEnd Sub\n";
+    const std::string once = AdaptWindowsObjects("Module1", source, {"Counter"}).text;
+    EXPECT_NE(once, source);
+    EXPECT_EQ(AdaptWindowsObjects("Module1", once, {"Counter"}).text, once);
+}
+
 TEST(WindowsObjectsAdaptation, AClassTheEngineDoesNotProvideIsNamedWithModuleAndLine)
 {
     EXPECT_EQ(AdaptWindowsObjects("Tools", "x = 1\nSet s = VBA.CreateObject(\"WScript.Shell\"): Set d = "

@@ -503,7 +503,9 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
     bool continued = false;
     std::vector<WithObject> withBlocks;
     bool readerUsed = false, typeNameUsed = false;
-    const bool ownTypeName = DeclaresProcedure(moduleText, "TypeName"); // the module's own TypeName stays its own
+    // The module's own TypeName stays its own; a module prepared before keeps the functions it has.
+    const bool ownTypeName = DeclaresProcedure(moduleText, "TypeName") || DeclaresProcedure(moduleText, TypeNameReader);
+    const bool hasItemReader = DeclaresProcedure(moduleText, ItemReader);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string line = refusedClassesNamed(lines[n], module, static_cast<int>(n) + 1);
         const WithObject with = withBlocks.empty() ? std::nullopt : withBlocks.back();
@@ -556,7 +558,7 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
         }
         result.text += text + "\n";
     }
-    if (readerUsed)
+    if (readerUsed && !hasItemReader)
         result.text += ItemReaderSource;
     if (typeNameUsed)
         result.text += typeNameReaderSource(classModules);
