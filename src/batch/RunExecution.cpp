@@ -1,5 +1,6 @@
 #include "batch/RunExecution.h"
 
+#include "automation/Office.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "batch/RunBoard.h"
 #include "core/PathRules.h"
@@ -41,6 +42,15 @@ void MakeTargetFolder(const RunPlan& plan, const WorkItem& item)
     std::filesystem::create_directories(PathFromUtf8(DirectoryPart(item.target)), ignored);
 }
 
+WorkbookRunner WorkbookRunner::OnOffice(Office& office)
+{
+    return WorkbookRunner(
+        [&office](const std::string& source, const std::string& target, const RunPlan& plan) {
+            return RunMacroOnWorkbook(office, source, target, plan.libraryPath, plan.macro, plan.arguments);
+        },
+        [&office](std::thread::id thread) { office.abortOnThread(thread); });
+}
+
 void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner)
 {
     ExecuteRun(plan, observer, runner, RunSettings{});
@@ -48,11 +58,10 @@ void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner
 
 void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner, const RunSettings& settings)
 {
-    const WorkbookRunner run = runner ? runner : WorkbookRunner(RunMacroOnWorkbook);
     observer.runStarted(plan.items.size());
     if (plan.items.empty())
         return;
-    RunBoard board(plan, run, settings);
+    RunBoard board(plan, runner, settings);
     // The calling thread is the one worker unless it must watch a time limit or a stop request while the
     // worker runs.
     if (settings.jobs == 0 && settings.timeoutSeconds <= 0 && !settings.stop)

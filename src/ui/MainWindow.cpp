@@ -89,8 +89,9 @@ constexpr int DefaultWidth = 480;
 
 } // namespace
 
-MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), ui_(ui), run_(new BackgroundRun(this)), tasks_(new BackgroundTasks(this))
+MainWindow::MainWindow(UserInterface& ui, Office& office, const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), ui_(ui), office_(office), run_(new BackgroundRun(office, this)),
+      tasks_(new BackgroundTasks(this))
 {
     setObjectName("mainWindow");
     setWindowTitle(ApplicationTitle);
@@ -371,14 +372,14 @@ void MainWindow::refillMacroBox(const std::string& libraryPath, bool selectFirst
     MacroEntryList entries;
     std::string error;
     try {
-        ListLibraryMacros(libraryPath, entries);
+        ListLibraryMacros(office_, libraryPath, entries);
     } catch (const Error& e) {
         error = e.what();
     }
     showMacros(std::move(entries), error, selectFirst);
 }
 
-// The entries listed so far; a failure to start the office gets its own box, any other the default error dialog.
+// The entries listed so far; a failure shows the default error dialog.
 void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bool selectFirst)
 {
     ClearCatalogue(macroItems_);
@@ -387,10 +388,6 @@ void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bo
     for (const auto& entry : macroItems_)
         macroBox->addItem(QString::fromStdString(entry.text));
     macroBox->setCurrentIndex(-1);
-    if (error == ExcelNotFoundMessage) {
-        ui_.showError(this, ExcelNotFoundMessage);
-        return;
-    }
     if (!error.empty())
         throw Error(error);
     if (selectFirst && macroBox->count() > 0)
@@ -404,7 +401,7 @@ void MainWindow::listMacrosInBackground(const std::string& libraryPath, const st
     auto entries = std::make_shared<MacroEntryList>();
     macroBox->setEnabled(false);
     startButton->setEnabled(false);
-    tasks_->start([entries, libraryPath] { ListLibraryMacros(libraryPath, *entries); },
+    tasks_->start([this, entries, libraryPath] { ListLibraryMacros(office_, libraryPath, *entries); },
                   [this, entries, pick, then](const std::string& error) {
                       if (pick != libraryPicks_)
                           return;
@@ -485,7 +482,7 @@ void MainWindow::editLibraryProperties()
     // Read and written on a worker thread; the dialog comes between.
     auto item = std::make_shared<LibraryProperties>();
     libraryActionsGroup->setEnabled(false);
-    tasks_->start([item, path] { ReadLibraryProperties(*item, path); },
+    tasks_->start([this, item, path] { ReadLibraryProperties(office_, *item, path); },
                   [this, item, path](const std::string& error) {
                       libraryActionsGroup->setEnabled(true);
                       if (!error.empty()) {
@@ -501,7 +498,7 @@ void MainWindow::editLibraryProperties()
                       item->Author = libraryPropertiesDialog->authorEdit->text().toStdString();
                       item->Comments = libraryPropertiesDialog->descriptionEdit->toPlainText().toStdString();
                       libraryActionsGroup->setEnabled(false);
-                      tasks_->start([item, path] { WriteLibraryProperties(*item, path); },
+                      tasks_->start([this, item, path] { WriteLibraryProperties(office_, *item, path); },
                                     [this](const std::string& writeError) {
                                         libraryActionsGroup->setEnabled(true);
                                         if (!writeError.empty())

@@ -27,6 +27,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace zarododi {
+class Office;
 struct Options;
 struct ParameterFileContents;
 struct RunChoices;
@@ -51,7 +52,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     // Fills the lists from the data folder; the first of arguments, when given, names a parameter file.
-    MainWindow(UserInterface& ui, const QStringList& arguments, QWidget* parent = nullptr);
+    MainWindow(UserInterface& ui, Office& office, const QStringList& arguments, QWidget* parent = nullptr);
     // Saves the history lists and the options.
     ~MainWindow() override;
 
@@ -225,6 +226,7 @@ private:
     void openWithDesktop(const std::string& path);
 
     UserInterface& ui_;
+    Office& office_;
     BackgroundRun* run_;
     BackgroundTasks* tasks_;
     int libraryPicks_ = 0;

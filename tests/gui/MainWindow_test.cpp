@@ -428,7 +428,7 @@ TEST_F(WindowTest, TheLibraryPageActsOnThePathTypedIntoIt)
     installLibrary();
     const std::string typed = folder->path("Typed.xlsm");
     fs::copy_file(SharedTestLibrary(), typed);
-    WriteLibraryProperties({"Typed title", "", ""}, typed);
+    WriteLibraryProperties(Office().office(), {"Typed title", "", ""}, typed);
     ui::MainWindow& window = start();
     window.show();
     ProcessEvents();
@@ -543,7 +543,7 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
     window.libraryInformationButton->click();
     WaitWhileBusy(window);
     LibraryProperties item;
-    ReadLibraryProperties(item, library);
+    ReadLibraryProperties(Office().office(), item, library);
     EXPECT_EQ(item.Title, "Title");
     EXPECT_EQ(item.Author, "Author");
     EXPECT_THAT(item.Comments, HasSubstr("Line two"));

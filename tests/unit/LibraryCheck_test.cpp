@@ -1,6 +1,5 @@
 #include "libraries/LibraryCheck.h"
 
-#include "automation/DispatchObject.h"
 #include "unit/FakeEngine.h"
 
 #include "support/TestSupport.h"
@@ -10,15 +9,15 @@
 using namespace zarododi;
 using namespace zarododi::fake;
 
-TEST(CheckLibrary, AnEngineThatCannotTellWhatCompilesFailsWithItsTextAndEndsTheInstance)
+TEST(CheckLibrary, AnEngineThatCannotTellWhatCompilesFailsWithItsTextAndEndsTheSession)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     FakeWorkbook library;
     library.modules = {{"Module1", 1, "Sub First()\r\nEnd Sub\r\n"}};
     engine.addFile("/lib/L.xlsm", library);
 
-    EXPECT_EQ(test::ErrorText([] { CheckLibrary("/lib/L.xlsm"); }), UnsupportedMemberMessage("CompileResults"));
-    EXPECT_EQ(engine.log().back(), "call Quit");
-    EXPECT_EQ(engine.instancesCreated(), 1) << "no listing is started after the failure";
-    EXPECT_EQ(engine.instancesRunning(), 0);
+    EXPECT_EQ(test::ErrorText([&] { CheckLibrary(engine, "/lib/L.xlsm"); }), FakeCannotTellWhatCompiles);
+    EXPECT_EQ(engine.log.back(), "quit");
+    EXPECT_EQ(engine.sessionsStarted, 1) << "no listing is started after the failure";
+    EXPECT_EQ(engine.sessionsRunning, 0);
 }

@@ -5,7 +5,6 @@
 #include "automation/com/ComEngine.h"
 
 #include "FakeExcel.h"
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
 #include "libraries/LibraryWorkbook.h"

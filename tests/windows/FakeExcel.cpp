@@ -1,6 +1,5 @@
 #include "FakeExcel.h"
 
-#include "automation/AutomationFactory.h"
 #include "core/Error.h"
 #include "vba/VbaSourceText.h"
 
