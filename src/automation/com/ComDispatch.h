@@ -9,7 +9,7 @@
 // VT_BYREF|VT_VARIANT. The value of a write travels by value, a string by reference. Failures raise Error with
 // the texts of ComErrors.h; a name the object lacks raises UnsupportedMemberMessage.
 
-#include "automation/DispatchObject.h"
+#include "automation/com/DispatchObject.h"
 
 #include <windows.h>
 
