@@ -43,6 +43,7 @@ public:
         for (const Variant& argument : arguments)
             line += " " + argumentText(argument);
         record(line);
+        engine_.macrosRun.push_back(macro);
         if (!definesMacro(book(library).data, macro))
             throw Error(MacroNotFoundMessage(MacroReference(book(library).path, macro.text())));
         if (engine_.macro)
@@ -89,7 +90,10 @@ public:
     std::vector<ModuleCompilation> compileCheck(WorkbookId workbook) override
     {
         record("compileCheck " + book(workbook).path);
-        throw Error(FakeCannotTellWhatCompiles);
+        const auto known = engine_.compiled.find(book(workbook).path);
+        if (known == engine_.compiled.end())
+            throw Error(FakeCannotTellWhatCompiles);
+        return known->second;
     }
 
     void quit() override

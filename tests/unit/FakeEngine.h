@@ -48,7 +48,8 @@ using FakeMacro = std::function<void(OfficeSession& session, const MacroArgument
 //   saveAs /src/a.xls /out/a.xls
 //   quit
 // Any operation can be made to fail, and the start refused. A run fails as a library without the macro does
-// unless a standard module of the library has a Sub of that name; compileCheck fails as an engine that cannot tell.
+// unless a standard module of the library has a Sub of that name; compileCheck gives what `compiled` holds for
+// the workbook's path and fails as an engine that cannot tell for any other.
 class FakeEngine : public Office
 {
 public:
@@ -61,9 +62,11 @@ public:
 
     std::map<std::string, FakeWorkbook> files; // what the engine can open, by path; saves write here
     std::map<std::string, std::string> failures;
+    std::map<std::string, std::vector<ModuleCompilation>> compiled;
     std::string refusal; // when set, start raises OfficeUnavailable with it
     FakeMacro macro;
     std::vector<std::string> log;
+    std::vector<MacroName> macrosRun; // as the runs got them
     std::vector<FakeSave> saves;
     int sessionsStarted = 0;
     int sessionsRunning = 0; // started and not (successfully) quit

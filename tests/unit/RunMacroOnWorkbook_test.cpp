@@ -54,7 +54,6 @@ TEST(RunMacroOnWorkbook, PassesTheArgumentsAndTheMacroNameInItsParts)
 {
     FakeEngine engine;
     addLibraryAndSource(engine, "/my libs/My Lib.xlsm");
-    MacroName ran;
     MacroArguments passed;
     engine.macro = [&](OfficeSession&, const MacroArguments& arguments) { passed = arguments; };
     const MacroArguments arguments{Variant("a,b"), Variant::omitted(), Variant(2.5)};
@@ -62,6 +61,7 @@ TEST(RunMacroOnWorkbook, PassesTheArgumentsAndTheMacroNameInItsParts)
     RunMacroOnWorkbook(engine, "/src/a.xls", "/out/a.xls", "/my libs/My Lib.xlsm", "Module1.M", arguments);
 
     EXPECT_EQ(passed, arguments);
+    EXPECT_THAT(engine.macrosRun, ElementsAre(MacroName{"Module1", "M"}));
     EXPECT_THAT(engine.log, ::testing::Contains("run /my libs/My Lib.xlsm Module1.M a,b omitted 2.5"));
 }
 
