@@ -78,6 +78,10 @@ public:
 
     // Opens the workbook with the office's alerts off and its windows hidden; it becomes the active workbook.
     virtual WorkbookId openHidden(const std::string& path) = 0;
+    // The workbook at a position (from 1) of the office's open workbooks: those opened, in order, as a macro left
+    // them (a workbook it closed leaves the list, one it opened joins at the end). Raises the engine's Error when
+    // there is none at the position.
+    virtual WorkbookId workbookAt(int position) = 0;
     // Runs the macro of the library workbook with the arguments; raises Error with the macro's failure text, or
     // MacroNotFoundMessage when the library has no such macro.
     virtual void runMacro(WorkbookId library, const MacroName& macro, const MacroArguments& arguments) = 0;

@@ -18,10 +18,11 @@ std::string RunMacroOnWorkbook(Office& office, const std::string& sourcePath, co
     std::string note;
     WorkThenQuit(office, [&](OfficeSession& session) {
         const WorkbookId library = session.openHidden(libraryPath);
-        const WorkbookId source = session.openHidden(sourcePath); // the active one when the macro starts
+        session.openHidden(sourcePath); // the active one when the macro starts
         session.runMacro(library, *macro, arguments);
-        // Whatever the macro made active, the source workbook is the one saved.
-        note = session.saveAs(source, targetPath);
+        // Whatever the macro made active, workbook 2 is the one saved: the source, unless the macro closed the
+        // library, which leaves no workbook 2 (as Excel's Workbooks(2) then has none).
+        note = session.saveAs(session.workbookAt(2), targetPath);
     });
     return note;
 }

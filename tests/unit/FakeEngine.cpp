@@ -33,8 +33,18 @@ public:
         const auto file = engine_.files.find(path);
         if (file == engine_.files.end())
             throw Error("Sorry, we couldn't find " + path + ". Is it possible it was moved, renamed or deleted?");
-        books_.push_back({path, file->second});
+        books_.push_back({path, file->second, false});
         return static_cast<WorkbookId>(books_.size());
+    }
+
+    WorkbookId workbookAt(int position) override
+    {
+        record("workbookAt " + std::to_string(position));
+        int open = 0;
+        for (std::size_t i = 0; i < books_.size(); ++i)
+            if (!books_[i].closed && ++open == position)
+                return static_cast<WorkbookId>(i + 1);
+        throw Error("Subscript out of range");
     }
 
     void runMacro(WorkbookId library, const MacroName& macro, const MacroArguments& arguments) override
@@ -58,7 +68,11 @@ public:
         return {};
     }
 
-    void close(WorkbookId workbook) override { record("close " + book(workbook).path); }
+    void close(WorkbookId workbook) override
+    {
+        record("close " + book(workbook).path);
+        book(workbook).closed = true;
+    }
 
     std::vector<LibraryModule> modules(WorkbookId workbook) override
     {
@@ -107,12 +121,15 @@ private:
     {
         std::string path;
         FakeWorkbook data;
+        bool closed = false;
     };
 
     Book& book(WorkbookId id)
     {
         if (id < 1 || static_cast<std::size_t>(id) > books_.size())
             throw Error("No such workbook");
+        if (books_[static_cast<std::size_t>(id) - 1].closed)
+            throw Error("The workbook is closed");
         return books_[static_cast<std::size_t>(id) - 1];
     }
 

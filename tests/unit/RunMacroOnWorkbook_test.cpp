@@ -42,7 +42,7 @@ TEST(RunMacroOnWorkbook, RunsTheFixedSequenceAndSavesTheSourceUnderTheTarget)
     runM(engine, "M", "1,abc");
 
     EXPECT_THAT(engine.log, ElementsAre("start", "open /lib/L.xlsm", "open /src/a.xls", "run /lib/L.xlsm M 1 abc",
-                                        "saveAs /src/a.xls /out/a.xls", "quit"));
+                                        "workbookAt 2", "saveAs /src/a.xls /out/a.xls", "quit"));
     EXPECT_EQ(engine.sessionsStarted, 1);
     ASSERT_EQ(engine.saves.size(), 1u);
     EXPECT_EQ(engine.saves[0].format, SaveFormat::Own);
@@ -78,9 +78,21 @@ TEST(RunMacroOnWorkbook, SavesTheSourceWhicheverWorkbookTheMacroOpens)
     EXPECT_EQ(engine.saves[0].workbook, "/src/a.xls");
 }
 
+// Workbook 2 is saved, as Excel's Workbooks(2): a macro that closes its library leaves none, and the save fails.
+TEST(RunMacroOnWorkbook, AMacroThatClosesTheLibraryLeavesNoWorkbookToSave)
+{
+    FakeEngine engine;
+    addLibraryAndSource(engine);
+    engine.macro = [](OfficeSession& session, const MacroArguments&) { session.close(1); };
+
+    EXPECT_EQ(test::ErrorText([&] { runM(engine); }), "Subscript out of range");
+    EXPECT_TRUE(engine.saves.empty());
+    EXPECT_EQ(engine.sessionsRunning, 0);
+}
+
 TEST(RunMacroOnWorkbook, AFailingStepEndsTheCallAndTheSession)
 {
-    for (const std::string step : {"open /lib", "open /src", "run", "saveAs"}) {
+    for (const std::string step : {"open /lib", "open /src", "run", "workbookAt", "saveAs"}) {
         FakeEngine engine;
         addLibraryAndSource(engine);
         engine.failOn(step, "failed at " + step);

@@ -264,8 +264,19 @@ protected:
             args.boolean(0);
         } else if (member == "Workbooks") {
             RequireRead(flags);
-            RequireCount(args, 0);
-            SetObject(result, new WorkbooksObject(instance_));
+            if (args.size() == 0) {
+                SetObject(result, new WorkbooksObject(instance_));
+                return;
+            }
+            // Workbooks(n): the n-th workbook still open.
+            RequireCount(args, 1);
+            long open = 0;
+            for (long index = 1; index <= static_cast<long>(instance_->books.size()); ++index)
+                if (instance_->open(index) && ++open == args.integer(0)) {
+                    SetObject(result, new WorkbookObject(instance_, index));
+                    return;
+                }
+            throw Failure{DISP_E_BADINDEX, L"Subscript out of range", true, false};
         } else if (member == "Run") {
             RequireMethod(flags);
             run(args);

@@ -43,10 +43,18 @@ public:
         return static_cast<WorkbookId>(workbooks_.size());
     }
 
+    WorkbookId workbookAt(int position) override
+    {
+        workbooks_.push_back({"", member(*application_, "Workbooks", {Variant(static_cast<std::int32_t>(position))})});
+        return static_cast<WorkbookId>(workbooks_.size());
+    }
+
     void runMacro(WorkbookId library, const MacroName& macro, const MacroArguments& arguments) override
     {
         // Application.Run takes the macro as "<workbook file>!<macro>", the file name as it is.
-        std::vector<Variant> runArguments{Variant(FileNamePart(workbook(library).path) + "!" + macro.text())};
+        Workbook& book = workbook(library);
+        const std::string path = book.path.empty() ? book.object->get("FullName").toString() : book.path;
+        std::vector<Variant> runArguments{Variant(FileNamePart(path) + "!" + macro.text())};
         runArguments.insert(runArguments.end(), arguments.begin(), arguments.end());
         application_->call("Run", runArguments);
     }
@@ -106,7 +114,7 @@ public:
 private:
     struct Workbook
     {
-        std::string path;
+        std::string path; // as opened; empty for one reached by its position
         DispatchPtr object;
     };
 

@@ -34,6 +34,11 @@ WorkbookId LibreOfficeSession::openHidden(const std::string& path)
     return instance_->open(path);
 }
 
+WorkbookId LibreOfficeSession::workbookAt(int position)
+{
+    return instance_->workbook(position);
+}
+
 void LibreOfficeSession::runMacro(WorkbookId library, const MacroName& macro, const MacroArguments& arguments)
 {
     instance_->run(library, macro, arguments);

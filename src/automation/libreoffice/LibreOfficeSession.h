@@ -15,6 +15,7 @@ public:
     explicit LibreOfficeSession(std::shared_ptr<OfficeInstance> instance) : instance_(std::move(instance)) {}
 
     WorkbookId openHidden(const std::string& path) override;
+    WorkbookId workbookAt(int position) override;
     void runMacro(WorkbookId library, const MacroName& macro, const MacroArguments& arguments) override;
     std::string saveAs(WorkbookId workbook, const std::string& path, SaveFormat format) override;
     void close(WorkbookId workbook) override;
