@@ -401,7 +401,7 @@ void MainWindow::listMacrosInBackground(const std::string& libraryPath, const st
     auto entries = std::make_shared<MacroEntryList>();
     macroBox->setEnabled(false);
     startButton->setEnabled(false);
-    tasks_->start([this, entries, libraryPath] { ListLibraryMacros(office_, libraryPath, *entries); },
+    tasks_->start([&office = office_, entries, libraryPath] { ListLibraryMacros(office, libraryPath, *entries); },
                   [this, entries, pick, then](const std::string& error) {
                       if (pick != libraryPicks_)
                           return;
@@ -482,7 +482,7 @@ void MainWindow::editLibraryProperties()
     // Read and written on a worker thread; the dialog comes between.
     auto item = std::make_shared<LibraryProperties>();
     libraryActionsGroup->setEnabled(false);
-    tasks_->start([this, item, path] { ReadLibraryProperties(office_, *item, path); },
+    tasks_->start([&office = office_, item, path] { ReadLibraryProperties(office, *item, path); },
                   [this, item, path](const std::string& error) {
                       libraryActionsGroup->setEnabled(true);
                       if (!error.empty()) {
@@ -498,7 +498,7 @@ void MainWindow::editLibraryProperties()
                       item->Author = libraryPropertiesDialog->authorEdit->text().toStdString();
                       item->Comments = libraryPropertiesDialog->descriptionEdit->toPlainText().toStdString();
                       libraryActionsGroup->setEnabled(false);
-                      tasks_->start([this, item, path] { WriteLibraryProperties(office_, *item, path); },
+                      tasks_->start([&office = office_, item, path] { WriteLibraryProperties(office, *item, path); },
                                     [this](const std::string& writeError) {
                                         libraryActionsGroup->setEnabled(true);
                                         if (!writeError.empty())

@@ -1,6 +1,6 @@
 #pragma once
 
-// Making macro libraries with the LibreOffice engine outside of the Excel object model, authored from module
+// Making macro libraries with the LibreOffice engine outside of its office operations, authored from module
 // sources. Used by the tests, the demo generator and the command line.
 
 #include "automation/Office.h"
@@ -53,7 +53,7 @@ public:
     // Writes a macro library: a workbook whose VBA project "VBAProject" holds the modules, in this order.
     void createLibrary(const std::string& path, const std::vector<VbaModuleSource>& modules, LibraryFormat format);
 
-    // The office's processes, for work outside of the Excel object model.
+    // The office's processes, for work outside of the office operations.
     const std::shared_ptr<OfficePool>& pool() const { return pool_; }
 
 private:
