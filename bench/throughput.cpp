@@ -27,7 +27,6 @@
 // the warm client both process, with the same cell values, in an untimed warm-up run; without it, N small
 // generated workbooks (default 48).
 #include "RoundStatistics.h"
-#include "automation/AutomationFactory.h"
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunExecution.h"
@@ -131,6 +130,7 @@ RunPlan planFor(const std::vector<fs::path>& workbooks, const fs::path& library,
     plan.libraryPath = library.string();
     plan.macro = "Bench";
     plan.parameters = std::string("\"") + MacroArgument + "\"";
+    plan.arguments = ParseMacroArguments(plan.parameters);
     plan.folderMode = true;
     for (const auto& workbook : workbooks)
         plan.items.push_back({workbook.string(), (target / workbook.filename()).string()});
@@ -146,13 +146,13 @@ void runProgram(const RunPlan& plan, std::size_t jobs, const fs::path& profiles,
     lo::LibreOfficeEngineOptions options = LibreOfficeOptionsFor(EngineSettingsForWorkers(jobs));
     options.profileRoot = profiles.string();
     options.viewsForMacros = viewsForMacros;
-    ScopedAutomationFactory engine(lo::MakeLibreOfficeFactory(options));
+    const std::unique_ptr<Office> office = lo::MakeLibreOffice(options);
     RunSettings settings;
     settings.jobs = jobs;
     settings.keepGoing = keepGoing;
     settings.timeoutSeconds = keepGoing ? 120 : 0; // the warm-up tries workbooks nobody has checked
     RunObserver quiet;
-    ExecuteRun(plan, quiet, {}, settings);
+    ExecuteRun(plan, quiet, WorkbookRunner::OnOffice(*office), settings);
 }
 
 // Pure computation, a few tenths of a second of it.

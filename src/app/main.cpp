@@ -53,7 +53,7 @@ int main(int argc, char* argv[])
         // The window's start-up reads the libraries before the event loop runs: the splash is painted first, once
         // the desktop has put it on the screen (a window manager maps it a moment after show()).
         splash.showPainted();
-        window = std::make_unique<zarododi::ui::MainWindow>(ui, arguments);
+        window = std::make_unique<zarododi::ui::MainWindow>(ui, engine.office(), arguments);
         splash.finish(window.get());
         if (engineKind)
             window->setOfficeName(*engineKind == zarododi::EngineKind::Excel ? "Microsoft Excel" : "LibreOffice Calc");

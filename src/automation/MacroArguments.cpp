@@ -156,9 +156,10 @@ std::vector<std::string> splitArguments(const std::string& parameters, std::size
 
 } // namespace
 
-int ParseMacroArguments(const std::string& parameters, MacroArgumentArray& arguments)
+MacroArguments ParseMacroArguments(const std::string& parameters)
 {
     std::vector<std::string> tokens = splitArguments(parameters, MaxMacroArguments);
+    MacroArguments arguments(tokens.size());
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         std::string& token = tokens[i];
         Variant& slot = arguments[i];
@@ -169,7 +170,7 @@ int ParseMacroArguments(const std::string& parameters, MacroArgumentArray& argum
         else
             ToNumericArgument(token, slot);
     }
-    return static_cast<int>(tokens.size());
+    return arguments;
 }
 
 std::size_t CountMacroArguments(const std::string& parameters)

@@ -2,17 +2,20 @@
 
 #include "automation/Variant.h"
 
-#include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace zarododi {
 
-inline constexpr int MaxMacroArguments = 10;
-using MacroArgumentArray = std::array<Variant, MaxMacroArguments>;
+inline constexpr std::size_t MaxMacroArguments = 10;
 
-// Parses a parameter string into the caller's argument slots (all empty before the call) and returns the
-// count, 1 to 10; arguments past the tenth are left out (CheckMacroArgumentCount refuses them before a run).
-int ParseMacroArguments(const std::string& parameters, MacroArgumentArray& arguments);
+// The arguments a macro is called with, in order: numbers, strings and the omitted value of a blank position.
+using MacroArguments = std::vector<Variant>;
+
+// Parses a parameter string into its arguments, 1 to 10 of them; arguments past the tenth are left out
+// (CheckMacroArgumentCount refuses them when a run is prepared).
+MacroArguments ParseMacroArguments(const std::string& parameters);
 
 // The number of arguments the parameter string holds, also past MaxMacroArguments.
 std::size_t CountMacroArguments(const std::string& parameters);

@@ -1,5 +1,7 @@
 #include "automation/MacroNames.h"
 
+#include "core/PathRules.h"
+
 #include <cstddef>
 
 namespace zarododi {
@@ -95,6 +97,21 @@ bool IsValidMacroName(const std::string& name)
         return false;
     const std::size_t second = identifierLength(name, first + 1);
     return second != 0 && first + 1 + second == name.size();
+}
+
+std::optional<MacroName> ParseMacroName(const std::string& name)
+{
+    if (!IsValidMacroName(name))
+        return std::nullopt;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos)
+        return MacroName{"", name};
+    return MacroName{name.substr(0, dot), name.substr(dot + 1)};
+}
+
+std::string MacroReference(const std::string& libraryPath, const std::string& macroName)
+{
+    return FileNamePart(libraryPath) + "!" + macroName;
 }
 
 std::string MacroNotFoundMessage(const std::string& reference)

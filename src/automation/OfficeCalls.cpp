@@ -4,34 +4,20 @@
 
 namespace zarododi {
 
-void WorkThenQuit(const DispatchPtr& application, const std::function<void(DispatchObject& application)>& work)
+void WorkThenQuit(Office& office, const std::function<void(OfficeSession& session)>& work)
 {
+    const std::unique_ptr<OfficeSession> session = office.start();
     try {
-        work(*application);
+        work(*session);
     } catch (...) {
         try {
-            application->call("Quit");
+            session->quit();
         } catch (const std::exception&) {
             // The instance is on its way out either way; the work's error is the one to report.
         }
         throw;
     }
-    application->call("Quit");
-}
-
-DispatchPtr GetObject(DispatchObject& object, const std::string& name, const std::vector<Variant>& args)
-{
-    return object.get(name, args).toObject();
-}
-
-DispatchPtr OpenWorkbookAt(DispatchObject& application, std::int32_t index)
-{
-    return GetObject(application, "Workbooks", {Variant(index)});
-}
-
-void OpenWorkbook(DispatchObject& application, const std::string& path)
-{
-    GetObject(application, "Workbooks")->call("Open", {Variant(path)});
+    session->quit();
 }
 
 } // namespace zarododi

@@ -1,43 +1,28 @@
 #include "automation/RunMacroOnWorkbook.h"
 
-#include "automation/AutomationFactory.h"
-#include "automation/ExcelCalls.h"
-#include "automation/MacroArguments.h"
 #include "automation/MacroNames.h"
 #include "automation/OfficeCalls.h"
 #include "core/Error.h"
-#include "core/PathRules.h"
-
-#include <vector>
 
 namespace zarododi {
 
-std::string MacroReference(const std::string& libraryPath, const std::string& macroName)
+std::string RunMacroOnWorkbook(Office& office, const std::string& sourcePath, const std::string& targetPath,
+                               const std::string& libraryPath, const std::string& macroName,
+                               const MacroArguments& arguments)
 {
-    return FileNamePart(libraryPath) + "!" + macroName;
-}
-
-std::string RunMacroOnWorkbook(std::string sourcePath, std::string targetPath, std::string libraryPath,
-                               const std::string& macroName, const std::string& parameters)
-{
-    MacroArgumentArray arguments{};
-    const int count = ParseMacroArguments(parameters, arguments);
-    const std::string reference = MacroReference(libraryPath, macroName);
     // A name that is no procedure name cannot be in the library: refuse it before an office is started.
-    if (!IsValidMacroName(macroName))
-        throw Error(MacroNotFoundMessage(reference));
+    const std::optional<MacroName> macro = ParseMacroName(macroName);
+    if (!macro)
+        throw Error(MacroNotFoundMessage(MacroReference(libraryPath, macroName)));
 
-    const DispatchPtr application = CreateAutomationObject(OfficeProgId);
     std::string note;
-    WorkThenQuit(application, [&](DispatchObject& excel) {
-        OpenWorkbooksHidden(excel, {libraryPath, sourcePath}); // workbook 2, the source, is the active one
-
-        std::vector<Variant> runArguments{Variant(reference)};
-        runArguments.insert(runArguments.end(), arguments.begin(), arguments.begin() + count);
-        excel.call("Run", runArguments);
-
-        // Whatever the macro made active, the source workbook is the one saved.
-        note = OpenWorkbookAt(excel, 2)->call("SaveAs", SaveAsArguments(targetPath)).toString();
+    WorkThenQuit(office, [&](OfficeSession& session) {
+        const WorkbookId library = session.openHidden(libraryPath);
+        session.openHidden(sourcePath); // the active one when the macro starts
+        session.runMacro(library, *macro, arguments);
+        // Whatever the macro made active, workbook 2 is the one saved: the source, unless the macro closed the
+        // library, which leaves no workbook 2 (as Excel's Workbooks(2) then has none).
+        note = session.saveAs(session.workbookAt(2), targetPath);
     });
     return note;
 }

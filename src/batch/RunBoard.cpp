@@ -1,6 +1,5 @@
 #include "batch/RunBoard.h"
 
-#include "automation/AutomationFactory.h"
 #include "core/PathRules.h"
 
 #include <algorithm>
@@ -177,7 +176,7 @@ void RunBoard::runWorkbook(std::size_t i)
     const std::optional<fs::file_time_type> targetBefore = lastWriteTime(item.target);
     try {
         MakeTargetFolder(plan_, item);
-        note = run_(item.source, item.target, plan_.libraryPath, plan_.macro, plan_.parameters);
+        note = run_(item.source, item.target, plan_);
     } catch (const std::exception& e) {
         failure = e.what();
     } catch (...) {
@@ -256,7 +255,7 @@ bool RunBoard::reportPass(RunObserver& observer)
 
     // Under the lock: the worker cannot have gone on to its next workbook meanwhile.
     for (const auto thread : toAbort)
-        AbortAutomationOnThread(thread);
+        run_.abort(thread);
     lock.unlock();
     for (const auto& [i, outcome] : endings)
         observer.workbookEnded(i, plan_.items[i], outcome);

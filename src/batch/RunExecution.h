@@ -6,7 +6,7 @@
 namespace zarododi {
 
 // Runs the plan one workbook after another on the calling thread (RunSettings{}).
-void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner = {});
+void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner);
 
 // Runs the plan as the settings say; in folder mode each target's folder is created before its workbook runs.
 // Results and failures are reported in source order. Without keepGoing a failure stops the run at that

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "automation/MacroArguments.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@ struct RunPlan
     std::string libraryPath;
     std::string macro;
     std::string parameters;
+    MacroArguments arguments; // the parameter string parsed
     bool folderMode = true;
     std::vector<WorkItem> items;
 };

@@ -1,5 +1,7 @@
 #include "batch/RunTerms.h"
 
+#include "automation/Office.h"
+#include "automation/RunMacroOnWorkbook.h"
 #include "core/PathRules.h"
 
 #include <filesystem>
@@ -29,6 +31,15 @@ std::string TimeoutMessage(double timeoutSeconds)
     text << "The workbook did not finish within " << timeoutSeconds
          << " seconds; it was stopped and its office process ended";
     return text.str();
+}
+
+WorkbookRunner WorkbookRunner::OnOffice(Office& office)
+{
+    return WorkbookRunner(
+        [&office](const std::string& source, const std::string& target, const RunPlan& plan) {
+            return RunMacroOnWorkbook(office, source, target, plan.libraryPath, plan.macro, plan.arguments);
+        },
+        [&office](std::thread::id thread) { office.abortOnThread(thread); });
 }
 
 void MakeTargetFolder(const RunPlan& plan, const WorkItem& item)

@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
 namespace zarododi {
+
+class Office;
 
 // The terms a run of a plan is carried out and followed in: how a workbook ended, what a front end is told, a stop
 // request, a run's failures, its settings, and the unit of work. ExecuteRun (RunExecution.h) carries a run out.
@@ -149,24 +152,23 @@ std::string TimeoutMessage(double timeoutSeconds);
 // made is not reported here: saving the result into it fails then.
 void MakeTargetFolder(const RunPlan& plan, const WorkItem& item);
 
-// The unit of work, RunMacroOnWorkbook by default; replaceable for tests. It returns the engine's note on the
-// result (empty when there is none), which becomes the message of a done workbook; a runner that returns nothing
-// has no notes.
+// The unit of work: the plan's macro applied to one workbook, in practice RunMacroOnWorkbook on an office
+// (OnOffice); replaceable for tests. It returns the engine's note on the result (empty when there is none), which
+// becomes the message of a done workbook; a runner that returns nothing has no notes. Its abort makes the work
+// under way on a thread give up at once (a workbook that overran its time); without one, aborting does nothing.
 class WorkbookRunner
 {
 public:
     using Function =
-        std::function<std::string(const std::string& source, const std::string& target, const std::string& library,
-                                  const std::string& macro, const std::string& parameters)>;
+        std::function<std::string(const std::string& source, const std::string& target, const RunPlan& plan)>;
+    using Abort = std::function<void(std::thread::id thread)>;
 
     WorkbookRunner() = default;
     template <class F>
-    requires std::is_invocable_v<F&, const std::string&, const std::string&, const std::string&, const std::string&,
-                                 const std::string&>
-    WorkbookRunner(F run)
+    requires std::is_invocable_v<F&, const std::string&, const std::string&, const RunPlan&>
+    WorkbookRunner(F run, Abort abort = {}) : abort_(std::move(abort))
     {
-        using Result = std::invoke_result_t<F&, const std::string&, const std::string&, const std::string&,
-                                            const std::string&, const std::string&>;
+        using Result = std::invoke_result_t<F&, const std::string&, const std::string&, const RunPlan&>;
         if constexpr (std::is_void_v<Result>)
             run_ = [run](const auto&... arguments) mutable {
                 run(arguments...);
@@ -176,15 +178,23 @@ public:
             run_ = std::move(run);
     }
 
+    // The plan's macro applied through the office's sessions, and aborted through the office.
+    static WorkbookRunner OnOffice(Office& office);
+
     explicit operator bool() const { return static_cast<bool>(run_); }
-    std::string operator()(const std::string& source, const std::string& target, const std::string& library,
-                           const std::string& macro, const std::string& parameters) const
+    std::string operator()(const std::string& source, const std::string& target, const RunPlan& plan) const
     {
-        return run_(source, target, library, macro, parameters);
+        return run_(source, target, plan);
+    }
+    void abort(std::thread::id thread) const
+    {
+        if (abort_)
+            abort_(thread);
     }
 
 private:
     Function run_;
+    Abort abort_;
 };
 
 } // namespace zarododi

@@ -98,7 +98,7 @@ int runFolderCheck(const std::string& folder, const CommandLine& line, std::ostr
     for (const std::string& file : files) {
         FolderEntry entry{file.substr(root.size()), std::nullopt, {}};
         try {
-            entry.summary = SummarizeLibraryCheck(CheckLibrary(file));
+            entry.summary = SummarizeLibraryCheck(CheckLibrary(engine.office(), file));
             ++(entry.summary->compiles ? compiling : failing);
             missing += entry.summary->missingClasses.empty() ? 0 : 1;
         } catch (const Error& e) {
@@ -130,7 +130,7 @@ int runCheck(const CommandLine& line, std::ostream& out, std::ostream& err)
         throw UsageError("option '--report' goes with a folder of libraries, not with one library");
     const std::string path = ExistingLibraryPath(line.positional(0));
     EngineScope engine;
-    const LibraryCheck check = CheckLibrary(path);
+    const LibraryCheck check = CheckLibrary(engine.office(), path);
     if (check.modules.empty())
         out << "No VBA modules\n";
     for (const ModuleCheck& module : check.modules) {

@@ -28,7 +28,7 @@ int runMacros(const CommandLine& line, std::ostream& out, std::ostream& /*err*/)
     const std::string path = ExistingLibraryPath(line.positional(0));
     EngineScope engine;
     MacroEntryList catalogue;
-    ListLibraryMacros(path, catalogue);
+    ListLibraryMacros(engine.office(), path, catalogue);
     if (auto name = line.value("code")) {
         const MacroSource* macro = FindMacro(catalogue, *name);
         if (!macro)

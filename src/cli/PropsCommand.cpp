@@ -13,7 +13,7 @@ int runProps(const CommandLine& line, std::ostream& out, std::ostream& /*err*/)
     const std::string path = ExistingLibraryPath(line.positional(0));
     EngineScope engine;
     LibraryProperties properties;
-    ReadLibraryProperties(properties, path);
+    ReadLibraryProperties(engine.office(), properties, path);
     const auto title = line.value("title");
     const auto author = line.value("author");
     const auto comments = line.value("comments");
@@ -21,7 +21,7 @@ int runProps(const CommandLine& line, std::ostream& out, std::ostream& /*err*/)
         properties.Title = title.value_or(properties.Title);
         properties.Author = author.value_or(properties.Author);
         properties.Comments = comments.value_or(properties.Comments);
-        WriteLibraryProperties(properties, path);
+        WriteLibraryProperties(engine.office(), properties, path);
     }
     out << "Title: " << properties.Title << "\nAuthor: " << properties.Author << "\nComments: " << properties.Comments
         << '\n';

@@ -230,7 +230,7 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     out << RunMessages::Started << '\n';
     out.flush();
     try {
-        ExecuteRun(plan, observers, {}, settings);
+        ExecuteRun(plan, observers, WorkbookRunner::OnOffice(engine.office()), settings);
     } catch (const RunInterrupted& interrupted) {
         progress.finish();
         out << progress.summary() << '\n';

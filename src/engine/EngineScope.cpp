@@ -4,7 +4,7 @@
 #include "engine/LibreOfficeOptions.h"
 #endif
 #ifdef ZARODODI_WITH_COM
-#include "automation/com/ComEngine.h"
+#include "automation/com/ExcelEngine.h"
 #endif
 
 #include <cstdlib>
@@ -23,6 +23,14 @@ constexpr BuiltEngines ThisBuild{
 #endif
 };
 
+// The engine of a build that has none: every session refused.
+class NoOffice final : public Office
+{
+public:
+    std::unique_ptr<OfficeSession> start() override { throw OfficeUnavailable("This build has no office engine"); }
+    void abortOnThread(std::thread::id) override {}
+};
+
 } // namespace
 
 std::optional<EngineKind> ChosenEngine()
@@ -36,23 +44,28 @@ EngineScope::EngineScope(const EngineSettings& settings)
     // are for LibreOffice's processes alone.
     (void)settings;
     const auto engine = ChosenEngine();
+    office_ = std::make_unique<NoOffice>();
     if (!engine)
         return;
     switch (*engine) {
     case EngineKind::LibreOffice:
 #ifdef ZARODODI_WITH_LIBREOFFICE
-        installed_ =
-            std::make_unique<ScopedAutomationFactory>(lo::MakeLibreOfficeFactory(LibreOfficeOptionsFor(settings)));
+        office_ = lo::MakeLibreOffice(LibreOfficeOptionsFor(settings));
 #endif
         break;
     case EngineKind::Excel:
 #ifdef ZARODODI_WITH_COM
-        installed_ = std::make_unique<ScopedAutomationFactory>(com::MakeComFactory());
+        office_ = com::MakeExcel();
 #endif
         break;
     }
 }
 
 EngineScope::~EngineScope() = default;
+
+Office& EngineScope::office() const
+{
+    return *office_;
+}
 
 } // namespace zarododi

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/AutomationFactory.h"
+#include "automation/Office.h"
 #include "engine/EngineChoice.h"
 #include "engine/EngineSettings.h"
 
@@ -9,9 +9,9 @@
 
 namespace zarododi {
 
-// Installs the office engine of this build for the lifetime of a command or of the window. Where both engines
-// are built, Excel through COM is the default and ZARODODI_ENGINE=libreoffice picks LibreOffice (see ChooseEngine:
-// a value naming no engine of this build is refused with an Error).
+// The office engine of this build for the lifetime of a command or of the window, handed to whoever drives the
+// office. Where both engines are built, Excel through COM is the default and ZARODODI_ENGINE=libreoffice picks
+// LibreOffice (see ChooseEngine: a value naming no engine of this build is refused with an Error).
 class EngineScope
 {
 public:
@@ -20,8 +20,11 @@ public:
     EngineScope(const EngineScope&) = delete;
     EngineScope& operator=(const EngineScope&) = delete;
 
+    // The engine; in a build without one, an engine whose sessions are refused with OfficeUnavailable.
+    Office& office() const;
+
 private:
-    std::unique_ptr<ScopedAutomationFactory> installed_;
+    std::unique_ptr<Office> office_;
 };
 
 // The engine of this build that ZARODODI_ENGINE picks (see ChooseEngine); raises Error for a value that names none.

@@ -7,6 +7,8 @@
 
 namespace zarododi {
 
+class Office;
+
 // What a check finds in one module of a library.
 struct ModuleCheck
 {
@@ -25,10 +27,10 @@ struct LibraryCheck
     bool allCompile() const;
 };
 
-// Opens the library in a new office instance and checks every module of its VBA project: whether it compiles
-// (as the engine tells through the workbook's compile results member) and the constructs of its text that the
+// Opens the library in a new session of the office and checks every module of its VBA project: whether it compiles
+// (as the engine's compile check tells) and the constructs of its text that the
 // engine runs differently; then lists the library's macros as the catalogue does. Raises the engine's Error
 // when the library cannot be opened or the engine cannot tell which modules compile.
-LibraryCheck CheckLibrary(const std::string& libraryPath);
+LibraryCheck CheckLibrary(Office& office, const std::string& libraryPath);
 
 } // namespace zarododi

@@ -34,7 +34,7 @@ private:
 
 } // namespace
 
-BackgroundRun::BackgroundRun(QObject* parent) : QObject(parent) {}
+BackgroundRun::BackgroundRun(Office& office, QObject* parent) : QObject(parent), office_(office) {}
 
 BackgroundRun::~BackgroundRun()
 {
@@ -70,7 +70,7 @@ void BackgroundRun::execute()
 {
     SignallingObserver observer(*this, outcome_.tally);
     try {
-        ExecuteRun(plan_, observer, {}, settings_);
+        ExecuteRun(plan_, observer, WorkbookRunner::OnOffice(office_), settings_);
         outcome_.kind = RunOutcome::Kind::Finished;
     } catch (const RunInterrupted&) {
         outcome_.kind = RunOutcome::Kind::Cancelled;

@@ -31,7 +31,7 @@ class BackgroundRun : public QObject
 {
     Q_OBJECT
 public:
-    explicit BackgroundRun(QObject* parent = nullptr);
+    explicit BackgroundRun(Office& office, QObject* parent = nullptr);
     ~BackgroundRun() override;
 
     // Starts the plan; only one run at a time.
@@ -52,6 +52,7 @@ signals:
 private:
     void execute();
 
+    Office& office_;
     RunPlan plan_;
     RunSettings settings_;
     RunOutcome outcome_;

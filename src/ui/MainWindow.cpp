@@ -77,8 +77,9 @@ constexpr int DefaultWidth = 480;
 
 } // namespace
 
-MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), ui_(ui), run_(new BackgroundRun(this)), tasks_(new BackgroundTasks(this))
+MainWindow::MainWindow(UserInterface& ui, Office& office, const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), ui_(ui), office_(office), run_(new BackgroundRun(office, this)),
+      tasks_(new BackgroundTasks(this))
 {
     setObjectName("mainWindow");
     setWindowTitle(ApplicationTitle);
@@ -316,14 +317,14 @@ void MainWindow::refillMacroBox(const std::string& libraryPath, bool selectFirst
     MacroEntryList entries;
     std::string error;
     try {
-        ListLibraryMacros(libraryPath, entries);
+        ListLibraryMacros(office_, libraryPath, entries);
     } catch (const Error& e) {
         error = e.what();
     }
     showMacros(std::move(entries), error, selectFirst);
 }
 
-// The entries listed so far; a failure to start the office gets its own box, any other the default error dialog.
+// The entries listed so far; a failure shows the default error dialog.
 void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bool selectFirst)
 {
     ClearCatalogue(macroItems_);
@@ -332,10 +333,6 @@ void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bo
     for (const auto& entry : macroItems_)
         names.push_back(entry.text);
     filePage_->setMacros(names);
-    if (error == ExcelNotFoundMessage) {
-        ui_.showError(this, ExcelNotFoundMessage);
-        return;
-    }
     if (!error.empty())
         throw Error(error);
     if (selectFirst)
@@ -349,7 +346,7 @@ void MainWindow::listMacrosInBackground(const std::string& libraryPath, const st
     auto entries = std::make_shared<MacroEntryList>();
     filePage_->setMacroChoiceEnabled(false);
     filePage_->setStartEnabled(false);
-    tasks_->start([entries, libraryPath] { ListLibraryMacros(libraryPath, *entries); },
+    tasks_->start([&office = office_, entries, libraryPath] { ListLibraryMacros(office, libraryPath, *entries); },
                   [this, entries, pick, then](const std::string& error) {
                       if (pick != libraryPicks_)
                           return;
@@ -414,7 +411,7 @@ void MainWindow::editLibraryProperties()
     // Read and written on a worker thread; the dialog comes between.
     auto item = std::make_shared<LibraryProperties>();
     libraryPage_->setActionsEnabled(false);
-    tasks_->start([item, path] { ReadLibraryProperties(*item, path); },
+    tasks_->start([&office = office_, item, path] { ReadLibraryProperties(office, *item, path); },
                   [this, item, path](const std::string& error) {
                       libraryPage_->setActionsEnabled(true);
                       if (!error.empty()) {
@@ -426,7 +423,7 @@ void MainWindow::editLibraryProperties()
                           return;
                       *item = libraryPropertiesDialog_->properties();
                       libraryPage_->setActionsEnabled(false);
-                      tasks_->start([item, path] { WriteLibraryProperties(*item, path); },
+                      tasks_->start([&office = office_, item, path] { WriteLibraryProperties(office, *item, path); },
                                     [this](const std::string& writeError) {
                                         libraryPage_->setActionsEnabled(true);
                                         if (!writeError.empty())

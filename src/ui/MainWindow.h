@@ -17,6 +17,7 @@ class QStatusBar;
 class QTabWidget;
 
 namespace zarododi {
+class Office;
 struct Options;
 struct ParameterFileContents;
 struct RunChoices;
@@ -44,7 +45,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     // Fills the lists from the data folder; the first of arguments, when given, names a parameter file.
-    MainWindow(UserInterface& ui, const QStringList& arguments, QWidget* parent = nullptr);
+    MainWindow(UserInterface& ui, Office& office, const QStringList& arguments, QWidget* parent = nullptr);
     // Saves the history lists and the options.
     ~MainWindow() override;
 
@@ -153,6 +154,7 @@ private:
     void openWithDesktop(const std::string& path);
 
     UserInterface& ui_;
+    Office& office_;
     QTabWidget* pages_;
     FilePage* filePage_;
     LibraryPage* libraryPage_;

@@ -35,13 +35,11 @@ void WindowTest::SetUp()
     folder = std::make_unique<TestFolder>();
     fs::create_directories(folder->folder() / "data");
     ::setenv("XDG_DATA_HOME", folder->path("data").c_str(), 1);
-    engine_ = std::make_unique<ScopedAutomationFactory>(Office().factory());
 }
 
 void WindowTest::TearDown()
 {
     window_.reset();
-    engine_.reset();
     folder.reset();
 }
 
@@ -69,7 +67,7 @@ std::string WindowTest::readFile(const std::string& path)
 
 ui::MainWindow& WindowTest::start(const QStringList& arguments)
 {
-    window_ = std::make_unique<ui::MainWindow>(ui, arguments);
+    window_ = std::make_unique<ui::MainWindow>(ui, Office().office(), arguments);
     return *window_;
 }
 

@@ -3,7 +3,6 @@
 // The window under test: a user interface that answers from queues and records what it was shown, and a fixture
 // that gives each test its own data folder and the shared office.
 
-#include "automation/AutomationFactory.h"
 #include "integration/SharedOffice.h"
 #include "ui/MainWindow.h"
 #include "ui/UserInterface.h"
@@ -128,7 +127,6 @@ protected:
     std::unique_ptr<TestFolder> folder;
 
 private:
-    std::unique_ptr<ScopedAutomationFactory> engine_;
     std::unique_ptr<ui::MainWindow> window_;
 };
 

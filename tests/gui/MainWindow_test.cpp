@@ -457,7 +457,7 @@ TEST_F(WindowTest, TheLibraryPageActsOnThePathTypedIntoIt)
     installLibrary();
     const std::string typed = folder->path("Typed.xlsm");
     fs::copy_file(SharedTestLibrary(), typed);
-    WriteLibraryProperties({"Typed title", "", ""}, typed);
+    WriteLibraryProperties(Office().office(), {"Typed title", "", ""}, typed);
     ui::MainWindow& window = start();
     const WindowControls controls(window);
     window.show();
@@ -576,7 +576,7 @@ TEST_F(WindowTest, InformationWritesOnOkOnly)
     controls.libraryInformationButton->click();
     WaitWhileBusy(window);
     LibraryProperties item;
-    ReadLibraryProperties(item, library);
+    ReadLibraryProperties(Office().office(), item, library);
     EXPECT_EQ(item.Title, "Title");
     EXPECT_EQ(item.Author, "Author");
     EXPECT_THAT(item.Comments, HasSubstr("Line two"));

@@ -1,7 +1,6 @@
 // An office that stops answering is ended within a bound, and takes no result with it as if it were whole.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/OfficeCalls.h"
 #include "automation/libreoffice/AnswerWatchdog.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
@@ -51,9 +50,9 @@ protected:
         options.profileRoot = folder.path("profiles");
         options.answerSeconds = 2;
         options.storeSeconds = 3;
-        installed.emplace(MakeLibreOfficeFactory(options));
-        application = CreateAutomationObject(OfficeProgId);
-        pid = LibreOfficeProcessId(application);
+        office = MakeLibreOffice(options);
+        application = office->start();
+        pid = LibreOfficeProcessId(*application);
         ASSERT_GT(pid, 0);
     }
 
@@ -63,22 +62,17 @@ protected:
             ::kill(pid, SIGCONT); // a test that failed leaves no stopped office behind
     }
 
-    void saveAs(const std::string& target)
-    {
-        std::vector<Variant> args(11, Variant::omitted());
-        args[0] = Variant(target);
-        OpenWorkbookAt(*application, 1)->call("SaveAs", args);
-    }
+    void saveAs(const std::string& target) { application->saveAs(1, target); }
 
     TestFolder folder;
-    std::optional<ScopedAutomationFactory> installed;
-    DispatchPtr application;
+    std::unique_ptr<zarododi::Office> office;
+    std::unique_ptr<OfficeSession> application;
     int pid = -1;
 };
 
 TEST_F(StuckOffice, AStoreThatDoesNotComeBackFailsWithinItsBoundAndLeavesNoTarget)
 {
-    zarododi::OpenWorkbook(*application, folder.path("book.xlsx"));
+    application->openHidden(folder.path("book.xlsx"));
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const auto started = std::chrono::steady_clock::now();
     try {
@@ -90,17 +84,17 @@ TEST_F(StuckOffice, AStoreThatDoesNotComeBackFailsWithinItsBoundAndLeavesNoTarge
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
     EXPECT_FALSE(std::filesystem::exists(folder.path("out.xlsx")));
     EXPECT_EQ(CellText(Office(), folder.path("book.xlsx"), "", "A1"), "kept");
-    application->call("Quit");
+    application->quit();
     EXPECT_FALSE(ProcessAlive(pid));
 }
 
 TEST_F(StuckOffice, AQuitThatDoesNotComeBackEndsTheOfficeWithinItsBoundAndKeepsTheResult)
 {
-    zarododi::OpenWorkbook(*application, folder.path("book.xlsx"));
+    application->openHidden(folder.path("book.xlsx"));
     saveAs(folder.path("out.xlsx"));
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const auto started = std::chrono::steady_clock::now();
-    application->call("Quit");
+    application->quit();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
     EXPECT_FALSE(ProcessAlive(pid));
     EXPECT_EQ(CellText(Office(), folder.path("out.xlsx"), "", "A1"), "kept");

@@ -3,8 +3,6 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
-#include "automation/CompileResults.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -41,16 +39,7 @@ TEST_P(BrokenLibrary, TheRunNamesTheModuleAndTheLineAndWritesNoTarget)
     CreateWorkbook(Office(), source, {{"", "A1", Variant("original")}});
     const std::string target = folder.path("target.xlsx");
 
-    auto app = NewApplication();
-    const std::string error = ErrorText([&] {
-        OpenWorkbook(*app, library);
-        OpenWorkbook(*app, source);
-        app->call("Run", {Variant(std::string("lib.xlsm!") + c.macro)});
-        std::vector<Variant> args(11, Variant::omitted());
-        args[0] = Variant(target);
-        Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", args);
-    });
-    app->call("Quit");
+    const std::string error = ErrorText([&] { RunMacroOnWorkbook(source, target, library, c.macro, ""); });
     EXPECT_EQ(error, std::string("The macro 'lib.xlsm!") + c.macro +
                          "' cannot be run because the VBA code of its library does not compile: " + c.expectedWhere)
         << c.what;
@@ -116,23 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
             "Ok",
             "module Bad, line 2"}));
 
-TEST(CompileResults, TheWorkbookTellsWhichModulesCompile)
+TEST(CompileCheck, TheSessionTellsWhichModulesCompile)
 {
     TestFolder folder;
     const std::string library = folder.path("lib.xls");
     Office().createLibrary(
         library, {{"Good", GoodModule}, {"Bad", "Sub Broken()\n    If Then Else\nEnd Sub\n"}, {"Also", GoodModule}},
         LibraryFormat::Xls);
-    auto app = NewApplication();
-    OpenWorkbook(*app, library);
-    auto results = Object(*app, "ActiveWorkbook")->call(CompileResultsMember).toObject();
+    auto session = NewSession();
     std::vector<std::string> seen;
-    for (std::int32_t i = 1; i <= results->get("Count").toInt(); ++i) {
-        auto module = results->call("Item", {Variant(i)}).toObject();
-        seen.push_back(module->get("Name").toString() + (module->get("Compiles").toBool() ? " ok" : " fails") + " " +
-                       std::to_string(module->get("Line").toInt()));
-    }
-    app->call("Quit");
+    for (const ModuleCompilation& module : session->compileCheck(session->openHidden(library)))
+        seen.push_back(module.module + (module.compiles ? " ok" : " fails") + " " + std::to_string(module.line));
+    session->quit();
     EXPECT_THAT(seen, ::testing::UnorderedElementsAre("Good ok 0", "Bad fails 2", "Also ok 0"));
 }
 

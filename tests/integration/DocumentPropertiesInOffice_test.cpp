@@ -26,12 +26,10 @@ const DocumentPropertyValues Values{"Caf\xC3\xA9 & <Co>", "Ann \"A\" O'Neil", "L
 
 DocumentPropertyValues officeProperties(const std::string& path)
 {
-    auto app = NewApplication();
-    auto workbook = OpenWorkbook(*app, path);
-    DocumentPropertyValues values{workbook->get("Title").toString(), workbook->get("Author").toString(),
-                                  workbook->get("Comments").toString()};
-    app->call("Quit");
-    return values;
+    auto session = NewSession();
+    const WorkbookProperties properties = session->properties(session->openHidden(path));
+    session->quit();
+    return {properties.title, properties.author, properties.comments};
 }
 
 std::vector<std::string> moduleSources(const std::string& path)
@@ -117,16 +115,11 @@ TEST(DocumentPropertiesFromOffice, WhatTheOfficeWritesIsRead)
         SCOPED_TRACE(name);
         const std::string path = folder.path(name);
         CreateWorkbook(Office(), path, {{"", "A1", Variant("x")}});
-        auto app = NewApplication();
-        auto workbook = OpenWorkbook(*app, path);
-        workbook->put("Title", Variant(Values.title));
-        workbook->put("Author", Variant(Values.author));
-        workbook->put("Comments", Variant(Values.comments));
-        std::vector<Variant> saveAs(11, Variant::omitted());
-        saveAs[0] = Variant(path);
-        saveAs[7] = Variant(false);
-        workbook->call("SaveAs", saveAs);
-        app->call("Quit");
+        auto session = NewSession();
+        const WorkbookId workbook = session->openHidden(path);
+        session->setProperties(workbook, {Values.title, Values.author, Values.comments});
+        session->saveAs(workbook, path);
+        session->quit();
         EXPECT_EQ(formats::ReadDocumentProperties(ReadBytes(path)), Values);
     }
 }

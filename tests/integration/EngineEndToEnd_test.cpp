@@ -1,7 +1,6 @@
 // The commands' call sequences (RunMacroOnWorkbook, the macro catalogue, library properties) on the real engine.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/MacroNames.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
@@ -38,7 +37,6 @@ protected:
     }
 
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
     std::string library;
     std::string source;
 };
@@ -83,7 +81,7 @@ TEST_P(EngineEndToEnd, AFailingOrMissingMacroEndsTheRunWithoutATarget)
 TEST_P(EngineEndToEnd, TheCatalogueListsTheSubsOfTheStandardModulesInOrder)
 {
     MacroEntryList list;
-    ListLibraryMacros(library, list);
+    ListLibraryMacros(Office().office(), library, list);
     EXPECT_THAT(names(list), ElementsAre("Stamp", "Kinds", "Missing", "Fail", "FailBelow", "Helper", "FailWithoutText",
                                          "AddSheet", "OpenAnother", "AddWorkbook", "ActivateLibrary", "Spin", "Stamp"));
     ASSERT_FALSE(list.empty());
@@ -99,16 +97,16 @@ TEST_P(EngineEndToEnd, LibraryPropertiesRoundTripAndTheLibraryStaysUsable)
     written.Title = "Test macros";
     written.Author = "Zarododi tests";
     written.Comments = std::string(300, 'x') + "\nwith a second line";
-    WriteLibraryProperties(written, library);
+    WriteLibraryProperties(Office().office(), written, library);
 
     LibraryProperties read;
-    ReadLibraryProperties(read, library);
+    ReadLibraryProperties(Office().office(), read, library);
     EXPECT_EQ(read.Title, written.Title);
     EXPECT_EQ(read.Author, written.Author);
     EXPECT_EQ(read.Comments, written.Comments);
 
     MacroEntryList list;
-    ListLibraryMacros(library, list);
+    ListLibraryMacros(Office().office(), library, list);
     EXPECT_EQ(list.size(), 13u);
     const std::string target = folder.path("after.xls");
     RunMacroOnWorkbook(source, target, library, "Stamp", "");

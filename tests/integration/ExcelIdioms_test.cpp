@@ -139,14 +139,6 @@ std::string idiomsModule(const std::vector<IdiomCase>& cases)
     return code;
 }
 
-std::vector<Variant> saveAsArguments(const std::string& target)
-{
-    std::vector<Variant> args(11, Variant::omitted());
-    args[0] = Variant(target);
-    args[7] = Variant(false);
-    return args;
-}
-
 class ExcelIdioms : public ::testing::TestWithParam<IdiomCase>
 {
 protected:
@@ -172,12 +164,12 @@ protected:
         const std::string renamed = folder_->path(name + "/source.xlsx");
         fs::rename(source, renamed);
         const std::string target = folder_->path(name + "/result.xlsx");
-        auto app = NewApplication();
-        OpenWorkbook(*app, folder_->path(LibraryName));
-        OpenWorkbook(*app, renamed);
-        app->call("Run", {Variant(std::string(LibraryName) + "!" + macro)});
-        Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", saveAsArguments(target));
-        app->call("Quit");
+        auto session = NewSession();
+        const WorkbookId library = session->openHidden(folder_->path(LibraryName));
+        const WorkbookId workbook = session->openHidden(renamed);
+        RunMacro(*session, library, macro);
+        session->saveAs(workbook, target);
+        session->quit();
         return target;
     }
 

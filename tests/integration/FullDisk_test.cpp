@@ -2,7 +2,6 @@
 // the office's file cut short without the office saying so.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
@@ -48,7 +47,6 @@ private:
 TEST(FullDisk, AResultThatDoesNotFitFailsInWordsAndLeavesNoTarget)
 {
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
     const std::string library = folder.path("Marker.xlsm");
     Office().createLibrary(library,
                            {{"Marker", "Sub Mark()\n    ActiveSheet.Range(\"A1\").Value = \"marked\"\nEnd Sub\n"}},

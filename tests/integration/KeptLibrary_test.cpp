@@ -3,8 +3,6 @@
 // a library loaded from its file.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
-#include "automation/OfficeCalls.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunExecution.h"
@@ -104,13 +102,13 @@ protected:
         }
     }
 
-    AutomationFactory engine(bool keepLibrary, const std::string& profiles)
+    std::unique_ptr<zarododi::Office> engine(bool keepLibrary, const std::string& profiles)
     {
         LibreOfficeEngineOptions options;
         options.profileRoot = folder.path(profiles);
         options.reuseProcess = true;
         options.keepLibrary = keepLibrary;
-        return MakeLibreOfficeFactory(options);
+        return lo::MakeLibreOffice(options);
     }
 
     // B1 of each result, or the failure's text, after a run of the workbooks one after another on one process.
@@ -133,9 +131,9 @@ protected:
         settings.jobs = 1;
         settings.keepGoing = true;
         {
-            ScopedAutomationFactory installed(engine(keepLibrary, out + "-profiles"));
+            const auto office = engine(keepLibrary, out + "-profiles");
             try {
-                ExecuteRun(plan, observer, {}, settings);
+                ExecuteRun(plan, observer, WorkbookRunner::OnOffice(*office), settings);
             } catch (const RunFailure&) {
                 // the failures are compared below
             }
@@ -147,28 +145,26 @@ protected:
         return results;
     }
 
-    // One instance as a run makes it, on the installed engine: opens both workbooks, runs the macro and saves the
-    // second workbook beside itself as "<name>.out.xlsx". Returns whether it took the kept library; the failure of
-    // the macro or the save is kept in `failure`.
+    // One session as a run makes it, on the fixture's office: opens both workbooks, runs the macro of the library
+    // and saves the second workbook beside itself as "<name>.out.xlsx". Returns whether it took the kept library;
+    // the failure of the macro or the save is kept in `failure`.
     bool runInstance(const std::string& first, const std::string& second, const std::string& macro)
     {
-        const DispatchPtr application = CreateAutomationObject(OfficeProgId);
-        WorkThenQuit(application, [&](DispatchObject& excel) {
-            zarododi::OpenWorkbook(excel, first);
-            zarododi::OpenWorkbook(excel, second);
-            try {
-                excel.call("Run", {Variant(MacroReference(plan.libraryPath, macro))});
-                std::vector<Variant> args(11, Variant::omitted());
-                args[0] = Variant(second + ".out.xlsx");
-                OpenWorkbookAt(excel, 2)->call("SaveAs", args);
-            } catch (const Error& e) {
-                failure = e.what();
-            }
-        });
-        return lo::LibreOfficeReusedLibrary(application);
+        const auto session = office->start();
+        const WorkbookId opened = session->openHidden(first);
+        const WorkbookId workbook = session->openHidden(second);
+        try {
+            RunMacro(*session, first == plan.libraryPath ? opened : workbook, macro);
+            session->saveAs(workbook, second + ".out.xlsx");
+        } catch (const Error& e) {
+            failure = e.what();
+        }
+        session->quit();
+        return lo::LibreOfficeReusedLibrary(*session);
     }
 
     TestFolder folder;
+    std::unique_ptr<zarododi::Office> office;
     RunPlan plan;
     std::vector<std::string> sources;
     std::string failure; // of the last instance's macro
@@ -188,7 +184,7 @@ TEST_P(KeptLibrary, GivesTheResultsOfALibraryLoadedForEveryWorkbook)
 // Whether the next instance takes the library the last one kept, after that one ran the macro.
 TEST_P(KeptLibrary, IsReloadedOnlyAfterAMacroChangedOrClosedIt)
 {
-    ScopedAutomationFactory installed(engine(true, "profiles"));
+    office = engine(true, "profiles");
     std::vector<bool> reused;
     for (const std::string& source : sources)
         reused.push_back(runInstance(plan.libraryPath, source, GetParam().macro));
@@ -221,7 +217,7 @@ TEST_F(KeptLibraryTest, AMacroThatSavesItsLibraryFailsItsWorkbookAndLeavesTheLib
 
 TEST_F(KeptLibraryTest, ALibraryWhoseFileChangedIsLoadedFromTheFile)
 {
-    ScopedAutomationFactory installed(engine(true, "profiles"));
+    office = engine(true, "profiles");
     EXPECT_FALSE(runInstance(plan.libraryPath, sources[0], "CountInStatic"));
     Office().createLibrary(plan.libraryPath,
                            {{"Module1", "Sub CountInStatic()\n"
@@ -235,7 +231,7 @@ TEST_F(KeptLibraryTest, ALibraryWhoseFileChangedIsLoadedFromTheFile)
 
 TEST_F(KeptLibraryTest, AnInstanceThatOpensAnotherWorkbookFirstLoadsTheLibrary)
 {
-    ScopedAutomationFactory installed(engine(true, "profiles"));
+    office = engine(true, "profiles");
     EXPECT_FALSE(runInstance(plan.libraryPath, sources[0], "CountInStatic"));
     EXPECT_FALSE(runInstance(sources[1], plan.libraryPath, "CountInStatic"));
 }
@@ -244,25 +240,19 @@ TEST_F(KeptLibraryTest, AnInstanceThatOpensAnotherWorkbookFirstLoadsTheLibrary)
 // library by a later instance writes what its file holds.
 TEST_F(KeptLibraryTest, ASaveOfAKeptLibraryWritesTheFilesOwnProject)
 {
-    ScopedAutomationFactory installed(engine(true, "profiles"));
+    office = engine(true, "profiles");
     runInstance(plan.libraryPath, sources[0], "CountInStatic");
     const std::string copy = folder.path("copy.xlsm");
-    const DispatchPtr application = CreateAutomationObject(OfficeProgId);
-    WorkThenQuit(application, [&](DispatchObject& excel) {
-        zarododi::OpenWorkbook(excel, plan.libraryPath);
-        std::vector<Variant> args(11, Variant::omitted());
-        args[0] = Variant(copy);
-        OpenWorkbookAt(excel, 1)->call("SaveAs", args);
-    });
-    EXPECT_TRUE(lo::LibreOfficeReusedLibrary(application));
+    const auto session = office->start();
+    session->saveAs(session->openHidden(plan.libraryPath), copy);
+    session->quit();
+    EXPECT_TRUE(lo::LibreOfficeReusedLibrary(*session));
 
-    auto app = NewApplication();
-    test::OpenWorkbook(*app, copy);
-    auto components = Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents");
+    auto other = NewSession();
     std::vector<std::string> names;
-    for (std::int32_t i = 1; i <= components->get("Count").toInt(); ++i)
-        names.push_back(components->call("Item", {Variant(i)}).toObject()->get("Name").toString());
-    app->call("Quit");
+    for (const LibraryModule& module : other->modules(other->openHidden(copy)))
+        names.push_back(module.name);
+    other->quit();
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("Module1", "Module2"));
 }
 

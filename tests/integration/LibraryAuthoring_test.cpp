@@ -1,7 +1,6 @@
 // Library authoring and the workbook helpers of the LibreOffice engine.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
 
@@ -110,16 +109,12 @@ TEST(AuthoringOffice, ALibraryHoldsItsModulesInOrder)
                             {"Module2", "Sub Two()\nEnd Sub\n"},
                             {"Shapes", "Private n As Long\n", VbaModuleSource::Kind::Class}},
                            LibraryFormat::Xlsm);
-    auto app = NewApplication();
-    OpenWorkbook(*app, library);
-    auto components = Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents");
+    auto session = NewSession();
     std::vector<std::string> modules;
-    for (std::int32_t i = 1; i <= components->get("Count").toInt(); ++i) {
-        auto component = components->call("Item", {Variant(i)}).toObject();
-        if (component->get("Type").toInt() == 1)
-            modules.push_back(component->get("Name").toString());
-    }
-    app->call("Quit");
+    for (const LibraryModule& module : session->modules(session->openHidden(library)))
+        if (module.type == StandardModuleType)
+            modules.push_back(module.name);
+    session->quit();
     EXPECT_EQ(modules, (std::vector<std::string>{"Module1", "Module2"}));
 }
 
@@ -127,7 +122,6 @@ TEST(AuthoringOffice, ALibraryHoldsItsModulesInOrder)
 // only when the project declares it one.
 TEST(AuthoringOffice, ObjectsOfALibrarysClassesCanBeMade)
 {
-    ScopedAutomationFactory engine{Office().factory()};
     for (const LibraryFormat format : {LibraryFormat::Xlsm, LibraryFormat::Xls}) {
         TestFolder folder;
         const bool xls = format == LibraryFormat::Xls;

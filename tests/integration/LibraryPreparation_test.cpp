@@ -2,7 +2,6 @@
 // runs them: the loaded copy of the library is prepared before it compiles, the file stays as it was.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
 
@@ -137,7 +136,6 @@ protected:
     void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
 
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
     std::string source = folder.path("source.xlsx");
     std::string target = folder.path("target.xlsx");
 };
@@ -174,7 +172,7 @@ TEST_F(LibraryPreparation, OnlyThe64BitWindowsBranchesCompileAndRun)
     }
 }
 
-TEST_F(LibraryPreparation, AMacroRunWithoutItsFileNameIsPreparedToo)
+TEST_F(LibraryPreparation, AMacroRunOnASessionIsPreparedToo)
 {
     const std::string library = folder.path("unnamed.xlsm");
     Office().createLibrary(library,
@@ -182,15 +180,12 @@ TEST_F(LibraryPreparation, AMacroRunWithoutItsFileNameIsPreparedToo)
                             {"Plain", PlainModule},
                             {"Doubler", DoublerClass, VbaModuleSource::Kind::Class}},
                            LibraryFormat::Xlsm);
-    auto app = NewApplication();
-    OpenWorkbook(*app, library);
-    OpenWorkbook(*app, source);
-    app->call("Run", {Variant("Directives")});
-    std::vector<Variant> saveAs(11, Variant::omitted());
-    saveAs[0] = Variant(target);
-    saveAs[7] = Variant(false);
-    Object(*app, "Workbooks", {Variant(std::int32_t(2))})->call("SaveAs", saveAs);
-    app->call("Quit", {});
+    auto session = NewSession();
+    const WorkbookId opened = session->openHidden(library);
+    const WorkbookId workbook = session->openHidden(source);
+    RunMacro(*session, opened, "Directives");
+    session->saveAs(workbook, target);
+    session->quit();
     EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "win64");
     EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "Long");
 }

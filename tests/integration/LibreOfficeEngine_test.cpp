@@ -1,10 +1,13 @@
-// The Excel object model of the LibreOffice engine, driven through the dispatch layer against a real office.
+// The office operations of the LibreOffice engine, driven through a session against a real office.
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
 #include "automation/MacroNames.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
+#include "automation/libreoffice/OfficeInstance.h"
+#include "automation/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
+#include "core/PathRules.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,13 +23,10 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-std::vector<Variant> saveAsArguments(const std::string& target, Variant format = Variant::omitted())
+// Excel's number of the format a workbook of the session was loaded in.
+std::int32_t FileFormatOf(OfficeSession& session, WorkbookId workbook)
 {
-    std::vector<Variant> args(11, Variant::omitted());
-    args[0] = Variant(target);
-    args[1] = format;
-    args[7] = Variant(false);
-    return args;
+    return lo::FileFormatNumber(lo::LoadedFilter(InstanceOf(session).document(workbook)));
 }
 
 // Names in the folder that a save may have left behind (its temporary files).
@@ -51,25 +51,21 @@ protected:
         CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
     }
 
-    DispatchPtr openBoth(const std::string& sourcePath)
+    // A session with the library open (workbook 1), then the source (workbook 2).
+    std::unique_ptr<OfficeSession> openBoth(const std::string& sourcePath)
     {
-        auto app = NewApplication();
-        OpenWorkbook(*app, library);
-        OpenWorkbook(*app, sourcePath);
-        app->put("Visible", Variant(false));
+        auto app = NewSession();
+        app->openHidden(library);
+        app->openHidden(sourcePath);
         return app;
     }
 
-    void run(DispatchObject& app, const std::string& macro, std::vector<Variant> args = {})
+    void run(OfficeSession& app, const std::string& macro, const MacroArguments& args = {})
     {
-        args.insert(args.begin(), Variant("Engine Lib.xlsm!" + macro));
-        app.call("Run", args);
+        RunMacro(app, 1, macro, args);
     }
 
-    void saveSource(DispatchObject& app, const std::string& target)
-    {
-        Object(app, "Workbooks", {Variant(2)})->call("SaveAs", saveAsArguments(target));
-    }
+    void saveSource(OfficeSession& app, const std::string& target) { app.saveAs(2, target); }
 
     TestFolder folder;
     std::string library;
@@ -79,14 +75,14 @@ protected:
 TEST_F(EngineTest, TheWorkbookOpenedLastIsActiveAndTheMacroWritesIntoIt)
 {
     auto app = openBoth(source);
-    EXPECT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 2);
-    EXPECT_EQ(Object(*app, "Workbooks", {Variant(1)})->get("Name").toString(), "Engine Lib.xlsm");
-    EXPECT_EQ(Object(*app, "ActiveWorkbook")->get("FullName").toString(), source);
+    EXPECT_EQ(InstanceOf(*app).workbookCount(), 2u);
+    EXPECT_EQ(FileNamePart(InstanceOf(*app).pathOf(1)), "Engine Lib.xlsm");
+    EXPECT_EQ(InstanceOf(*app).pathOf(InstanceOf(*app).activeWorkbook()), source);
 
     run(*app, "Stamp");
     const std::string target = folder.path("out.xlsx");
     saveSource(*app, target);
-    app->call("Quit");
+    app->quit();
 
     EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped");         // ActiveSheet
     EXPECT_EQ(CellText(Office(), target, "Data", "B1"), "Engine Lib.xlsm"); // ThisWorkbook is the library
@@ -103,7 +99,7 @@ TEST_F(EngineTest, ArgumentsArriveWithTheirKindsAndOmittedOnesAreMissing)
     run(*app, "Module1.Twice", {Variant(std::int32_t(21))});                     // a Function, module named
     const std::string target = folder.path("kinds.xlsx");
     saveSource(*app, target);
-    app->call("Quit");
+    app->quit();
 
     EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "Long|Double|String|Boolean");
     EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "True|False");
@@ -121,7 +117,7 @@ TEST_F(EngineTest, AnUnqualifiedNameRunsTheFirstStandardModuleThatHasIt)
     run(*app, "Module2.Stamp");
     const std::string second = folder.path("second.xlsx");
     saveSource(*app, second);
-    app->call("Quit");
+    app->quit();
 
     EXPECT_EQ(CellText(Office(), first, "Data", "A1"), "stamped");
     EXPECT_EQ(CellText(Office(), second, "Data", "A1"), "stamped by Module2");
@@ -135,22 +131,24 @@ TEST_F(EngineTest, AFailingMacroRaisesItsErrorText)
     EXPECT_EQ(ErrorText([&] { run(*app, "FailWithoutText"); }), "Run-time error '1001'");
     // The instance goes on working after a failed macro.
     run(*app, "Stamp");
-    app->call("Quit");
+    app->quit();
 }
 
 TEST_F(EngineTest, AMacroTheLibraryLacksRaisesTheMissingMacroText)
 {
     auto app = openBoth(source);
-    for (const std::string reference :
-         {"Engine Lib.xlsm!NoSuchMacro", "Other.xlsm!Stamp", "Engine Lib.xlsm!Module2.Kinds",
-          "Engine Lib.xlsm!Counter.Add", "Engine Lib.xlsm!Stamp()", "Engine Lib.xlsm!Stamp\nEnd Sub",
-          "Engine Lib.xlsm!"}) {
-        SCOPED_TRACE(reference);
-        EXPECT_EQ(ErrorText([&] { app->call("Run", {Variant(reference)}); }), MacroNotFoundMessage(reference));
+    const std::vector<MacroName> missing = {{"", "NoSuchMacro"}, {"Module2", "Kinds"},   {"Counter", "Add"},
+                                            {"", "Stamp()"},     {"", "Stamp\nEnd Sub"}, {"", ""}};
+    for (const MacroName& macro : missing) {
+        SCOPED_TRACE(macro.text());
+        EXPECT_EQ(ErrorText([&] { app->runMacro(1, macro, {}); }),
+                  MacroNotFoundMessage("Engine Lib.xlsm!" + macro.text()));
     }
-    // The library file name is compared without regard to letter case.
-    app->call("Run", {Variant("ENGINE LIB.XLSM!Stamp")});
-    app->call("Quit");
+    // A workbook without the macro is no library of it.
+    EXPECT_EQ(ErrorText([&] { app->runMacro(2, {"", "Stamp"}, {}); }), MacroNotFoundMessage("source.xlsx!Stamp"));
+    // Letter case does not matter.
+    app->runMacro(1, {"MODULE1", "STAMP"}, {});
+    app->quit();
 }
 
 TEST_F(EngineTest, TheSourceIsSavedWhateverTheMacroMadeActive)
@@ -158,10 +156,10 @@ TEST_F(EngineTest, TheSourceIsSavedWhateverTheMacroMadeActive)
     auto app = openBoth(source);
     run(*app, "AddSheet");        // a new sheet of the source becomes the active sheet
     run(*app, "ActivateLibrary"); // the library becomes the active workbook
-    EXPECT_EQ(Object(*app, "Workbooks", {Variant(2)})->get("FullName").toString(), source);
+    EXPECT_EQ(InstanceOf(*app).pathOf(2), source);
     const std::string target = folder.path("out.xlsx");
     saveSource(*app, target);
-    app->call("Quit");
+    app->quit();
 
     EXPECT_THAT(SheetNames(Office(), target), ::testing::UnorderedElementsAre("Data", "Added"));
     EXPECT_EQ(CellText(Office(), target, "Added", "A1"), "on the added sheet");
@@ -169,25 +167,26 @@ TEST_F(EngineTest, TheSourceIsSavedWhateverTheMacroMadeActive)
 }
 
 // A macro's Workbooks.Open and Workbooks.Add load into a visible window of the headless office: the macro gets
-// a workbook it can write, save and close, the instance lists it after the source, and Quit closes what the
+// a workbook it can write, save and close, the instance lists it after the source, and quit closes what the
 // macro left open, so that the office is fit for the next instance.
 TEST_F(EngineTest, AMacroOpensAnotherWorkbookWhichJoinsAfterTheSource)
 {
     const std::string other = folder.path("other.xlsx");
     CreateWorkbook(Office(), other, {{"Other", "A1", Variant("other")}});
     auto app = openBoth(source);
-    const int pid = LibreOfficeProcessId(app);
+    const int pid = LibreOfficeProcessId(*app);
     run(*app, "OpenAnother", {Variant(other)});
-    ASSERT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 3);
-    EXPECT_EQ(Object(*app, "Workbooks", {Variant(2)})->get("FullName").toString(), source);
-    EXPECT_EQ(Object(*app, "Workbooks", {Variant(3)})->get("Name").toString(), "other.xlsx");
+    ASSERT_EQ(InstanceOf(*app).workbookCount(), 3u);
+    EXPECT_EQ(InstanceOf(*app).pathOf(InstanceOf(*app).workbook(2)), source);
+    const WorkbookId third = InstanceOf(*app).workbook(3);
+    EXPECT_EQ(FileNamePart(InstanceOf(*app).pathOf(third)), "other.xlsx");
     const std::string otherCopy = folder.path("other copy.xlsx");
-    Object(*app, "Workbooks", {Variant(3)})->call("SaveAs", saveAsArguments(otherCopy));
+    app->saveAs(third, otherCopy);
     const std::string target = folder.path("out.xlsx");
     saveSource(*app, target);
-    app->call("Quit");
+    app->quit();
     // The shared office keeps a process only once every document in it is closed.
-    EXPECT_EQ(LibreOfficeProcessId(NewApplication()), pid);
+    EXPECT_EQ(LibreOfficeProcessId(*NewSession()), pid);
 
     EXPECT_EQ(CellText(Office(), otherCopy, "Other", "C1"), "written by the macro");
     EXPECT_EQ(CellText(Office(), otherCopy, "Other", "A1"), "other");
@@ -199,17 +198,17 @@ TEST_F(EngineTest, AMacroOpensAnotherWorkbookWhichJoinsAfterTheSource)
 TEST_F(EngineTest, AMacroAddsWorkbooksItCanSaveAndClose)
 {
     auto app = openBoth(source);
-    const int pid = LibreOfficeProcessId(app);
+    const int pid = LibreOfficeProcessId(*app);
     const std::string added = folder.path("added.ods");
     run(*app, "AddWorkbook", {Variant(added)});
     // the one it closed is gone, the one it left open follows the source
-    ASSERT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 3);
-    EXPECT_EQ(Object(*app, "Workbooks", {Variant(2)})->get("FullName").toString(), source);
+    ASSERT_EQ(InstanceOf(*app).workbookCount(), 3u);
+    EXPECT_EQ(InstanceOf(*app).pathOf(InstanceOf(*app).workbook(2)), source);
     const std::string target = folder.path("out.xlsx");
     saveSource(*app, target);
-    app->call("Quit");
+    app->quit();
     // The shared office keeps a process only once every document in it is closed.
-    EXPECT_EQ(LibreOfficeProcessId(NewApplication()), pid);
+    EXPECT_EQ(LibreOfficeProcessId(*NewSession()), pid);
 
     const auto sheets = SheetNames(Office(), added);
     ASSERT_FALSE(sheets.empty());
@@ -219,39 +218,37 @@ TEST_F(EngineTest, AMacroAddsWorkbooksItCanSaveAndClose)
 
 TEST_F(EngineTest, OpeningWhatIsNoWorkbookRaisesAnErrorNamingThePath)
 {
-    auto app = NewApplication();
+    auto app = NewSession();
     const std::string missing = folder.path("missing.xlsx");
-    EXPECT_THAT(ErrorText([&] { OpenWorkbook(*app, missing); }), StartsWith("'" + missing + "' could not be found"));
-    EXPECT_THAT(ErrorText([&] { OpenWorkbook(*app, folder.folder().string()); }), HasSubstr(folder.folder().string()));
+    EXPECT_THAT(ErrorText([&] { app->openHidden(missing); }), StartsWith("'" + missing + "' could not be found"));
+    EXPECT_THAT(ErrorText([&] { app->openHidden(folder.folder().string()); }), HasSubstr(folder.folder().string()));
     const std::string garbage = folder.path("garbage.xlsx");
     std::ofstream(garbage, std::ios::binary) << std::string("PK\x03\x04 this is no zip file", 26);
-    EXPECT_THAT(ErrorText([&] { OpenWorkbook(*app, garbage); }), HasSubstr(garbage));
+    EXPECT_THAT(ErrorText([&] { app->openHidden(garbage); }), HasSubstr(garbage));
     const std::string text = folder.path("notes.txt"); // a text document, no workbook
     std::ofstream(text) << "just some words\n";
-    EXPECT_EQ(ErrorText([&] { OpenWorkbook(*app, text); }),
+    EXPECT_EQ(ErrorText([&] { app->openHidden(text); }),
               "The workbook '" + text + "' cannot be processed: it is not an Excel workbook");
-    EXPECT_EQ(Object(*app, "Workbooks")->get("Count").toInt(), 0);
-    app->call("Quit");
+    EXPECT_EQ(InstanceOf(*app).workbookCount(), 0u);
+    app->quit();
 }
 
-TEST_F(EngineTest, UnknownMembersAndCallsAfterQuitRaiseErrors)
+TEST_F(EngineTest, CallsAfterQuitAndOnAClosedWorkbookRaiseErrors)
 {
     auto app = openBoth(source);
-    EXPECT_EQ(ErrorText([&] { app->get("Calculation"); }), UnsupportedMemberMessage("Calculation"));
-    EXPECT_EQ(ErrorText([&] { Object(*app, "ActiveWorkbook")->call("PrintOut"); }),
-              UnsupportedMemberMessage("PrintOut"));
-    EXPECT_EQ(ErrorText([&] { Object(*app, "Workbooks", {Variant(3)}); }), "Subscript out of range");
-    auto workbook = Object(*app, "ActiveWorkbook");
-    app->call("Quit");
-    EXPECT_NE(ErrorText([&] { workbook->get("Title"); }), "(no error)");
-    app->call("Quit"); // a second Quit is harmless
+    app->close(1);
+    EXPECT_NE(ErrorText([&] { app->properties(1); }), "(no error)");
+    EXPECT_NE(ErrorText([&] { app->runMacro(1, {"", "Stamp"}, {}); }), "(no error)");
+    app->quit();
+    EXPECT_EQ(ErrorText([&] { app->properties(2); }), lo::DisconnectedMessage);
+    app->quit(); // a second quit is harmless
 }
 
 struct FormatCase
 {
     const char* source;
     const char* target;
-    std::int32_t fileFormat; // Workbook.FileFormat of the written target
+    std::int32_t fileFormat; // Excel's number of the written target's format
 };
 
 class SaveFormatTest : public EngineTest, public ::testing::WithParamInterface<FormatCase>
@@ -267,16 +264,16 @@ TEST_P(SaveFormatTest, TheTargetExtensionChoosesTheFormat)
     run(*app, "Stamp");
     const std::string target = folder.path(std::string("result.") + c.target);
     saveSource(*app, target);
-    app->call("Quit");
+    app->quit();
 
     const std::string bytes = ReadBytes(target).substr(0, 4);
     if (c.fileFormat == 56) {
         EXPECT_EQ(bytes, "\xD0\xCF\x11\xE0"); // a compound file: Excel 97-2003
     } else {
         EXPECT_EQ(bytes, "PK\x03\x04"); // an Office Open XML package
-        app = NewApplication();
-        EXPECT_EQ(OpenWorkbook(*app, target)->get("FileFormat").toInt(), c.fileFormat);
-        app->call("Quit");
+        app = NewSession();
+        EXPECT_EQ(FileFormatOf(*app, app->openHidden(target)), c.fileFormat);
+        app->quit();
     }
     EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped");
 }
@@ -288,18 +285,15 @@ INSTANTIATE_TEST_SUITE_P(Formats, SaveFormatTest,
                                            FormatCase{"xls", "dat", 56}, FormatCase{"xlsm", "bak", 52}),
                          [](const auto& info) { return std::string(info.param.source) + "_to_" + info.param.target; });
 
-TEST_F(EngineTest, SaveAsWithAFileFormatNumberUsesThatFormat)
+TEST_F(EngineTest, SaveAsWithAFormatUsesThatFormat)
 {
     auto app = openBoth(source);
     const std::string target = folder.path("numbered.xls");
-    Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", saveAsArguments(target, Variant(std::int32_t(51))));
+    app->saveAs(2, target, SaveFormat::Xlsx);
     EXPECT_EQ(ReadBytes(target).substr(0, 2), "PK"); // an xlsx package despite the name
-    EXPECT_EQ(ErrorText([&] {
-                  Object(*app, "Workbooks", {Variant(2)})
-                      ->call("SaveAs", saveAsArguments(folder.path("b.xlsb"), Variant(std::int32_t(50))));
-              }),
+    EXPECT_EQ(ErrorText([&] { app->saveAs(2, folder.path("b.xlsb"), SaveFormat::Xlsb); }),
               "LibreOffice cannot write the Excel Binary Workbook format (.xlsb)");
-    app->call("Quit");
+    app->quit();
     EXPECT_FALSE(fs::exists(folder.path("b.xlsb")));
 }
 
@@ -316,7 +310,7 @@ TEST_F(EngineTest, SaveAsReplacesAnExistingFileAndAFailedSaveLeavesNothing)
     const std::string noFolder = folder.path("no/such/folder/out.xlsx");
     EXPECT_THAT(ErrorText([&] { saveSource(*app, noFolder); }), HasSubstr(noFolder));
     EXPECT_THAT(ErrorText([&] { saveSource(*app, folder.folder().string()); }), HasSubstr(folder.folder().string()));
-    app->call("Quit");
+    app->quit();
 
     EXPECT_EQ(SheetNames(Office(), target), std::vector<std::string>{"Data"});
     EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped");
@@ -335,30 +329,24 @@ TEST_F(EngineTest, SaveAsThroughASymbolicLinkWritesWhereItPoints)
     auto app = openBoth(source);
     run(*app, "Stamp");
     saveSource(*app, link);
-    app->call("Quit");
+    app->quit();
 
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(CellText(Office(), real, "Data", "A1"), "stamped");
 }
 
-TEST_F(EngineTest, TheVbeListsTheLibraryModulesWithTypesAndSource)
+TEST_F(EngineTest, TheLibraryModulesAreListedWithTypesAndSource)
 {
-    auto app = NewApplication();
-    OpenWorkbook(*app, library);
-    auto components = [&] { return Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents"); };
-    const std::int32_t count = components()->get("Count").toInt();
+    auto app = NewSession();
     std::vector<std::string> names;
     std::map<std::string, std::int32_t> types;
     std::map<std::string, std::string> texts;
-    for (std::int32_t i = 1; i <= count; ++i) {
-        auto component = components()->call("Item", {Variant(i)}).toObject();
-        const std::string name = component->get("Name").toString();
-        names.push_back(name);
-        types[name] = component->get("Type").toInt();
-        auto code = Object(*component, "CodeModule");
-        texts[name] = code->get("Lines", {Variant(1), code->get("CountOfLines")}).toString();
+    for (const LibraryModule& module : app->modules(app->openHidden(library))) {
+        names.push_back(module.name);
+        types[module.name] = module.type;
+        texts[module.name] = module.text;
     }
-    app->call("Quit");
+    app->quit();
 
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("Module1", "Module2", "Counter"));
     EXPECT_LT(std::find(names.begin(), names.end(), "Module1"), std::find(names.begin(), names.end(), "Module2"));
@@ -375,21 +363,6 @@ TEST_F(EngineTest, TheVbeListsTheLibraryModulesWithTypesAndSource)
     EXPECT_THAT(texts["Counter"], ::testing::Not(HasSubstr("VBASupport")));
 }
 
-TEST_F(EngineTest, LinesReturnsTheAskedRange)
-{
-    auto app = NewApplication();
-    OpenWorkbook(*app, library);
-    auto module = Object(*Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents")
-                              ->call("Item", {Variant("Module1")})
-                              .toObject(),
-                         "CodeModule");
-    EXPECT_EQ(module->get("Lines", {Variant(4), Variant(3)}).toString(),
-              "Sub Stamp()\r\n    ActiveSheet.Range(\"A1\").Value = \"stamped\"\r\n"
-              "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = ThisWorkbook.Name");
-    EXPECT_EQ(module->get("Lines", {Variant(4), Variant(0)}).toString(), "");
-    app->call("Quit");
-}
-
 class PropertiesTest : public ::testing::TestWithParam<LibraryFormat>
 {
 };
@@ -402,27 +375,26 @@ TEST_P(PropertiesTest, PropertiesWrittenInPlaceKeepTheFormatAndTheMacros)
     WriteTestLibrary(library, GetParam());
     const std::string comments = "First line\nsecond line";
 
-    auto app = NewApplication();
-    auto workbook = OpenWorkbook(*app, library);
-    workbook->put("Title", Variant("The title"));
-    workbook->put("Author", Variant("Ann Author"));
-    workbook->put("Comments", Variant(comments));
-    Object(*app, "Workbooks", {Variant(1)})->call("SaveAs", saveAsArguments(library));
-    app->call("Quit");
+    auto app = NewSession();
+    WorkbookId workbook = app->openHidden(library);
+    app->setProperties(workbook, {"The title", "Ann Author", comments});
+    app->saveAs(workbook, library);
+    app->quit();
 
     const std::string source = folder.path("source.xlsx");
     CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
-    app = NewApplication();
-    workbook = OpenWorkbook(*app, library);
-    EXPECT_EQ(workbook->get("Title").toString(), "The title");
-    EXPECT_EQ(workbook->get("Author").toString(), "Ann Author");
-    EXPECT_EQ(workbook->get("Comments").toString(), comments);
-    EXPECT_EQ(workbook->get("FileFormat").toInt(), xls ? 56 : 52);
-    OpenWorkbook(*app, source);
-    app->call("Run", {Variant(fs::path(library).filename().string() + "!Stamp")});
+    app = NewSession();
+    workbook = app->openHidden(library);
+    const WorkbookProperties properties = app->properties(workbook);
+    EXPECT_EQ(properties.title, "The title");
+    EXPECT_EQ(properties.author, "Ann Author");
+    EXPECT_EQ(properties.comments, comments);
+    EXPECT_EQ(FileFormatOf(*app, workbook), xls ? 56 : 52);
+    const WorkbookId sourceBook = app->openHidden(source);
+    RunMacro(*app, workbook, "Stamp");
     const std::string target = folder.path("out.xlsx");
-    Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", saveAsArguments(target));
-    app->call("Quit");
+    app->saveAs(sourceBook, target);
+    app->quit();
     EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "stamped");
     EXPECT_TRUE(leftovers(folder.folder()).empty());
 }
@@ -444,17 +416,7 @@ std::string runLibraryMacro(TestFolder& folder, const std::string& code, const s
     Office().createLibrary(library, {{"Only", code}}, LibraryFormat::Xls);
     const std::string source = folder.path("source.xlsx");
     CreateWorkbook(Office(), source, {{"", "A1", Variant("original")}});
-    auto app = NewApplication();
-    return ErrorText([&] {
-        OpenWorkbook(*app, library);
-        OpenWorkbook(*app, source);
-        app->call("Run", {Variant("one.xls!" + macro)});
-        std::vector<Variant> args(11, Variant::omitted());
-        args[0] = Variant(target);
-        args[7] = Variant(false);
-        Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", args);
-        app->call("Quit");
-    });
+    return ErrorText([&] { RunMacroOnWorkbook(source, target, library, macro, ""); });
 }
 
 TEST(EngineMacroEnd, AMacroEndingWithEndSucceedsAndABrokenLibraryIsAnError)

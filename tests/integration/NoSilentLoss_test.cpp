@@ -3,7 +3,6 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/CellName.h"
 #include "automation/libreoffice/OfficeErrorText.h"
@@ -78,7 +77,6 @@ protected:
     }
 
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
     std::string library;
     std::string source;
 };

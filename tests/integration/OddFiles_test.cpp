@@ -2,7 +2,6 @@
 // writer for ever, a device may never end. They are refused at once, naming them.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
 
@@ -19,7 +18,6 @@ namespace {
 TEST(OddFiles, AFifoOrADeviceNamedLikeAWorkbookIsRefusedAtOnce)
 {
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
     const std::string library = folder.path("Marker.xlsm");
     Office().createLibrary(library, {{"Marker", "Sub Mark()\nEnd Sub\n"}}, LibraryFormat::Xlsm);
     const std::string fifo = folder.path("waiting.xlsx");

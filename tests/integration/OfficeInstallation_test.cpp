@@ -19,11 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-AutomationFactory FactoryWithProfilesIn(const TestFolder& folder)
+// Starts a session of an engine whose profiles are in the folder.
+void StartWithProfilesIn(const TestFolder& folder)
 {
     LibreOfficeEngineOptions options;
     options.profileRoot = folder.path("profiles");
-    return MakeLibreOfficeFactory(options);
+    MakeLibreOffice(options)->start();
 }
 
 void WriteFile(const fs::path& path, const std::string& text, fs::perms permissions)
@@ -65,7 +66,7 @@ TEST(OfficeInstallation, AVariableNotNamingAnOfficeProgramFolderIsAnErrorNamingI
         TestFolder folder;
         const std::string value = bad.make(folder.folder());
         ScopedVariable office(lo::OfficeVariable, value);
-        const std::string text = ErrorText([&] { FactoryWithProfilesIn(folder)("Excel.Application"); });
+        const std::string text = ErrorText([&] { StartWithProfilesIn(folder); });
         EXPECT_THAT(text, HasSubstr("ZARODODI_OFFICE")) << bad.name;
         EXPECT_THAT(text, HasSubstr("'" + value + "'")) << bad.name;
     }
@@ -86,6 +87,19 @@ TEST(OfficeInstallation, CommandsNameTheVariableAndNothingOfExcel)
         EXPECT_THAT(result.err, ::testing::Not(HasSubstr("Excel"))) << command;
         EXPECT_THAT(result.err, ::testing::Not(HasSubstr("ProgID"))) << command;
     }
+    // An office program that is there but does not start: named, with LibreOffice's reason.
+    const fs::path program = folder.folder() / "broken office" / "program";
+    WriteFile(program / "soffice.bin", "#!/bin/sh\nexit 3\n", fs::perms::owner_all);
+    for (const char* command : {"macros", "props", "check"}) {
+        const CliResult result =
+            RunCli({command, library}, {"ZARODODI_OFFICE=" + program.string(), "XDG_DATA_HOME=" + folder.path("data"),
+                                        "TMPDIR=" + folder.path("")});
+        EXPECT_NE(result.exitCode, 0) << command;
+        EXPECT_THAT(result.err, HasSubstr("LibreOffice (" + program.string() + "/soffice.bin) could not be started"))
+            << command;
+        EXPECT_THAT(result.err, ::testing::Not(HasSubstr("Excel"))) << command;
+        EXPECT_THAT(result.err, ::testing::Not(HasSubstr("ProgID"))) << command;
+    }
 }
 
 TEST(OfficeInstallation, TheNamedFolderGivesTheOfficeProgramAndItsOwnBootstrapFile)
@@ -97,8 +111,9 @@ TEST(OfficeInstallation, TheNamedFolderGivesTheOfficeProgramAndItsOwnBootstrapFi
               "#!/bin/sh\necho \"$URE_BOOTSTRAP $*\" >> '" + folder.path("started") + "'\nexit 3\n",
               fs::perms::owner_all);
     ScopedVariable office(lo::OfficeVariable, program.string());
-    const std::string text = ErrorText([&] { FactoryWithProfilesIn(folder)("Excel.Application"); });
-    EXPECT_THAT(text, HasSubstr("ended while starting (exit code 3)"));
+    const std::string text = ErrorText([&] { StartWithProfilesIn(folder); });
+    EXPECT_EQ(text, "LibreOffice (" + program.string() +
+                        "/soffice.bin) could not be started: The office process ended while starting (exit code 3)");
     const std::string started = ReadBytes(folder.path("started"));
     EXPECT_THAT(started, HasSubstr("vnd.sun.star.pathname:" + program.string() + "/fundamentalrc --headless"));
     EXPECT_THAT(started, HasSubstr("--accept=pipe"));

@@ -55,19 +55,10 @@ private:
     std::optional<std::string> old_;
 };
 
-// Opens, runs, saves and quits on a new office of a factory of its own, as a command does.
-void runOnce(const AutomationFactory& factory, const std::string& library, const std::string& source,
-             const std::string& target)
+// Opens, runs, saves and quits on a new session of an engine of its own, as a command does.
+void runOnce(zarododi::Office& office, const std::string& library, const std::string& source, const std::string& target)
 {
-    auto app = factory("Excel.Application");
-    OpenWorkbook(*app, library);
-    OpenWorkbook(*app, source);
-    app->call("Run", {Variant("lib.xlsm!Stamp")});
-    std::vector<Variant> args(11, Variant::omitted());
-    args[0] = Variant(target);
-    args[7] = Variant(false);
-    Object(*app, "Workbooks", {Variant(2)})->call("SaveAs", args);
-    app->call("Quit");
+    RunMacroOnWorkbook(office, source, target, library, "Stamp", "");
 }
 
 class OfficeLeftovers : public ::testing::Test
@@ -92,7 +83,7 @@ TEST_F(OfficeLeftovers, TheTemporaryFolderIsCleanAfterARun)
     {
         ScopedTemporaryFolder tmp(temporary);
         // The default engine: profiles under the temporary folder, set up by a first short office start.
-        runOnce(MakeLibreOfficeFactory(), library, source, folder.path("out.xlsx"));
+        runOnce(*MakeLibreOffice(), library, source, folder.path("out.xlsx"));
     }
     EXPECT_THAT(namesIn(temporary), IsEmpty());
     EXPECT_EQ(CellText(Office(), folder.path("out.xlsx"), "Data", "A1"), "stamped");
@@ -105,7 +96,7 @@ TEST_F(OfficeLeftovers, WhatAKilledOfficeLeftInItsTemporaryFolderGoesAtTheNextSt
     const fs::path killed = fs::path(options.profileRoot) / "zarododi-profile-1-tmp" / "lu12345abcd.tmp";
     fs::create_directories(killed);
     std::ofstream(killed / "part") << "half written";
-    runOnce(MakeLibreOfficeFactory(options), library, source, folder.path("out.xlsx"));
+    runOnce(*MakeLibreOffice(options), library, source, folder.path("out.xlsx"));
     EXPECT_FALSE(fs::exists(killed.parent_path()));
 }
 
@@ -139,7 +130,7 @@ TEST_F(OfficeLeftovers, StoresThatDiedLeaveNothingBesideTheNextTargets)
     const int held = ::open((targets / "lu9999held.tmp").c_str(), O_RDONLY | O_CLOEXEC); // still being written
     leave("lucky.xlsx", true);                                                           // a user's file
 
-    runOnce(Office().factory(), library, source, (targets / "out.xlsx").string());
+    runOnce(Office().office(), library, source, (targets / "out.xlsx").string());
     ::close(held);
 
     EXPECT_THAT(namesIn(targets),

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "automation/libreoffice/LibreOfficeEngine.h"
+#include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/ProcessSpawner.h"
 #include "core/Error.h"
 
@@ -43,12 +44,12 @@ bool endsWithin(int pid, std::chrono::milliseconds limit)
 class OfficeLifecycle : public ::testing::Test
 {
 protected:
-    AutomationFactory factory(bool reuse)
+    std::unique_ptr<zarododi::Office> factory(bool reuse)
     {
         LibreOfficeEngineOptions options;
         options.profileRoot = folder.path("profiles");
         options.reuseProcess = reuse;
-        return MakeLibreOfficeFactory(options);
+        return MakeLibreOffice(options);
     }
 
     void SetUp() override
@@ -64,84 +65,80 @@ protected:
 TEST_F(OfficeLifecycle, EachInstanceHasItsOwnProcessWhichEndsWithIt)
 {
     auto excel = factory(false);
-    auto first = excel("Excel.Application");
-    const int firstPid = LibreOfficeProcessId(first);
+    auto first = excel->start();
+    const int firstPid = LibreOfficeProcessId(*first);
     ASSERT_GT(firstPid, 0);
     EXPECT_TRUE(ProcessAlive(firstPid));
-    OpenWorkbook(*first, library);
-    first->call("Quit");
+    first->openHidden(library);
+    first->quit();
     EXPECT_FALSE(ProcessAlive(firstPid));
-    EXPECT_EQ(LibreOfficeProcessId(first), -1);
+    EXPECT_EQ(LibreOfficeProcessId(*first), -1);
 
-    // Without Quit, letting go of the last reference ends the process too.
-    auto second = excel("Excel.Application");
-    const int secondPid = LibreOfficeProcessId(second);
+    // Without quit, the end of the session ends the process too.
+    auto second = excel->start();
+    const int secondPid = LibreOfficeProcessId(*second);
     EXPECT_NE(secondPid, firstPid);
-    auto workbook = OpenWorkbook(*second, library);
+    second->openHidden(library);
+    EXPECT_TRUE(ProcessAlive(secondPid));
     second.reset();
-    EXPECT_TRUE(ProcessAlive(secondPid)); // the workbook object still holds the instance
-    workbook.reset();
     EXPECT_FALSE(ProcessAlive(secondPid));
 }
 
 TEST_F(OfficeLifecycle, AReusedProcessServesInstancesOneAfterAnother)
 {
     auto excel = factory(true);
-    auto first = excel("Excel.Application");
-    const int pid = LibreOfficeProcessId(first);
-    OpenWorkbook(*first, library)->put("Title", Variant("changed, never saved"));
-    first->call("Quit");
+    auto first = excel->start();
+    const int pid = LibreOfficeProcessId(*first);
+    first->setProperties(first->openHidden(library), {"changed, never saved", "", ""});
+    first->quit();
     EXPECT_TRUE(ProcessAlive(pid));
 
-    auto second = excel("Excel.Application");
-    EXPECT_EQ(LibreOfficeProcessId(second), pid);
-    EXPECT_EQ(Object(*second, "Workbooks")->get("Count").toInt(), 0);
-    EXPECT_EQ(OpenWorkbook(*second, library)->get("Title").toString(), ""); // loaded afresh
+    auto second = excel->start();
+    EXPECT_EQ(LibreOfficeProcessId(*second), pid);
+    EXPECT_EQ(InstanceOf(*second).workbookCount(), 0u);
+    EXPECT_EQ(second->properties(second->openHidden(library)).title, ""); // loaded afresh
     // An instance made while the process is taken gets a process of its own.
-    auto third = excel("Excel.Application");
-    EXPECT_NE(LibreOfficeProcessId(third), pid);
-    const int thirdPid = LibreOfficeProcessId(third);
-    second->call("Quit");
-    third->call("Quit");
+    auto third = excel->start();
+    EXPECT_NE(LibreOfficeProcessId(*third), pid);
+    const int thirdPid = LibreOfficeProcessId(*third);
+    second->quit();
+    third->quit();
     EXPECT_TRUE(ProcessAlive(pid));
     EXPECT_FALSE(ProcessAlive(thirdPid)); // one process is kept, the first one handed back
 
     // A kept process that died is replaced.
     ::kill(pid, SIGKILL);
     ASSERT_TRUE(endsWithin(pid, 5s));
-    auto fourth = excel("Excel.Application");
-    EXPECT_NE(LibreOfficeProcessId(fourth), pid);
-    const int fourthPid = LibreOfficeProcessId(fourth);
-    OpenWorkbook(*fourth, library);
-    fourth->call("Quit");
+    auto fourth = excel->start();
+    EXPECT_NE(LibreOfficeProcessId(*fourth), pid);
+    const int fourthPid = LibreOfficeProcessId(*fourth);
+    fourth->openHidden(library);
+    fourth->quit();
     EXPECT_TRUE(ProcessAlive(fourthPid));
-    excel = nullptr; // the end of the factory ends the kept process
+    excel.reset(); // the end of the engine ends the kept process
     EXPECT_FALSE(ProcessAlive(fourthPid));
 }
 
 TEST_F(OfficeLifecycle, AKilledOfficeGivesAClearErrorAndNoHang)
 {
     auto excel = factory(false);
-    auto app = excel("Excel.Application");
-    app->put("DisplayAlerts", Variant(false));
-    OpenWorkbook(*app, library);
+    auto app = excel->start();
+    const WorkbookId opened = app->openHidden(library);
     const std::string source = folder.path("source.xlsx");
     CreateWorkbook(Office(), source, {{"Data", "A1", Variant("original")}});
-    OpenWorkbook(*app, source);
-    const int pid = LibreOfficeProcessId(app);
+    const WorkbookId workbook = app->openHidden(source);
+    const int pid = LibreOfficeProcessId(*app);
 
     // Killed while a macro runs (one that never ends by itself): the call returns with the error.
-    auto run = std::async(std::launch::async,
-                          [&] { return ErrorText([&] { app->call("Run", {Variant("lib.xlsm!Spin")}); }); });
+    auto run = std::async(std::launch::async, [&] { return ErrorText([&] { RunMacro(*app, opened, "Spin"); }); });
     EXPECT_EQ(run.wait_for(1s), std::future_status::timeout);
     ::kill(pid, SIGKILL);
     ASSERT_EQ(run.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(run.get(), "The office process ended unexpectedly");
 
-    EXPECT_EQ(ErrorText([&] { OpenWorkbook(*app, source); }), "The office process ended unexpectedly");
-    EXPECT_EQ(ErrorText([&] { Object(*app, "Workbooks", {Variant(2)})->get("Title"); }),
-              "The office process ended unexpectedly");
-    app->call("Quit"); // harmless after the process died
+    EXPECT_EQ(ErrorText([&] { app->openHidden(source); }), "The office process ended unexpectedly");
+    EXPECT_EQ(ErrorText([&] { app->properties(workbook); }), "The office process ended unexpectedly");
+    app->quit(); // harmless after the process died
     EXPECT_FALSE(ProcessAlive(pid));
 }
 
@@ -164,8 +161,7 @@ TEST_F(OfficeLifecycle, ProfileFoldersOfKilledProgramsAreRemovedAtTheNextStart)
     const std::optional<std::string> savedTmp = oldTmp ? std::optional<std::string>(oldTmp) : std::nullopt;
     setenv("TMPDIR", temporary.c_str(), 1);
     {
-        auto app = MakeLibreOfficeFactory()("Excel.Application");
-        app->call("Quit");
+        MakeLibreOffice()->start()->quit();
     }
     if (savedTmp)
         setenv("TMPDIR", savedTmp->c_str(), 1);
@@ -185,9 +181,9 @@ TEST_F(OfficeLifecycle, NewProfilesAreCopiedFromOneSetUpProfileAndRunMacros)
     std::ofstream(profiles / "zarododi-profile-template" / "user" / "registrymodifications.xcu") << "<broken";
 
     auto excel = factory(true);
-    auto first = excel("Excel.Application");
-    auto second = excel("Excel.Application"); // the first holds its process: a second profile
-    EXPECT_NE(LibreOfficeProcessId(first), LibreOfficeProcessId(second));
+    auto first = excel->start();
+    auto second = excel->start(); // the first holds its process: a second profile
+    EXPECT_NE(LibreOfficeProcessId(*first), LibreOfficeProcessId(*second));
     EXPECT_TRUE(std::filesystem::exists(profiles / "zarododi-profile-template" / "ready"));
     for (const char* profile : {"zarododi-profile-1", "zarododi-profile-2"})
         EXPECT_TRUE(std::filesystem::exists(profiles / profile / "user" / "registrymodifications.xcu")) << profile;
@@ -196,10 +192,10 @@ TEST_F(OfficeLifecycle, NewProfilesAreCopiedFromOneSetUpProfileAndRunMacros)
     int n = 0;
     for (auto* app : {&first, &second}) {
         const std::string result = folder.path("result" + std::to_string(++n) + ".xlsm");
-        auto book = OpenWorkbook(**app, library);
-        (*app)->call("Run", {Variant("lib.xlsm!Stamp")});
-        book->call("SaveAs", {Variant(result)});
-        (*app)->call("Quit");
+        const WorkbookId book = (*app)->openHidden(library);
+        RunMacro(**app, book, "Stamp");
+        (*app)->saveAs(book, result);
+        (*app)->quit();
         EXPECT_EQ(CellText(Office(), result, "", "A1"), "stamped");
     }
 }
@@ -207,11 +203,12 @@ TEST_F(OfficeLifecycle, NewProfilesAreCopiedFromOneSetUpProfileAndRunMacros)
 TEST_F(OfficeLifecycle, AnOpenWorkbookHasNoLockFileBesideIt)
 {
     // A lock file would outlive a killed office, and its name (".~lock.<name>#") matches the workbook patterns.
-    auto app = factory(true)("Excel.Application");
-    auto book = OpenWorkbook(*app, library);
+    const auto excel = factory(true);
+    auto app = excel->start();
+    app->openHidden(library);
     for (const auto& entry : std::filesystem::directory_iterator(folder.folder()))
         EXPECT_EQ(entry.path().filename().string().rfind(".~lock.", 0), std::string::npos) << entry.path();
-    app->call("Quit");
+    app->quit();
 }
 
 TEST(ProcessSpawner, AChildGetsOurEnvironmentWithTheGivenEntriesAddedOrReplaced)
@@ -236,12 +233,12 @@ TEST_F(OfficeLifecycle, DISABLED_ClientHoldingAnOffice)
     const char* mode = std::getenv("ZARODODI_OFFICE_CLIENT_MODE");
     ASSERT_NE(report, nullptr);
     ASSERT_NE(mode, nullptr);
-    static AutomationFactory kept = factory(true);
-    static DispatchPtr app = kept("Excel.Application");
-    OpenWorkbook(*app, library);
+    static std::unique_ptr<zarododi::Office> kept = factory(true);
+    static std::unique_ptr<OfficeSession> app = kept->start();
+    app->openHidden(library);
     {
         std::ofstream out(std::string(report) + ".part");
-        out << LibreOfficeProcessId(app) << "\n";
+        out << LibreOfficeProcessId(*app) << "\n";
     }
     std::rename((std::string(report) + ".part").c_str(), report);
     if (std::string(mode) == "exit")

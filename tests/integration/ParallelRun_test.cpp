@@ -3,7 +3,6 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/OfficeCalls.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
@@ -51,6 +50,7 @@ protected:
         plan.libraryPath = folder.path("Work.xlsm");
         plan.macro = "Work";
         plan.parameters = "\"" + folder.path("") + "\"";
+        plan.arguments = ParseMacroArguments(plan.parameters);
         plan.folderMode = true;
         Office().createLibrary(plan.libraryPath, {{"Module1", WorkModule}}, LibraryFormat::Xlsm);
     }
@@ -66,14 +66,14 @@ protected:
         }
     }
 
-    AutomationFactory engine(std::size_t kept, std::size_t instancesPerProcess = 0)
+    std::unique_ptr<zarododi::Office> engine(std::size_t kept, std::size_t instancesPerProcess = 0)
     {
         LibreOfficeEngineOptions options;
         options.profileRoot = profiles();
         options.reuseProcess = true;
         options.keptProcesses = kept;
         options.instancesPerProcess = instancesPerProcess;
-        return MakeLibreOfficeFactory(options);
+        return lo::MakeLibreOffice(options);
     }
 
     std::string profiles() const { return folder.path("profiles"); }
@@ -96,19 +96,18 @@ TEST_F(ParallelRun, AKilledOfficeFailsItsWorkbookAndThePoolCarriesOn)
 {
     addWorkbooks(8, 2);
     std::atomic<int> hungPid{-1};
+    auto office = engine(3);
     // The hanging workbook goes through the same calls as RunMacroOnWorkbook, with its office's id noted.
-    const WorkbookRunner runner = [&](const std::string& source, const std::string& target, const std::string& library,
-                                      const std::string& macro, const std::string& parameters) {
+    const WorkbookRunner runner = [&](const std::string& source, const std::string& target, const RunPlan& run) {
         if (source != plan.items[2].source) {
-            RunMacroOnWorkbook(source, target, library, macro, parameters);
+            RunMacroOnWorkbook(*office, source, target, run.libraryPath, run.macro, run.arguments);
             return;
         }
-        const DispatchPtr application = CreateAutomationObject(OfficeProgId);
-        hungPid = LibreOfficeProcessId(application);
-        WorkThenQuit(application, [&](DispatchObject& excel) {
-            zarododi::OpenWorkbook(excel, library);
-            zarododi::OpenWorkbook(excel, source);
-            excel.call("Run", {Variant(MacroReference(library, macro)), Variant(folder.path(""))});
+        WorkThenQuit(*office, [&](OfficeSession& session) {
+            hungPid = LibreOfficeProcessId(session);
+            const WorkbookId library = session.openHidden(run.libraryPath);
+            session.openHidden(source);
+            RunMacro(session, library, run.macro, run.arguments);
         });
     };
     std::thread killer([&] {
@@ -122,7 +121,6 @@ TEST_F(ParallelRun, AKilledOfficeFailsItsWorkbookAndThePoolCarriesOn)
     settings.jobs = 3;
     settings.keepGoing = true;
     {
-        ScopedAutomationFactory installed(engine(3));
         try {
             ExecuteRun(plan, quiet, runner, settings);
             ADD_FAILURE() << "no failure";
@@ -138,6 +136,7 @@ TEST_F(ParallelRun, AKilledOfficeFailsItsWorkbookAndThePoolCarriesOn)
         expectMarked(2);
         EXPECT_FALSE(OfficesUsing(profiles()).empty()); // the kept processes wait for more work
     }
+    office.reset();
     EXPECT_THAT(OfficesUsing(profiles()), ::testing::IsEmpty());
 }
 
@@ -149,9 +148,9 @@ TEST_F(ParallelRun, AWorkbookOverItsTimeFailsAndItsOfficeIsEnded)
     settings.keepGoing = true;
     settings.timeoutSeconds = 20;
     {
-        ScopedAutomationFactory installed(engine(2));
+        const auto office = engine(2);
         try {
-            ExecuteRun(plan, quiet, {}, settings);
+            ExecuteRun(plan, quiet, WorkbookRunner::OnOffice(*office), settings);
             ADD_FAILURE() << "no failure";
         } catch (const RunFailure& e) {
             ASSERT_EQ(e.failures().size(), 1u);
@@ -168,15 +167,14 @@ TEST_F(ParallelRun, AProcessIsReplacedAfterItsNumberOfWorkbooks)
 {
     addWorkbooks(5, -1);
     std::vector<std::vector<int>> keptAfter; // the offices kept after each workbook
-    const WorkbookRunner runner = [&](const std::string& source, const std::string& target, const std::string& library,
-                                      const std::string& macro, const std::string& parameters) {
-        RunMacroOnWorkbook(source, target, library, macro, parameters);
-        keptAfter.push_back(OfficesUsing(profiles()));
-    };
     RunSettings settings;
     settings.jobs = 1;
     {
-        ScopedAutomationFactory installed(engine(1, 2));
+        const auto office = engine(1, 2);
+        const WorkbookRunner runner = [&](const std::string& source, const std::string& target, const RunPlan& run) {
+            RunMacroOnWorkbook(*office, source, target, run.libraryPath, run.macro, run.arguments);
+            keptAfter.push_back(OfficesUsing(profiles()));
+        };
         ExecuteRun(plan, quiet, runner, settings);
     }
     expectMarked(plan.items.size());

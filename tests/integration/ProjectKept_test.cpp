@@ -3,7 +3,6 @@
 // procedures...), and writes back what it holds; the result takes the source file's project instead.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "core/WholeFile.h"
@@ -103,7 +102,7 @@ std::string storedText(const std::string& path, const std::string& name)
 std::vector<std::string> macroNames(const std::string& library)
 {
     MacroEntryList list;
-    ListLibraryMacros(library, list);
+    ListLibraryMacros(Office().office(), library, list);
     std::vector<std::string> names;
     for (const auto& entry : list)
         names.push_back(entry.text);
@@ -152,7 +151,6 @@ protected:
     }
 
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
     std::string source, library;
 };
 
@@ -259,9 +257,9 @@ TEST_P(PropertiesWritten, OnlyThePropertiesChange)
     const std::string unchanged = folder.path("unchanged." + extensionOf(GetParam()));
     std::filesystem::copy_file(source, unchanged);
     const LibraryProperties written{"Tools – Q3", "Ann Smith", "First line\r\nsecond line"};
-    WriteLibraryProperties(written, source);
+    WriteLibraryProperties(Office().office(), written, source);
     LibraryProperties read;
-    ReadLibraryProperties(read, source);
+    ReadLibraryProperties(Office().office(), read, source);
     EXPECT_EQ(read.Title, written.Title);
     EXPECT_EQ(read.Author, written.Author);
     EXPECT_EQ(read.Comments, written.Comments);

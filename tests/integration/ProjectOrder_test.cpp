@@ -2,7 +2,6 @@
 // the order and the rewritten lines of the office's loaded copy.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
 #include "formats/VbaProjectFile.h"
@@ -50,7 +49,6 @@ protected:
     }
 
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
     std::string library;
     std::string source;
 };
@@ -59,7 +57,7 @@ TEST_P(TwoModulesDeclaringStamp, TheFirstModuleOfTheProjectIsListedFirstAndRuns)
 {
     const auto& [format, first, second] = GetParam();
     MacroEntryList list;
-    ListLibraryMacros(library, list);
+    ListLibraryMacros(Office().office(), library, list);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].text, "Stamp");
     EXPECT_EQ(list[0].item->MacroCode, WithCrLf(stampModule(first).code));
@@ -98,7 +96,6 @@ class AuthoredOrder : public ::testing::TestWithParam<LibraryFormat>
 {
 protected:
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
 };
 
 // Names the office orders differently from the order given (newer offices write modules by their names' hashes).
@@ -125,12 +122,9 @@ TEST_P(AuthoredOrder, ModulesComeBackInTheOrderGivenAlsoAfterASave)
 
     // Saved again through the engine, the library keeps its order.
     const std::string copy = folder.path("Copy " + libraryName(GetParam()));
-    auto app = NewApplication();
-    OpenWorkbook(*app, library);
-    std::vector<Variant> args(11, Variant::omitted());
-    args[0] = Variant(copy);
-    Object(*app, "Workbooks", {Variant(1)})->call("SaveAs", args);
-    app->call("Quit");
+    auto session = NewSession();
+    session->saveAs(session->openHidden(library), copy);
+    session->quit();
     EXPECT_EQ(standardModulesOf(copy), given);
 }
 
@@ -141,7 +135,6 @@ class ProjectText : public ::testing::TestWithParam<LibraryFormat>
 {
 protected:
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
 };
 
 TEST_P(ProjectText, TheVbeGivesTheModulesInTheProjectsOrderWithTheirOwnText)
@@ -150,22 +143,17 @@ TEST_P(ProjectText, TheVbeGivesTheModulesInTheProjectsOrderWithTheirOwnText)
     const std::vector<VbaModuleSource> modules = {EngineModule("Module2.bas"), EngineModule("Module1.bas"),
                                                   EngineModule("Counter.cls")};
     Office().createLibrary(library, modules, GetParam());
-    auto app = NewApplication();
-    OpenWorkbook(*app, library);
-    auto components = [&] { return Object(*Object(*Object(*app, "VBE"), "ActiveVBProject"), "VBComponents"); };
+    auto session = NewSession();
+    const std::vector<LibraryModule> project = session->modules(session->openHidden(library));
+    session->quit();
     std::vector<std::string> names;
-    for (std::int32_t i = 1; i <= components()->get("Count").toInt(); ++i) {
-        auto component = components()->call("Item", {Variant(i)}).toObject();
-        const std::string name = component->get("Name").toString();
+    for (std::size_t i = 0; i < project.size(); ++i) {
+        const std::string& name = project[i].name;
         names.push_back(name);
-        auto code = Object(*component, "CodeModule");
-        // Lines gives the text without its last line break, as the VBA editor does.
-        EXPECT_EQ(code->get("Lines", {Variant(1), code->get("CountOfLines")}).toString() + "\r\n",
-                  WithCrLf(modules[static_cast<std::size_t>(i) - 1].code))
-            << name;
-        EXPECT_EQ(component->get("Type").toInt(), name == "Counter" ? 2 : 1) << name;
+        // The text without its last line break, as the VBA editor gives it.
+        EXPECT_EQ(project[i].text + "\r\n", WithCrLf(modules[i].code)) << name;
+        EXPECT_EQ(project[i].type, name == "Counter" ? 2 : 1) << name;
     }
-    app->call("Quit");
     EXPECT_THAT(names, ElementsAre("Module2", "Module1", "Counter"));
 }
 
@@ -181,7 +169,7 @@ TEST_P(ProjectText, MacrosOnOneLineAndAfterAStaticSubAreListed)
                                       "End Sub\n"}},
                            GetParam());
     MacroEntryList list;
-    ListLibraryMacros(library, list);
+    ListLibraryMacros(Office().office(), library, list);
     std::vector<std::string> names;
     for (const auto& entry : list)
         names.push_back(entry.text);

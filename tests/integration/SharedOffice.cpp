@@ -1,5 +1,8 @@
 #include "integration/SharedOffice.h"
 
+#include "automation/MacroNames.h"
+#include "automation/RunMacroOnWorkbook.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -112,21 +115,29 @@ void WriteTestLibrary(const std::string& path, LibraryFormat format)
         path, {EngineModule("Module1.bas"), EngineModule("Module2.bas"), EngineModule("Counter.cls")}, format);
 }
 
-DispatchPtr NewApplication()
+std::unique_ptr<OfficeSession> NewSession()
 {
-    DispatchPtr application = Office().factory()("Excel.Application");
-    application->put("DisplayAlerts", Variant(false));
-    return application;
+    return Office().office().start();
 }
 
-DispatchPtr Object(DispatchObject& object, const std::string& name, const std::vector<Variant>& args)
+std::string RunMacroOnWorkbook(zarododi::Office& office, const std::string& source, const std::string& target,
+                               const std::string& library, const std::string& macro, const std::string& parameters)
 {
-    return object.get(name, args).toObject();
+    return zarododi::RunMacroOnWorkbook(office, source, target, library, macro, ParseMacroArguments(parameters));
 }
 
-DispatchPtr OpenWorkbook(DispatchObject& application, const std::string& path)
+std::string RunMacroOnWorkbook(const std::string& source, const std::string& target, const std::string& library,
+                               const std::string& macro, const std::string& parameters)
 {
-    return Object(application, "Workbooks")->call("Open", {Variant(path)}).toObject();
+    return RunMacroOnWorkbook(Office().office(), source, target, library, macro, parameters);
+}
+
+void RunMacro(OfficeSession& session, WorkbookId library, const std::string& macro, const MacroArguments& arguments)
+{
+    const std::optional<MacroName> name = ParseMacroName(macro);
+    if (!name)
+        throw Error("'" + macro + "' is no macro name");
+    session.runMacro(library, *name, arguments);
 }
 
 bool ProcessAlive(int pid)

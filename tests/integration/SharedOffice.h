@@ -3,13 +3,17 @@
 // The office process shared by the integration tests that do not examine an instance's lifecycle, and
 // small helpers for their files.
 
-#include "automation/DispatchObject.h"
+#include "automation/Office.h"
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "support/OfficeWorkbooks.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
 #include <string>
+
+namespace zarododi::lo {
+class OfficeInstance;
+}
 
 namespace zarododi::test {
 
@@ -18,7 +22,7 @@ using lo::AuthoringOffice;
 using lo::LibraryFormat;
 using lo::LibreOfficeEngineOptions;
 using lo::LibreOfficeProcessId;
-using lo::MakeLibreOfficeFactory;
+using lo::MakeLibreOffice;
 using lo::ModuleCodeFromExport;
 using lo::ReadModuleFile;
 using lo::VbaModuleSource;
@@ -48,12 +52,22 @@ VbaModuleSource EngineModule(const std::string& fileName);
 // The test library: Module1, Module2 (standard) and Counter (class), written in the given format.
 void WriteTestLibrary(const std::string& path, LibraryFormat format = LibraryFormat::Xlsm);
 
-// A new instance of the shared office's engine with alerts off, as the commands make one.
-DispatchPtr NewApplication();
+// A new session of the shared office.
+std::unique_ptr<OfficeSession> NewSession();
 
-// Shortcuts over the dispatch layer.
-DispatchPtr Object(DispatchObject& object, const std::string& name, const std::vector<Variant>& args = {});
-DispatchPtr OpenWorkbook(DispatchObject& application, const std::string& path);
+// The instance behind a session of the LibreOffice engine.
+lo::OfficeInstance& InstanceOf(OfficeSession& session);
+
+// RunMacroOnWorkbook on an office (the shared one by default), the parameter string parsed as a run's preparation
+// parses it.
+std::string RunMacroOnWorkbook(zarododi::Office& office, const std::string& source, const std::string& target,
+                               const std::string& library, const std::string& macro, const std::string& parameters);
+std::string RunMacroOnWorkbook(const std::string& source, const std::string& target, const std::string& library,
+                               const std::string& macro, const std::string& parameters);
+
+// Runs the macro ("Procedure" or "Module.Procedure") of the library workbook of the session.
+void RunMacro(OfficeSession& session, WorkbookId library, const std::string& macro,
+              const MacroArguments& arguments = {});
 
 // The text with each line ending in CR LF, as the office keeps a module's source in a file's VBA project.
 std::string WithCrLf(const std::string& text);

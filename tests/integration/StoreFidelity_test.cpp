@@ -2,9 +2,7 @@
 // cached formula results of .xls files, frozen panes of .xlsx files, and the refusal of chart sheets.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/FormulaTruthValue.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/SheetKindCheck.h"
@@ -119,7 +117,6 @@ protected:
     }
 
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
     std::string library;
 };
 
@@ -222,10 +219,9 @@ TEST_F(StoreFidelity, TheViewShownForAStoreHasNoSidebarToolbarsOrStatusBar)
 {
     const std::string source = folder.path("plain.xlsx");
     CreateWorkbook(Office(), source, {{"Sheet1", "A1", Variant(1)}});
-    const DispatchPtr application = NewApplication();
-    OpenWorkbook(*application, source);
-    const auto instance = lo::InstanceOf(application);
-    const auto document = instance->document(instance->activeWorkbook());
+    const auto session = NewSession();
+    const WorkbookId workbook = session->openHidden(source);
+    const auto document = InstanceOf(*session).document(workbook);
     lo::PrepareForExcelStore(document, "Calc MS Excel 2007 XML", source);
 
     const Reference<css::frame::XController2> controller(
@@ -242,7 +238,7 @@ TEST_F(StoreFidelity, TheViewShownForAStoreHasNoSidebarToolbarsOrStatusBar)
             url != "private:resource/menubar/menubar" && layout->isElementVisible(url))
             shown.push_back(lo::ToUtf8(url));
     EXPECT_THAT(shown, ::testing::IsEmpty());
-    application->call("Quit");
+    session->quit();
 }
 
 TEST_F(StoreFidelity, AWorkbookWithAChartSheetIsRefusedRatherThanSavedWithAWorksheetInItsPlace)
@@ -360,12 +356,12 @@ TEST(SheetKindsOfFiles, AChartSheetNamedInTheGlobalsOfAnXlsFileIsFound)
     ASSERT_TRUE(marked) << "no BOUNDSHEET record names the sheet";
     WriteBytes(path, formats::CompoundFile(ReadBytes(path)).withStreams({{"Workbook", workbook}}));
 
-    const DispatchPtr application = NewApplication();
+    const auto session = NewSession();
     std::vector<std::string> found;
-    for (const auto& sheet : lo::SpecialSheetsOfFile(lo::InstanceOf(application)->process().context(), path))
+    for (const auto& sheet : lo::SpecialSheetsOfFile(InstanceOf(*session).process().context(), path))
         found.push_back(sheet.kind + " '" + sheet.name + "'");
     EXPECT_EQ(found, std::vector<std::string>{"chart sheet 'Sales chart'"});
-    application->call("Quit");
+    session->quit();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "integration/HandMadeVbaProject.h"
 #include "integration/SharedOffice.h"
 
-#include "automation/ExcelCalls.h"
+#include "automation/ModuleTypes.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "core/Error.h"
 #include "formats/VbaProjectFile.h"

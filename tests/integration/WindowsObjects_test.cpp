@@ -2,7 +2,6 @@
 // macro library whose result, or the number and text of the error it raises, must be Excel's.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
 
@@ -327,7 +326,6 @@ protected:
     void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
 
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
     std::string source = folder.path("source.xlsx");
     std::string target = folder.path("target.xlsx");
 };

@@ -2,7 +2,6 @@
 // office would have to compute without the function is refused, naming the cell.
 #include "integration/SharedOffice.h"
 
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/WorkbookFunctions.h"
 #include "core/Error.h"
@@ -87,7 +86,6 @@ protected:
     }
 
     TestFolder folder;
-    ScopedAutomationFactory engine{Office().factory()};
     std::string source, library;
 };
 

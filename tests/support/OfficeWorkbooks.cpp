@@ -112,7 +112,7 @@ void CreateWorkbook(lo::AuthoringOffice& office, const std::string& path, const 
             }
             for (const CellValue& value : cells)
                 setCell(document, cellOf(document, value.sheet, value.cell, true), value.value);
-            lo::StoreDocument(document, path, lo::ChooseSaveFilter(path, Variant::omitted(), "calc8"));
+            lo::StoreDocument(document, path, lo::ChooseSaveFilter(path, SaveFormat::Own, "calc8"));
         });
     });
 }

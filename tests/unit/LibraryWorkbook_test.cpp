@@ -42,180 +42,143 @@ std::vector<std::string> names(const MacroEntryList& list)
     return result;
 }
 
-std::vector<std::string> linesBeginningWith(const FakeEngine& engine, const std::string& prefix)
-{
-    std::vector<std::string> result;
-    std::copy_if(engine.log().begin(), engine.log().end(), std::back_inserter(result),
-                 [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
-    return result;
-}
-
 } // namespace
 
 TEST(ListLibraryMacros, ListsTheMacrosOfStandardModulesInComponentOrder)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     engine.addFile(LibraryPath, catalogueLibrary());
     MacroEntryList list;
     list.push_back({"Earlier", std::make_unique<MacroSource>()});
 
-    ListLibraryMacros(LibraryPath, list);
+    ListLibraryMacros(engine, LibraryPath, list);
 
     EXPECT_THAT(names(list), ElementsAre("Earlier", "First", "Second", "First"));
     EXPECT_EQ(list[1].item->MacroCode, "Sub First()\r\nEnd Sub\r\n");
     EXPECT_EQ(list[2].item->MacroCode, "Private Sub Second(x)\r\n  x = 1\r\nEnd Sub\r\n");
     EXPECT_EQ(list[3].item->MacroCode, "Public Sub First()\r\nEnd Sub\r\n");
-
-    const auto& log = engine.log();
-    EXPECT_THAT(std::vector<std::string>(log.begin(), log.begin() + 5),
-                ElementsAre("create Excel.Application", "put DisplayAlerts False", "get Workbooks",
-                            "call Workbooks.Open " + LibraryPath, "put Visible False"));
-    EXPECT_EQ(log.back(), "call Quit");
-    EXPECT_EQ(linesBeginningWith(engine, "get VBComponents.Count").size(), 1u);
-    EXPECT_THAT(linesBeginningWith(engine, "get VBComponent("),
-                ElementsAre("get VBComponent(1).Type", "get VBComponent(1).CodeModule", "get VBComponent(1).CodeModule",
-                            "get VBComponent(2).Type", "get VBComponent(3).Type", "get VBComponent(3).CodeModule",
-                            "get VBComponent(3).CodeModule", "get VBComponent(4).Type", "get VBComponent(5).Type"));
-    // One Lines read per standard module, for all its lines at once.
-    EXPECT_THAT(linesBeginningWith(engine, "get CodeModule("),
-                ElementsAre("get CodeModule(1).CountOfLines", "get CodeModule(1).Lines 1 6",
-                            "get CodeModule(3).CountOfLines", "get CodeModule(3).Lines 1 2"));
-    // Every read walks down from the application again: the count, five types, two reads of two modules.
-    EXPECT_EQ(std::count(log.begin(), log.end(), "get VBE"), 1 + 5 + 4);
-    EXPECT_TRUE(engine.saves().empty());
-    EXPECT_EQ(engine.instancesRunning(), 0);
+    EXPECT_THAT(engine.log, ElementsAre("start", "open " + LibraryPath, "modules " + LibraryPath, "quit"));
+    EXPECT_TRUE(engine.saves.empty());
+    EXPECT_EQ(engine.sessionsRunning, 0);
 }
 
 TEST(ListLibraryMacros, LibraryWithoutStandardModulesAddsNothing)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     FakeWorkbook library;
     library.modules = {{"ThisWorkbook", 100, "Sub Workbook_Open()\r\nEnd Sub"}, {"Module1", 1, ""}};
     engine.addFile(LibraryPath, library);
     MacroEntryList list;
 
-    ListLibraryMacros(LibraryPath, list);
+    ListLibraryMacros(engine, LibraryPath, list);
 
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(engine.instancesRunning(), 0);
+    EXPECT_EQ(engine.sessionsRunning, 0);
 }
 
-TEST(ListLibraryMacros, NoInstanceMeansExcelNotFoundAndAnUntouchedList)
+TEST(ListLibraryMacros, AnOfficeThatCannotStartLeavesTheListUntouchedWithTheEnginesText)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     engine.addFile(LibraryPath, catalogueLibrary());
-    engine.refuseCreation("Class not registered");
+    engine.refusal = "LibreOffice cannot be started from '/nowhere'";
     MacroEntryList list;
     list.push_back({"Kept", std::make_unique<MacroSource>()});
     const MacroSource* kept = list[0].item.get();
 
-    EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros(LibraryPath, list); }), "Microsoft Excel not found");
+    EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros(engine, LibraryPath, list); }),
+              "LibreOffice cannot be started from '/nowhere'");
 
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].item.get(), kept);
-    EXPECT_EQ(engine.instancesCreated(), 0);
+    EXPECT_EQ(engine.sessionsStarted, 0);
 }
 
-TEST(ListLibraryMacros, FailureAfterTheInstanceExistsKeepsTheEntriesSoFarAndEndsTheInstance)
+TEST(ListLibraryMacros, FailureAfterTheSessionStartedEndsIt)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     engine.addFile(LibraryPath, catalogueLibrary());
-    engine.failOn("get CodeModule(3).Lines", "Programmatic access to Visual Basic Project is not trusted");
+    engine.failOn("modules", "Programmatic access to Visual Basic Project is not trusted");
     MacroEntryList list;
 
-    EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros(LibraryPath, list); }),
+    EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros(engine, LibraryPath, list); }),
               "Programmatic access to Visual Basic Project is not trusted");
 
-    EXPECT_THAT(names(list), ElementsAre("First", "Second"));
-    EXPECT_EQ(engine.log().back(), "call Quit");
-    EXPECT_EQ(engine.instancesRunning(), 0);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(engine.log.back(), "quit");
+    EXPECT_EQ(engine.sessionsRunning, 0);
 }
 
 TEST(ListLibraryMacros, MissingLibraryFailsWithTheEnginesText)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     MacroEntryList list;
 
-    EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros("/nowhere/L.xlsm", list); }),
+    EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros(engine, "/nowhere/L.xlsm", list); }),
               "Sorry, we couldn't find /nowhere/L.xlsm. Is it possible it was moved, renamed or deleted?");
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(engine.instancesRunning(), 0);
+    EXPECT_EQ(engine.sessionsRunning, 0);
 }
 
-TEST(LibraryProperties, ReadFetchesTheActiveWorkbookForEachProperty)
+TEST(LibraryProperties, ReadTakesTheLibrarysProperties)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     FakeWorkbook library;
-    library.title = "Tools";
-    library.author = "Vova";
-    library.comments = "First line\r\nSecond line";
+    library.properties = {"Tools", "Vova", "First line\r\nSecond line"};
     engine.addFile(LibraryPath, library);
     LibraryProperties item;
 
-    ReadLibraryProperties(item, LibraryPath);
+    ReadLibraryProperties(engine, item, LibraryPath);
 
     EXPECT_EQ(item.Title, "Tools");
     EXPECT_EQ(item.Author, "Vova");
     EXPECT_EQ(item.Comments, "First line\r\nSecond line");
-    const std::string book = "Workbook(" + LibraryPath + ")";
-    EXPECT_THAT(engine.log(),
-                ElementsAre("create Excel.Application", "put DisplayAlerts False", "get Workbooks",
-                            "call Workbooks.Open " + LibraryPath, "put Visible False", "get ActiveWorkbook",
-                            "get " + book + ".Title", "get ActiveWorkbook", "get " + book + ".Author",
-                            "get ActiveWorkbook", "get " + book + ".Comments", "call Quit"));
-    EXPECT_TRUE(engine.saves().empty());
+    EXPECT_THAT(engine.log, ElementsAre("start", "open " + LibraryPath, "properties " + LibraryPath, "quit"));
+    EXPECT_TRUE(engine.saves.empty());
 }
 
-TEST(LibraryProperties, WriteSavesTheLibraryOverItselfWithoutAFileFormat)
+TEST(LibraryProperties, WriteSavesTheLibraryOverItselfInItsOwnFormat)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     engine.addFile(LibraryPath, catalogueLibrary());
     LibraryProperties item;
     item.Title = "New title";
     item.Author = "Someone";
     item.Comments = "Line 1\r\nLine 2";
 
-    WriteLibraryProperties(item, LibraryPath);
+    WriteLibraryProperties(engine, item, LibraryPath);
 
-    const std::string book = "Workbook(" + LibraryPath + ")";
-    EXPECT_THAT(engine.log(),
-                ElementsAre("create Excel.Application", "put DisplayAlerts False", "get Workbooks",
-                            "call Workbooks.Open " + LibraryPath, "put Visible False", "get ActiveWorkbook",
-                            "put " + book + ".Title New title", "get ActiveWorkbook", "put " + book + ".Author Someone",
-                            "get ActiveWorkbook", "put " + book + ".Comments Line 1\r\nLine 2", "get Workbooks 1",
-                            "call " + book + ".SaveAs " + LibraryPath +
-                                " omitted omitted omitted omitted omitted omitted False omitted omitted omitted",
-                            "call Quit"));
-    ASSERT_EQ(engine.saves().size(), 1u);
-    EXPECT_TRUE(engine.saves()[0].format.isOmitted());
-    const FakeWorkbook& saved = engine.files().at(LibraryPath);
-    EXPECT_EQ(saved.title, "New title");
-    EXPECT_EQ(saved.author, "Someone");
-    EXPECT_EQ(saved.comments, "Line 1\r\nLine 2");
+    EXPECT_THAT(engine.log, ElementsAre("start", "open " + LibraryPath,
+                                        "setProperties " + LibraryPath + " New title|Someone|Line 1\r\nLine 2",
+                                        "saveAs " + LibraryPath + " " + LibraryPath, "quit"));
+    ASSERT_EQ(engine.saves.size(), 1u);
+    EXPECT_EQ(engine.saves[0].format, SaveFormat::Own);
+    const FakeWorkbook& saved = engine.files.at(LibraryPath);
+    EXPECT_EQ(saved.properties.title, "New title");
+    EXPECT_EQ(saved.properties.author, "Someone");
+    EXPECT_EQ(saved.properties.comments, "Line 1\r\nLine 2");
     EXPECT_EQ(saved.modules.size(), 5u);
 }
 
-TEST(LibraryProperties, FailuresPassOnAndEndTheInstance)
+TEST(LibraryProperties, FailuresPassOnAndEndTheSession)
 {
     {
-        // Unlike the listing, the properties report the creation error itself.
-        InstalledFakeEngine engine;
-        engine.refuseCreation("Class not registered");
+        FakeEngine engine;
+        engine.refusal = "The office cannot be started";
         LibraryProperties item;
-        EXPECT_EQ(test::ErrorText([&] { ReadLibraryProperties(item, LibraryPath); }),
-                  "Class not registered, ProgID: \"Excel.Application\"");
+        EXPECT_EQ(test::ErrorText([&] { ReadLibraryProperties(engine, item, LibraryPath); }),
+                  "The office cannot be started");
     }
     {
-        InstalledFakeEngine engine;
+        FakeEngine engine;
         FakeWorkbook library;
-        library.title = "Old";
+        library.properties.title = "Old";
         engine.addFile(LibraryPath, library);
-        engine.failOn("call Workbook(" + LibraryPath + ").SaveAs", "The file is read-only");
+        engine.failOn("saveAs", "The file is read-only");
         LibraryProperties item;
         item.Title = "New";
-        EXPECT_EQ(test::ErrorText([&] { WriteLibraryProperties(item, LibraryPath); }), "The file is read-only");
-        EXPECT_EQ(engine.files().at(LibraryPath).title, "Old");
-        EXPECT_EQ(engine.log().back(), "call Quit");
-        EXPECT_EQ(engine.instancesRunning(), 0);
+        EXPECT_EQ(test::ErrorText([&] { WriteLibraryProperties(engine, item, LibraryPath); }), "The file is read-only");
+        EXPECT_EQ(engine.files.at(LibraryPath).properties.title, "Old");
+        EXPECT_EQ(engine.log.back(), "quit");
+        EXPECT_EQ(engine.sessionsRunning, 0);
     }
 }

@@ -44,13 +44,6 @@ std::string Describe(const std::vector<Variant>& values)
     return text;
 }
 
-std::vector<Variant> Parse(const std::string& parameters, int& count)
-{
-    MacroArgumentArray slots;
-    count = ParseMacroArguments(parameters, slots);
-    return std::vector<Variant>(slots.begin(), slots.end());
-}
-
 struct ParseCase
 {
     const char* parameters;
@@ -59,14 +52,9 @@ struct ParseCase
 
 void ExpectParses(const ParseCase& c)
 {
-    int count = 0;
-    auto slots = Parse(c.parameters, count);
-    EXPECT_EQ(count, static_cast<int>(c.expected.size())) << "parameters: [" << c.parameters << "]";
-    std::vector<Variant> filled(slots.begin(), slots.begin() + count);
-    EXPECT_EQ(filled, c.expected) << "parameters: [" << c.parameters << "]\n  got:      " << Describe(filled)
+    const MacroArguments parsed = ParseMacroArguments(c.parameters);
+    EXPECT_EQ(parsed, c.expected) << "parameters: [" << c.parameters << "]\n  got:      " << Describe(parsed)
                                   << "\n  expected: " << Describe(c.expected);
-    for (int i = count; i < MaxMacroArguments; ++i)
-        EXPECT_TRUE(slots[static_cast<std::size_t>(i)].isEmpty()) << "slot " << i + 1 << " of [" << c.parameters << "]";
 }
 
 } // namespace

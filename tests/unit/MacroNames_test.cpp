@@ -46,3 +46,25 @@ TEST(MacroNames, MissingMacroTextNamesTheReference)
               "Cannot run the macro 'Lib 1.xlsm!Macro1'. The macro may not be available in this workbook or all "
               "macros may be disabled");
 }
+
+TEST(MacroNames, AValidNameIsTakenApartIntoModuleAndProcedure)
+{
+    EXPECT_EQ(ParseMacroName("Macro1"), (MacroName{"", "Macro1"}));
+    EXPECT_EQ(ParseMacroName("Module1.Fix"), (MacroName{"Module1", "Fix"}));
+    EXPECT_EQ(ParseMacroName("Modul\xC3\xA9.Gr\xC3\xB6\xC3\x9F"
+                             "e")
+                  ->procedure,
+              "Gr\xC3\xB6\xC3\x9F"
+              "e");
+    for (const std::string name : {"", "Module1.", ".Fix", "A.B.C", "M N"})
+        EXPECT_FALSE(ParseMacroName(name)) << name;
+    EXPECT_EQ(ParseMacroName("Module1.Fix")->text(), "Module1.Fix");
+    EXPECT_EQ(ParseMacroName("Fix")->text(), "Fix");
+}
+
+TEST(MacroNames, ReferenceNamesTheLibraryFileAloneAndUnquoted)
+{
+    EXPECT_EQ(MacroReference("/home/u/.local/share/Vovarev/lib/RozirUzez.izi", "Macro1"), "RozirUzez.izi!Macro1");
+    EXPECT_EQ(MacroReference("RozirUzez.izi", "Macro1"), "RozirUzez.izi!Macro1");
+    EXPECT_EQ(MacroReference("/my.libs/My Lib's.xlsm", "Module1.Fix"), "My Lib's.xlsm!Module1.Fix");
+}

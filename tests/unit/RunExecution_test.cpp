@@ -1,7 +1,6 @@
 // Executing a plan, on the calling thread or on worker threads: reporting in source order on the calling thread,
 // target folders, stopping at a failure, going on past failures, time limits, stop requests and the order of
 // workbooks whose results replace other sources.
-#include "automation/AutomationFactory.h"
 #include "batch/RunExecution.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
@@ -82,6 +81,7 @@ RunPlan planWith(bool folderMode, std::vector<WorkItem> items)
     plan.libraryPath = "/lib/L.xlsm";
     plan.macro = "M";
     plan.parameters = "1";
+    plan.arguments = {Variant(1)};
     plan.folderMode = folderMode;
     plan.items = std::move(items);
     return plan;
@@ -150,12 +150,10 @@ TEST(ExecuteRun, FolderModeCreatesEachTargetFolderBeforeItsWorkbook)
     Recorder recorder;
     std::vector<std::string> runs;
 
-    ExecuteRun(plan, recorder,
-               [&](const std::string& source, const std::string& target, const std::string& library,
-                   const std::string& macro, const std::string& parameters) {
-                   runs.push_back(source + " > " + target.substr(scratch.folder().size()) + " " + library + " " +
-                                  macro + " " + parameters + (FolderExists(DirectoryPart(target)) ? " (folder)" : ""));
-               });
+    ExecuteRun(plan, recorder, [&](const std::string& source, const std::string& target, const RunPlan& run) {
+        runs.push_back(source + " > " + target.substr(scratch.folder().size()) + " " + run.libraryPath + " " +
+                       run.macro + " " + run.parameters + (FolderExists(DirectoryPart(target)) ? " (folder)" : ""));
+    });
 
     EXPECT_THAT(runs, ElementsAre("/in/a.xls > out/a.xls /lib/L.xlsm M 1 (folder)",
                                   "/in/x/y/b.xlsx > out/x/y/b.xlsx /lib/L.xlsm M 1 (folder)"));
@@ -204,20 +202,22 @@ TEST(ExecuteRun, EmptyPlanIsNoFailure)
     }
 }
 
-TEST(ExecuteRun, WithoutARunnerTheMacroIsAppliedThroughTheEngine)
+TEST(ExecuteRun, OnAnOfficeThePlansMacroIsAppliedWithItsParsedArguments)
 {
-    fake::InstalledFakeEngine engine;
+    fake::FakeEngine engine;
     fake::FakeWorkbook library;
     library.modules.push_back({"Module1", 1, "Sub M(a)\r\nEnd Sub"});
     engine.addFile("/lib/L.xlsm", library);
     engine.addFile("/in/a.xls");
     Recorder recorder;
+    RunPlan plan = planWith(false, {{"/in/a.xls", "/out/a.xls"}});
+    plan.arguments = {Variant(7), Variant("x")};
 
-    ExecuteRun(planWith(false, {{"/in/a.xls", "/out/a.xls"}}), recorder);
+    ExecuteRun(plan, recorder, WorkbookRunner::OnOffice(engine));
 
-    EXPECT_THAT(engine.log(), ::testing::Contains("call Run L.xlsm!M 1"));
-    ASSERT_EQ(engine.saves().size(), 1u);
-    EXPECT_EQ(engine.saves()[0].target, "/out/a.xls");
+    EXPECT_THAT(engine.log, ::testing::Contains("run /lib/L.xlsm M 7 x"));
+    ASSERT_EQ(engine.saves.size(), 1u);
+    EXPECT_EQ(engine.saves[0].target, "/out/a.xls");
 }
 
 // Without workers the calling thread runs each workbook between its reports, so a front end shows a workbook as
@@ -428,13 +428,13 @@ TEST(ExecuteRun, AWorkbookOverItsTimeIsAbortedOnItsThreadAndFails)
     std::mutex mutex;
     std::vector<std::thread::id> aborted;
     std::thread::id hungOn;
-    const AutomationAbort previous = SetAutomationAbort([&](std::thread::id thread) {
+    const WorkbookRunner::Abort abort = [&](std::thread::id thread) {
         {
             std::lock_guard lock(mutex);
             aborted.push_back(thread);
         }
         signals->raise("aborted");
-    });
+    };
 
     for (const std::size_t jobs : {0u, 2u}) {
         SCOPED_TRACE(jobs);
@@ -445,19 +445,20 @@ TEST(ExecuteRun, AWorkbookOverItsTimeIsAbortedOnItsThreadAndFails)
             signals = std::make_unique<Signals>();
         }
         try {
-            ExecuteRun(
-                planOf(3), recorder,
-                [&](const std::string& source, auto&&...) {
-                    if (indexOf(source) != 1)
-                        return;
-                    {
-                        std::lock_guard lock(mutex);
-                        hungOn = std::this_thread::get_id();
-                    }
-                    EXPECT_TRUE(signals->await("aborted", 60s));
-                    throw Error("The office process ended unexpectedly");
-                },
-                settings(jobs, true, 0.2));
+            ExecuteRun(planOf(3), recorder,
+                       WorkbookRunner(
+                           [&](const std::string& source, auto&&...) {
+                               if (indexOf(source) != 1)
+                                   return;
+                               {
+                                   std::lock_guard lock(mutex);
+                                   hungOn = std::this_thread::get_id();
+                               }
+                               EXPECT_TRUE(signals->await("aborted", 60s));
+                               throw Error("The office process ended unexpectedly");
+                           },
+                           abort),
+                       settings(jobs, true, 0.2));
             ADD_FAILURE() << "no failure";
         } catch (const RunFailure& e) {
             EXPECT_EQ(e.what(), TimeoutMessage(0.2));
@@ -469,7 +470,6 @@ TEST(ExecuteRun, AWorkbookOverItsTimeIsAbortedOnItsThreadAndFails)
         EXPECT_THAT(aborted, ::testing::Each(hungOn));
         EXPECT_FALSE(aborted.empty());
     }
-    SetAutomationAbort(previous);
 }
 
 TEST(ExecuteRun, AWorkbookWhoseResultReplacesAnEarlierSourceWaitsForThatOne)
@@ -528,13 +528,13 @@ TEST(ExecuteRun, AStopRequestFinishesOrAbandonsTheWorkbooksUnderWayAndStartsNoOt
     auto signals = std::make_unique<Signals>();
     std::mutex mutex;
     std::vector<std::thread::id> aborted;
-    const AutomationAbort previous = SetAutomationAbort([&](std::thread::id thread) {
+    const WorkbookRunner::Abort abort = [&](std::thread::id thread) {
         {
             std::lock_guard lock(mutex);
             aborted.push_back(thread);
         }
         signals->raise("aborted");
-    });
+    };
     struct Case
     {
         std::size_t jobs;
@@ -558,24 +558,25 @@ TEST(ExecuteRun, AStopRequestFinishesOrAbandonsTheWorkbooksUnderWayAndStartsNoOt
             signals->raise("stop requested");
         });
         Recorder recorder;
-        EXPECT_THROW(ExecuteRun(
-                         planOf(7), recorder,
-                         [&](const std::string& source, auto&&...) {
-                             const std::size_t i = indexOf(source);
-                             {
-                                 std::lock_guard lock(mutex);
-                                 runs.insert(i);
-                                 runners.insert(std::this_thread::get_id());
-                             }
-                             signals->raise("running " + std::to_string(i));
-                             if (c.level == StopLevel::Finish) {
-                                 EXPECT_TRUE(signals->await("stop requested"));
-                                 return;
-                             }
-                             EXPECT_TRUE(signals->await("aborted"));
-                             throw Error("The office process ended unexpectedly");
-                         },
-                         s),
+        EXPECT_THROW(ExecuteRun(planOf(7), recorder,
+                                WorkbookRunner(
+                                    [&](const std::string& source, auto&&...) {
+                                        const std::size_t i = indexOf(source);
+                                        {
+                                            std::lock_guard lock(mutex);
+                                            runs.insert(i);
+                                            runners.insert(std::this_thread::get_id());
+                                        }
+                                        signals->raise("running " + std::to_string(i));
+                                        if (c.level == StopLevel::Finish) {
+                                            EXPECT_TRUE(signals->await("stop requested"));
+                                            return;
+                                        }
+                                        EXPECT_TRUE(signals->await("aborted"));
+                                        throw Error("The office process ended unexpectedly");
+                                    },
+                                    abort),
+                                s),
                      RunInterrupted);
         controller.join();
 
@@ -604,7 +605,6 @@ TEST(ExecuteRun, AStopRequestFinishesOrAbandonsTheWorkbooksUnderWayAndStartsNoOt
                 EXPECT_TRUE(runners.count(thread)) << "only the threads of workbooks under way are aborted";
         }
     }
-    SetAutomationAbort(previous);
 }
 
 TEST(ExecuteRun, AStopRequestAfterEveryWorkbookStartedInterruptsNothing)

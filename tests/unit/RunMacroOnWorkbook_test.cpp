@@ -10,17 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <iterator>
 
 using namespace zarododi;
 using namespace zarododi::fake;
 using ::testing::ElementsAre;
 
 namespace {
-
-const std::string SaveAsLine = "call Workbook(/src/a.xls).SaveAs /out/a.xls omitted omitted omitted omitted omitted "
-                               "omitted False omitted omitted omitted";
 
 void addLibraryAndSource(FakeEngine& engine, const std::string& libraryPath = "/lib/L.xlsm")
 {
@@ -32,181 +27,131 @@ void addLibraryAndSource(FakeEngine& engine, const std::string& libraryPath = "/
     engine.addFile("/src/a.xls", source);
 }
 
-const FakeCall& onlyCall(const FakeEngine& engine, const std::string& member)
+void runM(FakeEngine& engine, const std::string& macro = "M", const std::string& parameters = "")
 {
-    auto matches = [&](const FakeCall& c) { return c.verb == "call" && c.member == member; };
-    EXPECT_EQ(std::count_if(engine.calls().begin(), engine.calls().end(), matches), 1) << member;
-    return *std::find_if(engine.calls().begin(), engine.calls().end(), matches);
-}
-
-void runM(const std::string& macro = "M")
-{
-    RunMacroOnWorkbook("/src/a.xls", "/out/a.xls", "/lib/L.xlsm", macro, "");
-}
-
-// The calls whose order and arguments decide what Excel does, in order: alerts off, the two opens, the window
-// hidden, the macro run, the save and the quit. How the objects are reached in between is left out.
-std::vector<std::string> excelCalls(const FakeEngine& engine)
-{
-    const std::string kept[] = {"put DisplayAlerts", "call Workbooks.Open", "put Visible",
-                                "call Run",          "call Workbook(",      "call Quit"};
-    std::vector<std::string> calls;
-    for (const auto& line : engine.log())
-        if (std::any_of(std::begin(kept), std::end(kept), [&](const std::string& k) { return line.rfind(k, 0) == 0; }))
-            calls.push_back(line);
-    return calls;
-}
-
-// The arguments Run received after the macro reference.
-std::vector<Variant> runArguments(const FakeEngine& engine)
-{
-    const auto& args = onlyCall(engine, "Run").args;
-    return std::vector<Variant>(args.begin() + 1, args.end());
+    RunMacroOnWorkbook(engine, "/src/a.xls", "/out/a.xls", "/lib/L.xlsm", macro, ParseMacroArguments(parameters));
 }
 
 } // namespace
 
-TEST(RunMacroOnWorkbook, RunsTheFixedCallSequenceAndSavesTheSourceUnderTheTarget)
+TEST(RunMacroOnWorkbook, RunsTheFixedSequenceAndSavesTheSourceUnderTheTarget)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     addLibraryAndSource(engine);
 
-    RunMacroOnWorkbook("/src/a.xls", "/out/a.xls", "/lib/L.xlsm", "M", "1,abc");
+    runM(engine, "M", "1,abc");
 
-    EXPECT_THAT(excelCalls(engine), ElementsAre("put DisplayAlerts False", "call Workbooks.Open /lib/L.xlsm",
-                                                "call Workbooks.Open /src/a.xls", "put Visible False",
-                                                "call Run L.xlsm!M 1 abc", SaveAsLine, "call Quit"));
-    EXPECT_EQ(engine.instancesCreated(), 1);
-    EXPECT_THAT(onlyCall(engine, "Run").args.front(), Variant("L.xlsm!M"));
-    EXPECT_THAT(runArguments(engine), ElementsAre(Variant(1), Variant("abc")));
-
-    const auto& saveAs = onlyCall(engine, "SaveAs").args;
-    ASSERT_EQ(saveAs.size(), 11u);
-    for (std::size_t i = 0; i < saveAs.size(); ++i) {
-        const Variant expected = i == 0 ? Variant("/out/a.xls") : i == 7 ? Variant(false) : Variant::omitted();
-        EXPECT_EQ(saveAs[i], expected) << "SaveAs argument " << i + 1;
-    }
-    ASSERT_EQ(engine.saves().size(), 1u);
-    EXPECT_EQ(engine.saves()[0].workbook, "/src/a.xls");
-    EXPECT_EQ(engine.files().at("/out/a.xls").content, "source sheets");
-    EXPECT_EQ(engine.instancesRunning(), 0);
+    EXPECT_THAT(engine.log, ElementsAre("start", "open /lib/L.xlsm", "open /src/a.xls", "run /lib/L.xlsm M 1 abc",
+                                        "workbookAt 2", "saveAs /src/a.xls /out/a.xls", "quit"));
+    EXPECT_EQ(engine.sessionsStarted, 1);
+    ASSERT_EQ(engine.saves.size(), 1u);
+    EXPECT_EQ(engine.saves[0].format, SaveFormat::Own);
+    EXPECT_EQ(engine.files.at("/out/a.xls").content, "source sheets");
+    EXPECT_EQ(engine.sessionsRunning, 0);
 }
 
-TEST(RunMacroOnWorkbook, PassesExactlyTheParsedArguments)
+TEST(RunMacroOnWorkbook, PassesTheArgumentsAndTheMacroNameInItsParts)
 {
-    struct Case
-    {
-        std::string parameters;
-        std::vector<Variant> arguments;
-    };
-    std::vector<Variant> firstTen;
-    for (int i = 1; i <= 10; ++i)
-        firstTen.push_back(Variant(i));
-    const Case cases[] = {
-        {"", {Variant::omitted()}},
-        {"1,2,3,4,5,6,7,8,9,10,11,12", firstTen},
-        {"\"a,b\",,2.5", {Variant("a,b"), Variant::omitted(), Variant(2.5)}},
-    };
-    for (const auto& c : cases) {
-        InstalledFakeEngine engine;
-        addLibraryAndSource(engine);
-        RunMacroOnWorkbook("/src/a.xls", "/out/a.xls", "/lib/L.xlsm", "M", c.parameters);
-        EXPECT_EQ(runArguments(engine), c.arguments) << c.parameters;
-    }
-}
-
-TEST(RunMacroOnWorkbook, ReferenceNamesTheLibraryFileAloneAndUnquoted)
-{
-    EXPECT_EQ(MacroReference("/home/u/.local/share/Vovarev/lib/RozirUzez.izi", "Macro1"), "RozirUzez.izi!Macro1");
-    EXPECT_EQ(MacroReference("RozirUzez.izi", "Macro1"), "RozirUzez.izi!Macro1");
-    EXPECT_EQ(MacroReference("/my.libs/My Lib's.xlsm", "Module1.Fix"), "My Lib's.xlsm!Module1.Fix");
-
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     addLibraryAndSource(engine, "/my libs/My Lib.xlsm");
-    RunMacroOnWorkbook("/src/a.xls", "/out/a.xls", "/my libs/My Lib.xlsm", "Module1.M", "");
-    EXPECT_EQ(onlyCall(engine, "Run").line, "call Run My Lib.xlsm!Module1.M omitted");
+    MacroArguments passed;
+    engine.macro = [&](OfficeSession&, const MacroArguments& arguments) { passed = arguments; };
+    const MacroArguments arguments{Variant("a,b"), Variant::omitted(), Variant(2.5)};
+
+    RunMacroOnWorkbook(engine, "/src/a.xls", "/out/a.xls", "/my libs/My Lib.xlsm", "Module1.M", arguments);
+
+    EXPECT_EQ(passed, arguments);
+    EXPECT_THAT(engine.macrosRun, ElementsAre(MacroName{"Module1", "M"}));
+    EXPECT_THAT(engine.log, ::testing::Contains("run /my libs/My Lib.xlsm Module1.M a,b omitted 2.5"));
 }
 
-TEST(RunMacroOnWorkbook, SavesTheSourceWhicheverWorkbookTheMacroLeavesActive)
+TEST(RunMacroOnWorkbook, SavesTheSourceWhicheverWorkbookTheMacroOpens)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     addLibraryAndSource(engine);
     engine.addFile("/other.xls");
-    engine.setMacro([](DispatchObject& application, const std::vector<Variant>&) {
-        application.get("Workbooks").toObject()->call("Open", {Variant("/other.xls")});
-    });
+    engine.macro = [](OfficeSession& session, const MacroArguments&) { session.openHidden("/other.xls"); };
 
-    RunMacroOnWorkbook("/src/a.xls", "/out/a.xls", "/lib/L.xlsm", "M", "");
+    runM(engine);
 
-    ASSERT_EQ(engine.saves().size(), 1u);
-    EXPECT_EQ(engine.saves()[0].workbook, "/src/a.xls");
+    ASSERT_EQ(engine.saves.size(), 1u);
+    EXPECT_EQ(engine.saves[0].workbook, "/src/a.xls");
 }
 
-TEST(RunMacroOnWorkbook, AFailingStepEndsTheCallAndTheInstance)
+// Workbook 2 is saved, as Excel's Workbooks(2): a macro that closes its library leaves none, and the save fails.
+TEST(RunMacroOnWorkbook, AMacroThatClosesTheLibraryLeavesNoWorkbookToSave)
 {
-    const std::vector<std::string> steps = {
-        "put DisplayAlerts", "call Workbooks.Open /lib", "call Workbooks.Open /src",        "put Visible",
-        "call Run",          "get Workbooks 2",          "call Workbook(/src/a.xls).SaveAs"};
-    for (const auto& step : steps) {
-        InstalledFakeEngine engine;
+    FakeEngine engine;
+    addLibraryAndSource(engine);
+    engine.macro = [](OfficeSession& session, const MacroArguments&) { session.close(1); };
+
+    EXPECT_EQ(test::ErrorText([&] { runM(engine); }), "Subscript out of range");
+    EXPECT_TRUE(engine.saves.empty());
+    EXPECT_EQ(engine.sessionsRunning, 0);
+}
+
+TEST(RunMacroOnWorkbook, AFailingStepEndsTheCallAndTheSession)
+{
+    for (const std::string step : {"open /lib", "open /src", "run", "workbookAt", "saveAs"}) {
+        FakeEngine engine;
         addLibraryAndSource(engine);
         engine.failOn(step, "failed at " + step);
 
-        EXPECT_EQ(test::ErrorText([] { runM(); }), "failed at " + step);
-        // The failing line is the last step taken; only the Quit that ends the instance follows it.
-        const auto& log = engine.log();
-        ASSERT_GE(log.size(), 2u) << step;
-        EXPECT_EQ(log[log.size() - 2].rfind(step, 0), 0u) << step;
-        EXPECT_EQ(log.back(), "call Quit") << step;
-        EXPECT_EQ(engine.instancesRunning(), 0) << step;
-        EXPECT_TRUE(engine.saves().empty()) << step;
+        EXPECT_EQ(test::ErrorText([&] { runM(engine); }), "failed at " + step);
+        // The failing line is the last step taken; only the quit that ends the session follows it.
+        ASSERT_GE(engine.log.size(), 2u) << step;
+        EXPECT_EQ(engine.log[engine.log.size() - 2].rfind(step, 0), 0u) << step;
+        EXPECT_EQ(engine.log.back(), "quit") << step;
+        EXPECT_EQ(engine.sessionsRunning, 0) << step;
+        EXPECT_TRUE(engine.saves.empty()) << step;
     }
 }
 
-TEST(RunMacroOnWorkbook, FailuresAroundTheInstanceItself)
+TEST(RunMacroOnWorkbook, FailuresAroundTheSessionItself)
 {
     {
-        InstalledFakeEngine engine;
+        FakeEngine engine;
         addLibraryAndSource(engine);
-        engine.refuseCreation("Class not registered");
-        EXPECT_EQ(test::ErrorText([] { runM(); }), "Class not registered, ProgID: \"Excel.Application\"");
-        EXPECT_THAT(engine.log(), ElementsAre("create Excel.Application"));
+        engine.refusal = "The office cannot be started";
+        EXPECT_EQ(test::ErrorText([&] { runM(engine); }), "The office cannot be started");
+        EXPECT_THAT(engine.log, ElementsAre("start"));
     }
     {
-        // A Quit that fails is reported, and not sent a second time.
-        InstalledFakeEngine engine;
+        // A quit that fails is reported, and not sent a second time.
+        FakeEngine engine;
         addLibraryAndSource(engine);
-        engine.failOn("call Quit", "quit refused");
-        EXPECT_EQ(test::ErrorText([] { runM(); }), "quit refused");
-        EXPECT_EQ(std::count(engine.log().begin(), engine.log().end(), "call Quit"), 1);
-        EXPECT_EQ(engine.saves().size(), 1u);
+        engine.failOn("quit", "quit refused");
+        EXPECT_EQ(test::ErrorText([&] { runM(engine); }), "quit refused");
+        EXPECT_EQ(std::count(engine.log.begin(), engine.log.end(), "quit"), 1);
+        EXPECT_EQ(engine.saves.size(), 1u);
     }
     {
-        // The cleanup Quit failing too does not hide the error that caused it.
-        InstalledFakeEngine engine;
+        // The cleanup quit failing too does not hide the error that caused it.
+        FakeEngine engine;
         addLibraryAndSource(engine);
-        engine.failOn("call Run", "macro failed");
-        engine.failOn("call Quit", "quit refused");
-        EXPECT_EQ(test::ErrorText([] { runM(); }), "macro failed");
+        engine.failOn("run", "macro failed");
+        engine.failOn("quit", "quit refused");
+        EXPECT_EQ(test::ErrorText([&] { runM(engine); }), "macro failed");
     }
 }
 
 TEST(RunMacroOnWorkbook, MacroTheLibraryLacksFailsAfterBothWorkbooksWereOpened)
 {
-    InstalledFakeEngine engine;
+    FakeEngine engine;
     addLibraryAndSource(engine);
-    EXPECT_EQ(test::ErrorText([] { runM("Missing"); }), MacroNotFoundMessage("L.xlsm!Missing"));
-    EXPECT_THAT(engine.log(), ::testing::Contains("call Workbooks.Open /src/a.xls"));
-    EXPECT_TRUE(engine.saves().empty());
-    EXPECT_EQ(engine.instancesRunning(), 0);
+    EXPECT_EQ(test::ErrorText([&] { runM(engine, "Missing"); }), MacroNotFoundMessage("L.xlsm!Missing"));
+    EXPECT_THAT(engine.log, ::testing::Contains("open /src/a.xls"));
+    EXPECT_TRUE(engine.saves.empty());
+    EXPECT_EQ(engine.sessionsRunning, 0);
 }
 
-TEST(RunMacroOnWorkbook, NameThatIsNoProcedureNameFailsLikeAMissingMacroWithoutAnInstance)
+TEST(RunMacroOnWorkbook, NameThatIsNoProcedureNameFailsLikeAMissingMacroWithoutASession)
 {
     for (const std::string name : {"", "Bad Name", "M()", "M\"&x&\"", "Module1.M.x", "M\nShell"}) {
-        InstalledFakeEngine engine;
+        FakeEngine engine;
         addLibraryAndSource(engine);
-        EXPECT_EQ(test::ErrorText([&] { runM(name); }), MacroNotFoundMessage("L.xlsm!" + name));
-        EXPECT_EQ(engine.instancesCreated(), 0) << name;
+        EXPECT_EQ(test::ErrorText([&] { runM(engine, name); }), MacroNotFoundMessage("L.xlsm!" + name));
+        EXPECT_EQ(engine.sessionsStarted, 0) << name;
+        EXPECT_TRUE(engine.log.empty()) << name;
     }
 }

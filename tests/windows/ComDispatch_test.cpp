@@ -2,6 +2,7 @@
 
 #include "FakeDispatch.h"
 #include "automation/com/ComEngine.h"
+#include "automation/com/ExcelEngine.h"
 #include "core/Error.h"
 
 #include <gmock/gmock.h>
@@ -261,11 +262,13 @@ TEST_F(ComDispatchTest, FailuresCarryTheServersTextOrTheSystemsOrTheCode)
 
 TEST(ComCreation, AnUnregisteredProgIdFailsWithTheSystemsTextAndTheProgId)
 {
-    const AutomationFactory factory = com::MakeComFactory();
-    const auto creationText = [&] { return failureText([&] { factory("Zarododi.NoSuchApplication"); }); };
+    const auto office = com::MakeExcel(
+        [](const std::string&) -> IDispatch* { return com::CreateComObject("Zarododi.NoSuchApplication"); });
+    const auto creationText = [&] { return failureText([&] { office->start(); }); };
     // Windows has a text for CO_E_CLASSSTRING, Wine has none.
-    const auto expected = testing::AnyOf("Invalid class string, ProgID: \"Zarododi.NoSuchApplication\"",
-                                         "OLE error 800401f3, ProgID: \"Zarododi.NoSuchApplication\"");
+    const auto expected =
+        testing::AnyOf("Microsoft Excel not found: Invalid class string, ProgID: \"Zarododi.NoSuchApplication\"",
+                       "Microsoft Excel not found: OLE error 800401f3, ProgID: \"Zarododi.NoSuchApplication\"");
     EXPECT_THAT(creationText(), expected);
 
     // COM is started on a thread by its first creation: the failure is the same there, not "not initialised".

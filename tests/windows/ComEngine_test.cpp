@@ -1,11 +1,9 @@
-// The engine-independent commands (RunMacroOnWorkbook, ListLibraryMacros, the library properties) run through
-// the COM engine against an "Excel.Application" of our own: the same call sequences as on every engine, with the
-// argument forms Excel receives.
+// The commands (RunMacroOnWorkbook, ListLibraryMacros, the library properties) run through the COM engine against
+// an "Excel.Application" of our own: the calls and argument forms Excel receives.
 
-#include "automation/com/ComEngine.h"
+#include "automation/com/ExcelEngine.h"
 
 #include "FakeExcel.h"
-#include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
 #include "libraries/LibraryWorkbook.h"
@@ -13,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +52,7 @@ std::vector<std::string> excelCalls(const FakeExcel& excel)
 class ComEngineTest : public testing::Test
 {
 protected:
-    ComEngineTest() : factory_(com::MakeComFactory(excel.creator()))
+    ComEngineTest() : office(com::MakeExcel(excel.creator()))
     {
         FakeBook library;
         library.title = "Tools";
@@ -76,7 +75,7 @@ protected:
     std::string runFailure(const std::string& source, const std::string& macro)
     {
         try {
-            RunMacroOnWorkbook(source, Target, Library, macro, "1");
+            RunMacroOnWorkbook(*office, source, Target, Library, macro, ParseMacroArguments("1"));
         } catch (const Error& e) {
             return e.what();
         }
@@ -84,22 +83,21 @@ protected:
     }
 
     FakeExcel excel;
-
-private:
-    ScopedAutomationFactory factory_;
+    std::unique_ptr<Office> office;
 };
 
 } // namespace
 
 TEST_F(ComEngineTest, RunningAMacroSendsExcelTheCallsAndFormsItTakes)
 {
-    RunMacroOnWorkbook(Source, Target, Library, "Fill", "12,\"a, b\",,2.5,Größe");
+    RunMacroOnWorkbook(*office, Source, Target, Library, "Fill", ParseMacroArguments("12,\"a, b\",,2.5,Größe"));
 
     ASSERT_EQ(excel.saved.count(Target), 1u);
     EXPECT_EQ(excel.saved[Target].title, "12|'a, b'|missing|2.5|'Größe'");
     EXPECT_THAT(excelCalls(excel),
-                ElementsAre("Application.DisplayAlerts P BOOL=False", "Workbooks.Open M &BSTR='C:\\libs\\tools.xlsm'",
-                            "Workbooks.Open M &BSTR='C:\\in\\sales.xlsx'", "Application.Visible P BOOL=False",
+                ElementsAre("Application.DisplayAlerts P BOOL=False", "Application.Visible P BOOL=False",
+                            "Workbooks.Open M &BSTR='C:\\libs\\tools.xlsm'",
+                            "Workbooks.Open M &BSTR='C:\\in\\sales.xlsx'",
                             "Application.Run M &BSTR='tools.xlsm!Fill' &VARIANT:I4=12 &BSTR='a, b' "
                             "&VARIANT:ERROR=missing &VARIANT:R8=2.5 &BSTR='Größe'",
                             "Workbook.SaveAs M &BSTR='C:\\out\\sales.xlsx' &VARIANT:ERROR=missing "
@@ -141,10 +139,10 @@ TEST_F(ComEngineTest, AFailingStepPassesExcelsTextQuitsAndReleasesEverything)
     EXPECT_TRUE(excel.saved.empty());
 }
 
-TEST_F(ComEngineTest, ListingALibraryReadsItsStandardModulesThroughTheVbe)
+TEST_F(ComEngineTest, ListingALibraryReadsItsStandardModulesThroughItsProject)
 {
     MacroEntryList list;
-    ListLibraryMacros(Library, list);
+    ListLibraryMacros(*office, Library, list);
 
     std::vector<std::string> names;
     for (const auto& entry : list)
@@ -154,19 +152,20 @@ TEST_F(ComEngineTest, ListingALibraryReadsItsStandardModulesThroughTheVbe)
     // Lines takes the start line and the count, the count by reference.
     EXPECT_THAT(excel.journal.callTexts(), testing::Contains("CodeModule.Lines G &VARIANT:I4=1 &VARIANT:I4=6"));
     EXPECT_THAT(excel.journal.callTexts(), testing::Contains("VBComponents.Item M &VARIANT:I4=4"));
+    EXPECT_THAT(excel.journal.callTexts(), testing::Contains("Workbook.VBProject G"));
     EXPECT_EQ(excel.quits, 1);
 }
 
 TEST_F(ComEngineTest, LibraryPropertiesAreReadAndWrittenAsStringsByReference)
 {
     LibraryProperties item;
-    ReadLibraryProperties(item, Library);
+    ReadLibraryProperties(*office, item, Library);
     EXPECT_EQ(item.Title, "Tools");
 
     item.Author = "Ana Žužek";
     item.Comments = "first line\r\nsecond line";
     excel.journal.calls.clear();
-    WriteLibraryProperties(item, Library);
+    WriteLibraryProperties(*office, item, Library);
 
     ASSERT_EQ(excel.saved.count(Library), 1u);
     EXPECT_EQ(excel.saved[Library].title, "Tools");
@@ -178,21 +177,45 @@ TEST_F(ComEngineTest, LibraryPropertiesAreReadAndWrittenAsStringsByReference)
 
 TEST_F(ComEngineTest, AnInstanceThatCannotBeCreatedIsReportedByTheCommands)
 {
-    ScopedAutomationFactory unregistered(com::MakeComFactory(
-        [](const std::string&) -> IDispatch* { return com::CreateComObject("Zarododi.NoSuchApplication"); }));
+    const auto unregistered = com::MakeExcel(
+        [](const std::string&) -> IDispatch* { return com::CreateComObject("Zarododi.NoSuchApplication"); });
     MacroEntryList list;
-    try {
-        ListLibraryMacros(Library, list);
-        ADD_FAILURE() << "listing without Excel succeeded";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), ExcelNotFoundMessage);
-    }
     LibraryProperties item;
-    try {
-        ReadLibraryProperties(item, Library);
-        ADD_FAILURE() << "reading without Excel succeeded";
-    } catch (const Error& e) {
-        EXPECT_THAT(e.what(), testing::EndsWith(", ProgID: \"Zarododi.NoSuchApplication\""));
+    for (const auto& command :
+         std::vector<std::function<void()>>{[&] { ListLibraryMacros(*unregistered, Library, list); },
+                                            [&] { ReadLibraryProperties(*unregistered, item, Library); }}) {
+        try {
+            command();
+            ADD_FAILURE() << "a command without Excel succeeded";
+        } catch (const OfficeUnavailable& e) {
+            EXPECT_THAT(e.what(), testing::StartsWith(std::string(com::ExcelNotFoundMessage) + ": "));
+            EXPECT_THAT(e.what(), testing::EndsWith(", ProgID: \"Zarododi.NoSuchApplication\""));
+        }
     }
+    EXPECT_TRUE(list.empty());
     EXPECT_EQ(excel.created, 0);
+}
+
+TEST_F(ComEngineTest, AWorkbookIsSavedInTheFormatAskedAndClosedWithoutSaving)
+{
+    const auto session = office->start();
+    const WorkbookId library = session->openHidden(Library);
+    const WorkbookId source = session->openHidden(Source);
+    session->saveAs(source, Target, SaveFormat::Xls);
+    session->close(library);
+    EXPECT_THAT(excel.journal.callTexts(), testing::Contains("Workbook.Close M &VARIANT:BOOL=False"));
+    // A closed workbook is Excel's no more.
+    const auto failureOf = [](const std::function<void()>& action) -> std::string {
+        try {
+            action();
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "(no failure)";
+    };
+    EXPECT_EQ(failureOf([&] { session->properties(library); }), "Object variable or With block variable not set");
+    EXPECT_EQ(failureOf([&] { session->compileCheck(source); }), com::ExcelCompileCheckMessage);
+    session->quit();
+    EXPECT_EQ(excel.formats[Target], 56);
+    EXPECT_EQ(excel.quits, 1);
 }

@@ -1,6 +1,5 @@
 #include "FakeExcel.h"
 
-#include "automation/AutomationFactory.h"
 #include "core/Error.h"
 #include "vba/VbaSourceText.h"
 
@@ -36,6 +35,13 @@ struct Instance
             excelFails("Object variable or With block variable not set");
         return static_cast<long>(books.size());
     }
+    // Whether the workbook at the index is still open.
+    bool open(long index) const
+    {
+        return index >= 1 && static_cast<std::size_t>(index) <= books.size() &&
+               !closed[static_cast<std::size_t>(index - 1)];
+    }
+    std::vector<bool> closed;
 };
 using InstancePtr = std::shared_ptr<Instance>;
 
@@ -76,7 +82,7 @@ class ComponentObject : public FakeDispatch
 {
 public:
     ComponentObject(InstancePtr instance, FakeModule module)
-        : FakeDispatch("VBComponent", {"Type", "CodeModule"}, instance->server.journal), instance_(instance),
+        : FakeDispatch("VBComponent", {"Name", "Type", "CodeModule"}, instance->server.journal), instance_(instance),
           module_(std::move(module))
     {
     }
@@ -86,7 +92,9 @@ protected:
     {
         RequireRead(flags);
         RequireCount(args, 0);
-        if (member == "Type")
+        if (member == "Name")
+            SetString(result, module_.name);
+        else if (member == "Type")
             SetInteger(result, module_.type);
         else
             SetObject(result, new CodeModuleObject(instance_, module_));
@@ -100,15 +108,15 @@ private:
 class ComponentsObject : public FakeDispatch
 {
 public:
-    explicit ComponentsObject(InstancePtr instance)
-        : FakeDispatch("VBComponents", {"Count", "Item"}, instance->server.journal), instance_(instance)
+    ComponentsObject(InstancePtr instance, long book)
+        : FakeDispatch("VBComponents", {"Count", "Item"}, instance->server.journal), instance_(instance), book_(book)
     {
     }
 
 protected:
     void handle(const std::string& member, WORD flags, const Arguments& args, VARIANT& result) override
     {
-        const auto& modules = instance_->book(instance_->active()).modules;
+        const auto& modules = instance_->book(book_).modules;
         if (member == "Count") {
             RequireRead(flags);
             RequireCount(args, 0);
@@ -125,13 +133,14 @@ protected:
 
 private:
     InstancePtr instance_;
+    long book_;
 };
 
 class ProjectObject : public FakeDispatch
 {
 public:
-    explicit ProjectObject(InstancePtr instance)
-        : FakeDispatch("VBProject", {"VBComponents"}, instance->server.journal), instance_(instance)
+    ProjectObject(InstancePtr instance, long book)
+        : FakeDispatch("VBProject", {"VBComponents"}, instance->server.journal), instance_(instance), book_(book)
     {
     }
 
@@ -140,38 +149,20 @@ protected:
     {
         RequireRead(flags);
         RequireCount(args, 0);
-        SetObject(result, new ComponentsObject(instance_));
+        SetObject(result, new ComponentsObject(instance_, book_));
     }
 
 private:
     InstancePtr instance_;
-};
-
-class VbeObject : public FakeDispatch
-{
-public:
-    explicit VbeObject(InstancePtr instance)
-        : FakeDispatch("VBE", {"ActiveVBProject"}, instance->server.journal), instance_(instance)
-    {
-    }
-
-protected:
-    void handle(const std::string&, WORD flags, const Arguments& args, VARIANT& result) override
-    {
-        RequireRead(flags);
-        RequireCount(args, 0);
-        SetObject(result, new ProjectObject(instance_));
-    }
-
-private:
-    InstancePtr instance_;
+    long book_;
 };
 
 class WorkbookObject : public FakeDispatch
 {
 public:
     WorkbookObject(InstancePtr instance, long index)
-        : FakeDispatch("Workbook", {"Title", "Author", "Comments", "SaveAs"}, instance->server.journal),
+        : FakeDispatch("Workbook", {"Title", "Author", "Comments", "SaveAs", "VBProject", "Close"},
+                       instance->server.journal),
           instance_(instance), index_(index)
     {
     }
@@ -179,17 +170,35 @@ public:
 protected:
     void handle(const std::string& member, WORD flags, const Arguments& args, VARIANT& result) override
     {
+        if (!instance_->open(index_))
+            excelFails("Object variable or With block variable not set");
         FakeBook& book = instance_->book(index_);
+        if (member == "VBProject") {
+            RequireRead(flags);
+            RequireCount(args, 0);
+            SetObject(result, new ProjectObject(instance_, index_));
+            return;
+        }
+        if (member == "Close") {
+            RequireMethod(flags);
+            RequireCount(args, 1);
+            if (args.boolean(0))
+                excelFails("Close was asked to save the workbook");
+            instance_->closed[static_cast<std::size_t>(index_ - 1)] = true;
+            return;
+        }
         if (member == "SaveAs") {
             RequireMethod(flags);
             // Excel's SaveAs takes its arguments by position: file name, file format, ..., AddToMru (8th), ...
             RequireCount(args, 11);
-            for (std::size_t i : {1, 2, 3, 4, 5, 6, 8, 9, 10})
+            for (std::size_t i : {2, 3, 4, 5, 6, 8, 9, 10})
                 if (!args.omitted(i))
                     excelFails("SaveAs got an argument the caller should leave out");
             if (args.boolean(7))
                 excelFails("SaveAs was asked to add the file to the recent files");
             instance_->server.saved[args.utf8(0)] = book;
+            if (!args.omitted(1))
+                instance_->server.formats[args.utf8(0)] = args.integer(1);
             return;
         }
         std::string& property = member == "Title" ? book.title : member == "Author" ? book.author : book.comments;
@@ -228,6 +237,7 @@ protected:
                        "' could not be found. Check the spelling of the file name, and verify that the "
                        "file location is correct.  \r\n");
         instance_->books.push_back(file->second);
+        instance_->closed.push_back(false);
         SetObject(result, new WorkbookObject(instance_, static_cast<long>(instance_->books.size())));
     }
 
@@ -239,7 +249,7 @@ class ApplicationObject : public FakeDispatch
 {
 public:
     explicit ApplicationObject(InstancePtr instance)
-        : FakeDispatch("Application", {"DisplayAlerts", "Visible", "Workbooks", "ActiveWorkbook", "Run", "VBE", "Quit"},
+        : FakeDispatch("Application", {"DisplayAlerts", "Visible", "Workbooks", "Run", "Quit"},
                        instance->server.journal),
           instance_(instance)
     {
@@ -256,23 +266,20 @@ protected:
             RequireRead(flags);
             if (args.size() == 0) {
                 SetObject(result, new WorkbooksObject(instance_));
-            } else {
-                RequireCount(args, 1);
-                const long index = args.integer(0);
-                instance_->book(index);
-                SetObject(result, new WorkbookObject(instance_, index));
+                return;
             }
-        } else if (member == "ActiveWorkbook") {
-            RequireRead(flags);
-            RequireCount(args, 0);
-            SetObject(result, new WorkbookObject(instance_, instance_->active()));
+            // Workbooks(n): the n-th workbook still open.
+            RequireCount(args, 1);
+            long open = 0;
+            for (long index = 1; index <= static_cast<long>(instance_->books.size()); ++index)
+                if (instance_->open(index) && ++open == args.integer(0)) {
+                    SetObject(result, new WorkbookObject(instance_, index));
+                    return;
+                }
+            throw Failure{DISP_E_BADINDEX, L"Subscript out of range", true, false};
         } else if (member == "Run") {
             RequireMethod(flags);
             run(args);
-        } else if (member == "VBE") {
-            RequireRead(flags);
-            RequireCount(args, 0);
-            SetObject(result, new VbeObject(instance_));
         } else {
             RequireMethod(flags);
             RequireCount(args, 0);
@@ -306,7 +313,7 @@ private:
 IDispatch* FakeExcel::newApplication()
 {
     ++created;
-    return new ApplicationObject(std::make_shared<Instance>(Instance{*this, {}}));
+    return new ApplicationObject(std::make_shared<Instance>(Instance{*this, {}, {}}));
 }
 
 com::ComCreator FakeExcel::creator()

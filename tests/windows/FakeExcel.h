@@ -1,13 +1,14 @@
 #pragma once
 
 // A small "Excel.Application" of our own, in-process: workbooks are records in memory, macros are C++ functions.
-// It has the members the engine-independent code uses (Application DisplayAlerts, Visible, Workbooks,
-// ActiveWorkbook, Run, VBE, Quit; Workbooks Open; Workbook Title, Author, Comments, SaveAs; the VBE chain down to
-// CodeModule Lines), checks the argument forms Excel needs, and fails as Excel does, with a description.
+// It has the members the COM engine uses (Application DisplayAlerts, Visible, Workbooks, Run, Quit; Workbooks Open;
+// Workbook Title, Author, Comments, SaveAs, Close, VBProject; VBComponents down to CodeModule Lines), checks the
+// argument forms Excel needs, and fails as Excel does, with a description.
 
 #include "FakeDispatch.h"
 
 #include "automation/com/ComEngine.h"
+#include "automation/com/DispatchObject.h"
 
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@ struct FakeModule
 {
     long type = 1; // 1 standard module, 2 class module, 100 document module
     std::string code;
+    std::string name = "Module";
 };
 
 struct FakeBook
@@ -39,6 +41,7 @@ class FakeExcel
 public:
     std::map<std::string, FakeBook> files;   // the workbooks that can be opened, by path
     std::map<std::string, FakeBook> saved;   // what SaveAs wrote, by path
+    std::map<std::string, long> formats;     // the file format SaveAs was given, by path, when it was given one
     std::map<std::string, FakeMacro> macros; // by Run's reference, e.g. "tools.xlsm!Fill"
     Journal journal;
     int created = 0;

@@ -314,3 +314,17 @@ IDispatch* DispatchOf(const DispatchPtr& object)
 }
 
 } // namespace zarododi::com
+
+namespace zarododi {
+
+std::string UnsupportedMemberMessage(const std::string& name)
+{
+    return "Method '" + name + "' not supported by automation object";
+}
+
+std::string CreationFailureMessage(const std::string& reason, const std::string& progId)
+{
+    return reason + ", ProgID: \"" + progId + "\"";
+}
+
+} // namespace zarododi

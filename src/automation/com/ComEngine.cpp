@@ -1,8 +1,8 @@
 #include "automation/com/ComEngine.h"
 
-#include "automation/com/ComDispatch.h"
 #include "automation/com/ComErrors.h"
 #include "automation/com/ComText.h"
+#include "automation/com/DispatchObject.h"
 #include "core/Error.h"
 
 #include <objbase.h>
@@ -104,17 +104,6 @@ IDispatch* CreateComObject(const std::string& progId)
     if (FAILED(status) || !dispatch)
         throw Error(CreationFailureMessage(HResultText(FAILED(status) ? status : E_NOINTERFACE), progId));
     return dispatch;
-}
-
-AutomationFactory MakeComFactory(ComCreator creator)
-{
-    return [creator = std::move(creator)](const std::string& progId) -> DispatchPtr {
-        EnsureComInitialized();
-        IDispatch* dispatch = creator(progId);
-        if (!dispatch)
-            throw Error(CreationFailureMessage(HResultText(E_NOINTERFACE), progId));
-        return AdoptDispatch(dispatch);
-    };
 }
 
 } // namespace zarododi::com

@@ -1,9 +1,6 @@
 #pragma once
 
-// The Windows engine: "Excel.Application" (or any automation server) created through COM and driven
-// late-bound through IDispatch.
-
-#include "automation/AutomationFactory.h"
+// COM on a thread, and the objects of automation servers created through it.
 
 #include <windows.h>
 
@@ -22,10 +19,7 @@ void EnsureComInitialized();
 // for IDispatch. Returns the caller's reference. Raises Error("<reason>, ProgID: \"<progId>\"") on failure.
 IDispatch* CreateComObject(const std::string& progId);
 
-// How a factory gets the object for a ProgID; returns the caller's reference or raises Error.
+// How the engine gets the object for a ProgID; returns the caller's reference or raises Error.
 using ComCreator = std::function<IDispatch*(const std::string& progId)>;
-
-// A factory of the engine: COM initialised on the calling thread, then the object of the creator wrapped.
-AutomationFactory MakeComFactory(ComCreator creator = CreateComObject);
 
 } // namespace zarododi::com

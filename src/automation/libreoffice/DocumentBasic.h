@@ -2,7 +2,7 @@
 
 // Access to the Basic (VBA) modules of a loaded document.
 
-#include "automation/ExcelCalls.h"
+#include "automation/ModuleTypes.h"
 
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/lang/XComponent.hpp>

@@ -31,7 +31,7 @@ protected:
 };
 
 // When the program exits, this process's UNO runtime tears itself down before static objects that may still
-// hold an office (a factory kept in a static with a reused process, an instance never quit); touching an
+// hold an office (an engine kept in a static with a reused process, a session never quit); touching an
 // office reference after that crashes. So every live instance and process is tracked, and a handler that runs
 // before that teardown quits the instances and ends the processes; afterwards nothing refers into the office.
 void TrackInstance(TrackedInstance* instance);

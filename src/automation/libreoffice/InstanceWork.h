@@ -1,6 +1,6 @@
 #pragma once
 
-// Work on an office instance outside of the Excel object model: library authoring, and the tests' own reading and
+// Work on an office instance outside of the office operations: library authoring, and the tests' own reading and
 // writing of workbooks.
 
 #include "automation/libreoffice/OfficeInstance.h"

@@ -3,7 +3,6 @@
 #include "core/WholeFile.h"
 
 #include "automation/libreoffice/DocumentBasic.h"
-#include "automation/libreoffice/EngineFactory.h"
 #include "automation/libreoffice/InstanceWork.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/OfficePool.h"
@@ -106,14 +105,10 @@ AuthoringOffice::AuthoringOffice(LibreOfficeEngineOptions options)
 {
     options.reuseProcess = true;
     pool_ = std::make_shared<OfficePool>(std::move(options));
+    office_ = OfficeOnPool(pool_);
 }
 
 AuthoringOffice::~AuthoringOffice() = default;
-
-AutomationFactory AuthoringOffice::factory() const
-{
-    return FactoryOnPool(pool_);
-}
 
 void AuthoringOffice::createLibrary(const std::string& path, const std::vector<VbaModuleSource>& modules,
                                     LibraryFormat format)

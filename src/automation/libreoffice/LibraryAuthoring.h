@@ -1,10 +1,9 @@
 #pragma once
 
-// Making macro libraries with the LibreOffice engine outside of the Excel object model, authored from module
+// Making macro libraries with the LibreOffice engine outside of its office operations, authored from module
 // sources. Used by the tests, the demo generator and the command line.
 
-#include "automation/AutomationFactory.h"
-#include "automation/Variant.h"
+#include "automation/Office.h"
 #include "automation/libreoffice/LibreOfficeEngine.h"
 
 #include <memory>
@@ -37,8 +36,8 @@ enum class LibraryFormat {
     Xls   // Excel 97-2003 workbook
 };
 
-// An office kept for authoring libraries outside of a run: instances of the Excel object model made by factory()
-// and the helpers below all use its process, one after another (a new process is started only when it has died or
+// An office kept for authoring libraries outside of a run: the sessions of office() and the helpers below all use
+// its process, one after another (a new process is started only when it has died or
 // is busy).
 class AuthoringOffice
 {
@@ -48,17 +47,18 @@ public:
     AuthoringOffice(const AuthoringOffice&) = delete;
     AuthoringOffice& operator=(const AuthoringOffice&) = delete;
 
-    // An "Excel.Application" factory on this office's process.
-    AutomationFactory factory() const;
+    // The engine on this office's process.
+    zarododi::Office& office() const { return *office_; }
 
     // Writes a macro library: a workbook whose VBA project "VBAProject" holds the modules, in this order.
     void createLibrary(const std::string& path, const std::vector<VbaModuleSource>& modules, LibraryFormat format);
 
-    // The office's processes, for work outside of the Excel object model.
+    // The office's processes, for work outside of the office operations.
     const std::shared_ptr<OfficePool>& pool() const { return pool_; }
 
 private:
     std::shared_ptr<OfficePool> pool_;
+    std::unique_ptr<zarododi::Office> office_;
 };
 
 } // namespace zarododi::lo

@@ -1,46 +1,71 @@
 #include "automation/libreoffice/LibreOfficeEngine.h"
-#include "core/PathRules.h"
 
-#include "automation/libreoffice/EngineFactory.h"
-#include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/ExitCleanup.h"
-#include "core/Error.h"
-#include "vba/VbaSourceText.h"
-
-#include <mutex>
+#include "automation/libreoffice/LibreOfficeSession.h"
+#include "automation/libreoffice/OfficeInstallation.h"
+#include "automation/libreoffice/OfficePool.h"
 
 namespace zarododi::lo {
 
-AutomationFactory FactoryOnPool(const std::shared_ptr<OfficePool>& pool)
+namespace {
+
+// Why no office could be started, naming the office program that was tried; a ZARODODI_OFFICE that names no office
+// program is its own reason.
+std::string startFailureText(const std::string& reason)
 {
-    return [pool](const std::string& progId) -> DispatchPtr {
-        if (!SameTextIgnoringCase(progId, "Excel.Application"))
-            throw Error(CreationFailureMessage("Invalid class string", progId));
+    std::string program;
+    try {
+        program = OfficeProgramFolder() + "/soffice.bin";
+    } catch (const Error&) {
+        return reason;
+    }
+    return "LibreOffice (" + program + ") could not be started: " + reason;
+}
+
+class LibreOffice final : public Office
+{
+public:
+    explicit LibreOffice(std::shared_ptr<OfficePool> pool) : pool_(std::move(pool)) {}
+
+    std::unique_ptr<OfficeSession> start() override
+    {
         try {
-            return MakeApplication(std::make_shared<OfficeInstance>(pool));
+            return std::make_unique<LibreOfficeSession>(std::make_shared<OfficeInstance>(pool_));
+        } catch (const OfficeUnavailable&) {
+            throw;
         } catch (const Error& e) {
-            throw OfficeUnavailable(e.what());
+            throw OfficeUnavailable(startFailureText(e.what()));
         }
-    };
+    }
+
+    void abortOnThread(std::thread::id thread) override { KillProcessesOfThread(thread); }
+
+private:
+    std::shared_ptr<OfficePool> pool_;
+};
+
+} // namespace
+
+std::unique_ptr<Office> OfficeOnPool(const std::shared_ptr<OfficePool>& pool)
+{
+    return std::make_unique<LibreOffice>(pool);
 }
 
-AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options)
+std::unique_ptr<Office> MakeLibreOffice(const LibreOfficeEngineOptions& options)
 {
-    static std::once_flag abortInstalled;
-    std::call_once(abortInstalled, [] { SetAutomationAbort(KillProcessesOfThread); });
-    return FactoryOnPool(std::make_shared<OfficePool>(options));
+    return OfficeOnPool(std::make_shared<OfficePool>(options));
 }
 
-int LibreOfficeProcessId(const DispatchPtr& application)
+int LibreOfficeProcessId(OfficeSession& session)
 {
-    const auto instance = InstanceOf(application);
-    return instance ? static_cast<int>(instance->processId()) : -1;
+    auto* ours = dynamic_cast<LibreOfficeSession*>(&session);
+    return ours ? static_cast<int>(ours->instance().processId()) : -1;
 }
 
-bool LibreOfficeReusedLibrary(const DispatchPtr& application)
+bool LibreOfficeReusedLibrary(OfficeSession& session)
 {
-    const auto instance = InstanceOf(application);
-    return instance && instance->reusedKeptLibrary();
+    auto* ours = dynamic_cast<LibreOfficeSession*>(&session);
+    return ours && ours->instance().reusedKeptLibrary();
 }
 
 } // namespace zarododi::lo

@@ -1,22 +1,30 @@
 #pragma once
 
-#include "automation/AutomationFactory.h"
+#include "automation/Office.h"
 #include "automation/libreoffice/LibreOfficeEngineOptions.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
 
 namespace zarododi::lo {
 
-// A factory for "Excel.Application" backed by LibreOffice. The factory keeps what the options share
-// (profile folder, reused processes) alive for as long as it is kept. Instances may be created and used on
-// several threads at once, each instance on one thread; AbortAutomationOnThread kills the office processes
-// held by a thread's instances.
-AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options = {});
+class OfficePool;
 
-// The process id of the office behind an application object of this engine; -1 for other objects and after
-// Quit. For tests and diagnostics.
-int LibreOfficeProcessId(const DispatchPtr& application);
+// The LibreOffice engine. It keeps what the options share (profile folder, reused processes) alive for as long as it
+// is kept. Sessions may be started and used on several threads at once, each session on one thread; abortOnThread
+// kills the office processes held by a thread's sessions.
+std::unique_ptr<Office> MakeLibreOffice(const LibreOfficeEngineOptions& options = {});
 
-// True when the instance behind an application object of this engine took the library its office process kept
-// loaded, instead of loading it. For tests and diagnostics.
-bool LibreOfficeReusedLibrary(const DispatchPtr& application);
+// The engine on the processes of a pool.
+std::unique_ptr<Office> OfficeOnPool(const std::shared_ptr<OfficePool>& pool);
+
+// The process id of the office behind a session of this engine; -1 for other sessions and after quit. For tests
+// and diagnostics.
+int LibreOfficeProcessId(OfficeSession& session);
+
+// True when the instance behind a session of this engine took the library its office process kept loaded, instead
+// of loading it. For tests and diagnostics.
+bool LibreOfficeReusedLibrary(OfficeSession& session);
 
 } // namespace zarododi::lo

@@ -51,21 +51,6 @@ struct MacroTarget
     std::string procedure;
 };
 
-std::string unquoteFileName(std::string file)
-{
-    if (file.size() >= 2 && file.front() == '\'' && file.back() == '\'') {
-        file = file.substr(1, file.size() - 2);
-        std::string plain;
-        for (std::size_t i = 0; i < file.size(); ++i) {
-            plain += file[i];
-            if (file[i] == '\'' && i + 1 < file.size() && file[i + 1] == '\'')
-                ++i;
-        }
-        file = plain;
-    }
-    return file;
-}
-
 std::string lowerCase(std::string text)
 {
     for (char& c : text)
@@ -93,17 +78,6 @@ std::string findModule(LibraryRunState& state, const std::string& path, const st
         return loaded.empty() ? std::optional<std::string>() : std::optional<std::string>(library.source(loaded));
     });
     return state.moduleOfProcedure[key] = found.empty() ? found : library.findModule(found);
-}
-
-// True when a standard module of the workbook's own project declares the procedure (in the named module, if any).
-bool projectDeclares(LibraryRunState& state, const std::string& path, const std::string& module,
-                     const std::string& procedure)
-{
-    for (const ProjectModule& candidate : projectModules(state, path))
-        if ((module.empty() || SameTextIgnoringCase(candidate.name, module)) && candidate.type == StandardModuleType &&
-            DeclaresProcedure(candidate.source, procedure))
-            return true;
-    return false;
 }
 
 std::string unusedModuleName(const VbaLibrary& library)
@@ -277,19 +251,15 @@ const std::vector<PreparationNote>& OfficeInstance::prepare(Workbook& w)
     return state.preparationNotes;
 }
 
-Variant OfficeInstance::run(const std::string& reference, const std::vector<Variant>& arguments)
+void OfficeInstance::run(WorkbookId library, const MacroName& macro, const MacroArguments& arguments)
 {
     checkLive();
     macroRan_ = true;
-    const auto bang = reference.rfind('!');
-    const std::string file = bang == std::string::npos ? std::string() : unquoteFileName(reference.substr(0, bang));
-    const std::string macro = bang == std::string::npos ? reference : reference.substr(bang + 1);
+    Workbook& w = entry(library);
+    const std::string reference = MacroReference(w.path, macro.text());
     // Nothing but a procedure name, or module and procedure, may reach the generated source.
-    if (!IsValidMacroName(macro))
+    if (!IsValidMacroName(macro.text()))
         throw Error(MacroNotFoundMessage(reference));
-    const auto dot = macro.find('.');
-    const std::string module = dot == std::string::npos ? std::string() : macro.substr(0, dot);
-    const std::string procedure = dot == std::string::npos ? macro : macro.substr(dot + 1);
     for (const Variant& argument : arguments)
         if (argument.kind() == Variant::Kind::Object)
             throw Error("Type mismatch");
@@ -297,31 +267,18 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
     MacroTarget target;
     listedCurrent_ = false; // the macro may open and close documents
     guard([&] {
-        // A workbook's library is made ready to compile as Excel compiles it before its macros are looked up:
-        // that of a workbook the reference names, or, for a reference without a file, that of the workbook
-        // whose module holds the macro.
-        for (auto& w : workbooks_) {
-            if (!file.empty() && !SameTextIgnoringCase(FileNamePart(w.path), FileNamePart(file)))
-                continue;
-            if (!file.empty())
-                prepare(w);
-            LibraryRunState& state = *w.run;
-            if (!state.library)
-                state.library = VbaLibraryOf(w.document);
-            if (!state.library->exists())
-                continue;
-            if (file.empty()) {
-                if (!projectDeclares(state, w.path, module, procedure))
-                    continue;
-                prepare(w);
-            }
-            const std::string found = findModule(state, w.path, module, procedure);
-            if (found.empty())
-                continue;
-            w.ranFrom = true;
-            target = {w.document, w.path, w.run, found, procedure};
+        // The library is made ready to compile as Excel compiles it before its macros are looked up.
+        prepare(w);
+        LibraryRunState& state = *w.run;
+        if (!state.library)
+            state.library = VbaLibraryOf(w.document);
+        if (!state.library->exists())
             return;
-        }
+        const std::string found = findModule(state, w.path, macro.module, macro.procedure);
+        if (found.empty())
+            return;
+        w.ranFrom = true;
+        target = {w.document, w.path, w.run, found, macro.procedure};
     });
     if (!target.document.is())
         throw Error(MacroNotFoundMessage(reference));
@@ -357,7 +314,6 @@ Variant OfficeInstance::run(const std::string& reference, const std::vector<Vari
         throw Error("The macro '" + reference + "' cannot be run because the VBA code of its library does not compile" +
                     (where.empty() ? std::string() : ": " + where));
     }
-    return Variant();
 }
 
 } // namespace zarododi::lo

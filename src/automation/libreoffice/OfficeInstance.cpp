@@ -479,7 +479,7 @@ void OfficeInstance::quit()
     kept_.reset();
     listed_.clear();
     pool_->release(std::move(process_), clean);
-    pool_.reset(); // a quit instance keeps nothing of the factory alive
+    pool_.reset(); // a quit instance keeps nothing of the engine alive
 }
 
 } // namespace zarododi::lo

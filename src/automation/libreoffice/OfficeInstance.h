@@ -1,6 +1,7 @@
 #pragma once
 
-#include "automation/Variant.h"
+#include "automation/MacroArguments.h"
+#include "automation/MacroNames.h"
 #include "automation/libreoffice/AnswerWatchdog.h"
 #include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/KeptLibrary.h"
@@ -23,7 +24,7 @@ namespace zarododi::lo {
 // The text raised by any call after Quit.
 inline constexpr const char* DisconnectedMessage = "The object invoked has disconnected from its clients";
 
-// One automation instance ("Excel.Application") on an office process: the workbooks it opened, in order, and
+// One instance of the office (a session) on an office process: the workbooks it opened, in order, and
 // the process it holds until Quit. Every office call of the instance's objects goes through guard(), which
 // turns office exceptions into Error and a vanished process into OfficeEndedMessage.
 //
@@ -80,10 +81,8 @@ public:
     int storeSeconds() const;
 
     pid_t processId() const { return process_ ? process_->pid() : -1; }
-    bool displayAlerts = true;
-    bool visible = false;
 
-    // Workbooks.Open: loads the file hidden, with macros allowed, as the new active workbook.
+    // Loads the file hidden, with macros allowed, as the new active workbook.
     WorkbookId open(const std::string& path);
     std::size_t workbookCount() const { return workbooks_.size(); }
     // The workbook at a position from 1 (Error "Subscript out of range" outside), or by file name.
@@ -112,8 +111,8 @@ public:
     // loaded workbook, and returns what that resolved and rewrote.
     const std::vector<PreparationNote>& prepareToRun(WorkbookId id);
 
-    // Application.Run.
-    Variant run(const std::string& reference, const std::vector<Variant>& arguments);
+    // Runs the macro of the library workbook; raises Error with the macro's failure text.
+    void run(WorkbookId library, const MacroName& macro, const MacroArguments& arguments);
 
     // Closes every document the instance opened or its macros opened, and hands the process back (it is
     // ended unless it is kept for reuse). Harmless after the process died, and when called again.

@@ -11,7 +11,7 @@
 
 namespace zarododi::lo {
 
-// What one engine factory shares between its instances: the private profile folders and, when processes are
+// What one engine shares between its instances: the private profile folders and, when processes are
 // reused, the office processes that are free at the moment (up to keptProcesses of them). Instances on several
 // threads may acquire and release at once. A profile is used by one process at a time; a
 // process that is not handed back is ended, which frees its profile for the next start (a start on an

@@ -4,7 +4,7 @@
 // own project when it has one (the office orders modules its own way and rewrites some lines when it loads
 // them), else from the library the office holds (a workbook made in memory, a file without a project).
 
-#include "automation/ExcelCalls.h"
+#include "automation/ModuleTypes.h"
 
 #include <functional>
 #include <optional>

@@ -101,10 +101,10 @@ void RefuseIncompleteFile(const std::string& path, const std::string& filter, co
 
 } // namespace
 
-std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileFormat, const std::string& loadedFilter)
+std::string ChooseSaveFilter(const std::string& targetPath, SaveFormat format, const std::string& loadedFilter)
 {
-    if (!fileFormat.isOmitted() && !fileFormat.isEmpty())
-        return filterForFormatNumber(fileFormat.toInt());
+    if (format != SaveFormat::Own)
+        return filterForFormatNumber(static_cast<std::int32_t>(format));
     const std::string extension = fs::path(targetPath).extension().string();
     if (SameTextIgnoringCase(extension, ".xls"))
         return Excel97Filter;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/Variant.h"
+#include "automation/Office.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
 
@@ -13,10 +13,10 @@ namespace zarododi::lo {
 // The export filter of Excel 97-2003 workbooks (.xls).
 inline constexpr const char* Excel97Filter = "MS Excel 97";
 
-// The export filter for Workbook.SaveAs: from Excel's file format number when one is given, else from the
+// The export filter for a save: from the format when one is given, else from the
 // target's extension (.xls, .xlsx, .xlsm), else the filter the workbook was loaded with. Raises Error for a
 // format the office cannot write (.xlsb) or a number it does not know.
-std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileFormat, const std::string& loadedFilter);
+std::string ChooseSaveFilter(const std::string& targetPath, SaveFormat format, const std::string& loadedFilter);
 
 // True when files of the export filter hold a VBA project (.xls, .xlsm).
 bool FilterKeepsMacros(const std::string& filter);

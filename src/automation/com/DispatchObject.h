@@ -7,8 +7,8 @@
 
 namespace zarododi {
 
-// An automation object driven late-bound, by member name, as Excel is through IDispatch.
-// Every engine provides its objects through this interface. A name the object lacks raises
+// An automation object driven late-bound, by member name, as Excel is through IDispatch: the COM engine's own
+// layer under its office operations (ExcelEngine.h); nothing above the engine sees it. A name the object lacks raises
 // Error("Method '<name>' not supported by automation object"); a failing call raises Error with the
 // engine's description of the failure.
 class DispatchObject
@@ -26,5 +26,8 @@ public:
 
 // The text raised for a member an object lacks.
 std::string UnsupportedMemberMessage(const std::string& name);
+
+// The text raised when the object of a ProgID cannot be created: "<reason>, ProgID: \"<progId>\"".
+std::string CreationFailureMessage(const std::string& reason, const std::string& progId);
 
 } // namespace zarododi
