@@ -131,6 +131,7 @@ RunPlan planFor(const std::vector<fs::path>& workbooks, const fs::path& library,
     plan.libraryPath = library.string();
     plan.macro = "Bench";
     plan.parameters = std::string("\"") + MacroArgument + "\"";
+    plan.arguments = ParseMacroArguments(plan.parameters);
     plan.folderMode = true;
     for (const auto& workbook : workbooks)
         plan.items.push_back({workbook.string(), (target / workbook.filename()).string()});

@@ -273,8 +273,7 @@ void listFile(const std::string& bytes)
 
 void parameterString(const std::string& bytes)
 {
-    MacroArgumentArray arguments;
-    const int count = ParseMacroArguments(bytes, arguments);
+    const std::size_t count = ParseMacroArguments(bytes).size();
     expect(count >= 1 && count <= MaxMacroArguments, "the count of arguments is out of range");
 }
 

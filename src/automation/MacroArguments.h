@@ -2,17 +2,19 @@
 
 #include "automation/Variant.h"
 
-#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zarododi {
 
 inline constexpr int MaxMacroArguments = 10;
-using MacroArgumentArray = std::array<Variant, MaxMacroArguments>;
+// The arguments a macro is passed, in order: 1 to MaxMacroArguments of them.
+using MacroArgumentList = std::vector<Variant>;
 
-// Parses a parameter string into the caller's argument slots (all empty before the call) and returns the
-// count, 1 to 10; arguments past the tenth are left out (CheckMacroArgumentCount refuses them before a run).
-int ParseMacroArguments(const std::string& parameters, MacroArgumentArray& arguments);
+// The arguments of a parameter string, 1 to 10; arguments past the tenth are left out (CheckMacroArgumentCount
+// refuses them before a run).
+MacroArgumentList ParseMacroArguments(const std::string& parameters);
 
 // The number of arguments the parameter string holds, also past MaxMacroArguments.
 std::size_t CountMacroArguments(const std::string& parameters);
@@ -21,11 +23,12 @@ std::size_t CountMacroArguments(const std::string& parameters);
 // macro call passes: they would be dropped.
 void CheckMacroArgumentCount(const std::string& parameters);
 
-// True when the token is passed as a string; a quoted token is replaced by its inner text.
-bool IsStringArgument(std::string& token);
+// The text a token passes when it is passed as a string: a quoted token's inner text, any other token that is no
+// number as it stands; nothing for a number.
+std::optional<std::string> StringArgument(const std::string& token);
 
 // The token's value as an integer or a double; only for tokens that the number syntax accepts.
-void ToNumericArgument(const std::string& token, Variant& result);
+Variant NumericArgument(const std::string& token);
 
 // True when the whole token follows the number syntax of the parameter string.
 bool IsNumberToken(const std::string& token);

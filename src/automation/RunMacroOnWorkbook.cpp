@@ -17,11 +17,17 @@ std::string MacroReference(const std::string& libraryPath, const std::string& ma
     return FileNamePart(libraryPath) + "!" + macroName;
 }
 
-std::string RunMacroOnWorkbook(std::string sourcePath, std::string targetPath, std::string libraryPath,
-                               const std::string& macroName, const std::string& parameters)
+std::string RunMacroOnWorkbook(const std::string& sourcePath, const std::string& targetPath,
+                               const std::string& libraryPath, const std::string& macroName,
+                               const std::string& parameters)
 {
-    MacroArgumentArray arguments{};
-    const int count = ParseMacroArguments(parameters, arguments);
+    return RunMacroOnWorkbook(sourcePath, targetPath, libraryPath, macroName, ParseMacroArguments(parameters));
+}
+
+std::string RunMacroOnWorkbook(const std::string& sourcePath, const std::string& targetPath,
+                               const std::string& libraryPath, const std::string& macroName,
+                               const MacroArgumentList& arguments)
+{
     const std::string reference = MacroReference(libraryPath, macroName);
     // A name that is no procedure name cannot be in the library: refuse it before an office is started.
     if (!IsValidMacroName(macroName))
@@ -33,7 +39,7 @@ std::string RunMacroOnWorkbook(std::string sourcePath, std::string targetPath, s
         OpenWorkbooksHidden(excel, {libraryPath, sourcePath}); // workbook 2, the source, is the active one
 
         std::vector<Variant> runArguments{Variant(reference)};
-        runArguments.insert(runArguments.end(), arguments.begin(), arguments.begin() + count);
+        runArguments.insert(runArguments.end(), arguments.begin(), arguments.end());
         excel.call("Run", runArguments);
 
         // Whatever the macro made active, the source workbook is the one saved.

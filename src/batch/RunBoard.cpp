@@ -177,7 +177,7 @@ void RunBoard::runWorkbook(std::size_t i)
     const std::optional<fs::file_time_type> targetBefore = lastWriteTime(item.target);
     try {
         MakeTargetFolder(plan_, item);
-        note = run_(item.source, item.target, plan_.libraryPath, plan_.macro, plan_.parameters);
+        note = run_(item.source, item.target, plan_.libraryPath, plan_.macro, plan_.arguments);
     } catch (const std::exception& e) {
         failure = e.what();
     } catch (...) {

@@ -48,7 +48,12 @@ void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner
 
 void ExecuteRun(const RunPlan& plan, RunObserver& observer, const WorkbookRunner& runner, const RunSettings& settings)
 {
-    const WorkbookRunner run = runner ? runner : WorkbookRunner(RunMacroOnWorkbook);
+    const WorkbookRunner run =
+        runner ? runner
+               : WorkbookRunner([](const std::string& source, const std::string& target, const std::string& library,
+                                   const std::string& macro, const MacroArgumentList& arguments) {
+                     return RunMacroOnWorkbook(source, target, library, macro, arguments);
+                 });
     observer.runStarted(plan.items.size());
     if (plan.items.empty())
         return;

@@ -154,16 +154,16 @@ class WorkbookRunner
 public:
     using Function =
         std::function<std::string(const std::string& source, const std::string& target, const std::string& library,
-                                  const std::string& macro, const std::string& parameters)>;
+                                  const std::string& macro, const MacroArgumentList& arguments)>;
 
     WorkbookRunner() = default;
     template <class F>
     requires std::is_invocable_v<F&, const std::string&, const std::string&, const std::string&, const std::string&,
-                                 const std::string&>
+                                 const MacroArgumentList&>
     WorkbookRunner(F run)
     {
         using Result = std::invoke_result_t<F&, const std::string&, const std::string&, const std::string&,
-                                            const std::string&, const std::string&>;
+                                            const std::string&, const MacroArgumentList&>;
         if constexpr (std::is_void_v<Result>)
             run_ = [run](const auto&... arguments) mutable {
                 run(arguments...);
@@ -175,9 +175,9 @@ public:
 
     explicit operator bool() const { return static_cast<bool>(run_); }
     std::string operator()(const std::string& source, const std::string& target, const std::string& library,
-                           const std::string& macro, const std::string& parameters) const
+                           const std::string& macro, const MacroArgumentList& arguments) const
     {
-        return run_(source, target, library, macro, parameters);
+        return run_(source, target, library, macro, arguments);
     }
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "automation/MacroArguments.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,12 +16,13 @@ struct WorkItem
     std::string target;
 };
 
-// A validated run: the library path and the workbooks in processing order.
+// A validated run: the library path, the macro and its arguments, and the workbooks in processing order.
 struct RunPlan
 {
     std::string libraryPath;
     std::string macro;
-    std::string parameters;
+    std::string parameters;      // as the choices gave it, for the records of the run
+    MacroArgumentList arguments; // the parameter string parsed once: what the macro is passed
     bool folderMode = true;
     std::vector<WorkItem> items;
 };

@@ -9,10 +9,9 @@ namespace {
 int runArgs(const CommandLine& line, std::ostream& out, std::ostream& /*err*/)
 {
     CheckMacroArgumentCount(line.positional(0));
-    MacroArgumentArray arguments;
-    int count = ParseMacroArguments(line.positional(0), arguments);
-    for (int i = 0; i < count; ++i) {
-        const Variant& argument = arguments[static_cast<std::size_t>(i)];
+    const MacroArgumentList arguments = ParseMacroArguments(line.positional(0));
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const Variant& argument = arguments[i];
         out << i + 1 << '\t' << KindName(argument.kind()) << '\t' << (argument.isOmitted() ? "" : argument.toString())
             << '\n';
     }

@@ -64,6 +64,7 @@ RunPlan PrepareRun(const RunChoices& choices, const std::string& libraryFolder)
     CheckMacroArgumentCount(choices.parameters);
     plan.macro = choices.macro;
     plan.parameters = choices.parameters;
+    plan.arguments = ParseMacroArguments(choices.parameters);
     plan.folderMode = choices.folderMode;
 
     if (!choices.folderMode) {

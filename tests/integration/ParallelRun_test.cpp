@@ -51,6 +51,7 @@ protected:
         plan.libraryPath = folder.path("Work.xlsm");
         plan.macro = "Work";
         plan.parameters = "\"" + folder.path("") + "\"";
+        plan.arguments = ParseMacroArguments(plan.parameters);
         plan.folderMode = true;
         Office().createLibrary(plan.libraryPath, {{"Module1", WorkModule}}, LibraryFormat::Xlsm);
     }
@@ -98,9 +99,9 @@ TEST_F(ParallelRun, AKilledOfficeFailsItsWorkbookAndThePoolCarriesOn)
     std::atomic<int> hungPid{-1};
     // The hanging workbook goes through the same calls as RunMacroOnWorkbook, with its office's id noted.
     const WorkbookRunner runner = [&](const std::string& source, const std::string& target, const std::string& library,
-                                      const std::string& macro, const std::string& parameters) {
+                                      const std::string& macro, const MacroArgumentList& arguments) {
         if (source != plan.items[2].source) {
-            RunMacroOnWorkbook(source, target, library, macro, parameters);
+            RunMacroOnWorkbook(source, target, library, macro, arguments);
             return;
         }
         const DispatchPtr application = CreateAutomationObject(OfficeProgId);
@@ -169,8 +170,8 @@ TEST_F(ParallelRun, AProcessIsReplacedAfterItsNumberOfWorkbooks)
     addWorkbooks(5, -1);
     std::vector<std::vector<int>> keptAfter; // the offices kept after each workbook
     const WorkbookRunner runner = [&](const std::string& source, const std::string& target, const std::string& library,
-                                      const std::string& macro, const std::string& parameters) {
-        RunMacroOnWorkbook(source, target, library, macro, parameters);
+                                      const std::string& macro, const MacroArgumentList& arguments) {
+        RunMacroOnWorkbook(source, target, library, macro, arguments);
         keptAfter.push_back(OfficesUsing(profiles()));
     };
     RunSettings settings;

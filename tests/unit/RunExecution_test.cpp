@@ -82,6 +82,7 @@ RunPlan planWith(bool folderMode, std::vector<WorkItem> items)
     plan.libraryPath = "/lib/L.xlsm";
     plan.macro = "M";
     plan.parameters = "1";
+    plan.arguments = {Variant(1)};
     plan.folderMode = folderMode;
     plan.items = std::move(items);
     return plan;
@@ -152,9 +153,10 @@ TEST(ExecuteRun, FolderModeCreatesEachTargetFolderBeforeItsWorkbook)
 
     ExecuteRun(plan, recorder,
                [&](const std::string& source, const std::string& target, const std::string& library,
-                   const std::string& macro, const std::string& parameters) {
+                   const std::string& macro, const MacroArgumentList& arguments) {
                    runs.push_back(source + " > " + target.substr(scratch.folder().size()) + " " + library + " " +
-                                  macro + " " + parameters + (FolderExists(DirectoryPart(target)) ? " (folder)" : ""));
+                                  macro + " " + arguments.at(0).toString() +
+                                  (FolderExists(DirectoryPart(target)) ? " (folder)" : ""));
                });
 
     EXPECT_THAT(runs, ElementsAre("/in/a.xls > out/a.xls /lib/L.xlsm M 1 (folder)",
