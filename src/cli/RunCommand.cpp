@@ -23,15 +23,17 @@ namespace zarododi::cli {
 
 namespace {
 
-// A flag given as --NAME or --no-NAME; the last one given wins.
-void applySwitch(const CommandLine& line, const std::string& name, bool& value)
+// A switch given as --NAME or --no-NAME: the last one given wins; the fallback when neither is given.
+bool switchValue(const CommandLine& line, const std::string& name, bool fallback)
 {
+    bool value = fallback;
     for (const auto& arg : line.flagsInOrder()) {
         if (arg == name)
             value = true;
         else if (arg == "no-" + name)
             value = false;
     }
+    return value;
 }
 
 // The choices of a run: those of a run without a window (the parameter file first), then the flags.
@@ -49,9 +51,9 @@ RunChoices readChoices(const CommandLine& line)
             *text = *value;
     }
     choices.folderMode = !line.has("file-mode");
-    applySwitch(line, "subfolders", choices.includeSubfolders);
-    applySwitch(line, "xls", choices.enableXls);
-    applySwitch(line, "xlsx", choices.enableXlsx);
+    choices.includeSubfolders = switchValue(line, "subfolders", choices.includeSubfolders);
+    choices.enableXls = switchValue(line, "xls", choices.enableXls);
+    choices.enableXlsx = switchValue(line, "xlsx", choices.enableXlsx);
     return choices;
 }
 

@@ -87,7 +87,7 @@ LibraryCheck CheckLibrary(const std::string& libraryPath)
     MacroEntryList catalogue;
     ListLibraryMacros(libraryPath, catalogue);
     for (const MacroEntry& entry : catalogue)
-        check.macros.push_back(entry.text);
+        check.macros.push_back(entry.name);
     return check;
 }
 

@@ -49,7 +49,8 @@ void ListLibraryMacros(const std::string& libraryPath, MacroEntryList& list)
                 continue;
             const std::int32_t lines = codeModule(excel, i)->get("CountOfLines").toInt();
             const std::string text = codeModule(excel, i)->get("Lines", {Variant(1), Variant(lines)}).toString();
-            ParseModuleMacros(list, text);
+            const MacroEntryList macros = ModuleMacros(text);
+            list.insert(list.end(), macros.begin(), macros.end());
         }
     });
 }

@@ -170,7 +170,6 @@ bool MainWindow::busy() const
 MainWindow::~MainWindow()
 {
     saveOptionsOnce();
-    ClearCatalogue(macroItems_);
 }
 void MainWindow::connectHandlers()
 {
@@ -381,11 +380,10 @@ void MainWindow::refillMacroBox(const std::string& libraryPath, bool selectFirst
 // The entries listed so far; a failure to start the office gets its own box, any other the default error dialog.
 void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bool selectFirst)
 {
-    ClearCatalogue(macroItems_);
     macroItems_ = std::move(entries);
     macroBox->clear();
     for (const auto& entry : macroItems_)
-        macroBox->addItem(QString::fromStdString(entry.text));
+        macroBox->addItem(QString::fromStdString(entry.name));
     macroBox->setCurrentIndex(-1);
     if (error == ExcelNotFoundMessage) {
         ui_.showError(this, ExcelNotFoundMessage);
@@ -420,8 +418,7 @@ void MainWindow::listMacrosInBackground(const std::string& libraryPath, const st
 
 void MainWindow::fillLibraryLists()
 {
-    std::vector<std::string> names;
-    ListLibraryFiles(libraryFolder_, names);
+    const std::vector<std::string> names = ListLibraryFiles(libraryFolder_);
     libraryListBox->clear();
     for (const auto& name : names)
         libraryListBox->addItem(QString::fromStdString(name));
@@ -455,7 +452,7 @@ void MainWindow::showMacroSource()
     const int index = macroBox->currentIndex();
     if (index < 0 || index >= static_cast<int>(macroItems_.size()))
         return;
-    macroSourceDialog->codeView->setPlainText(QString::fromStdString(macroItems_[index].item->MacroCode));
+    macroSourceDialog->codeView->setPlainText(QString::fromStdString(macroItems_[index].code));
     ui_.execDialog(*macroSourceDialog);
 }
 
@@ -621,16 +618,14 @@ void MainWindow::openTarget()
 
 void MainWindow::loadSourceTargetHistory(bool folder)
 {
-    HistoryLists lists;
-    LoadSourceTargetLists(GetDataFolder(), folder, lists);
+    const HistoryLists lists = LoadSourceTargetLists(GetDataFolder(), folder);
     SetBoxEntries(sourceBox, lists.sources);
     SetBoxEntries(targetBox, lists.targets);
 }
 
 void MainWindow::loadHistory()
 {
-    HistoryLists lists;
-    LoadHistoryLists(GetDataFolder(), folderModeButton->isChecked(), lists);
+    const HistoryLists lists = LoadHistoryLists(GetDataFolder(), folderModeButton->isChecked());
     SetBoxEntries(sourceBox, lists.sources);
     SetBoxEntries(targetBox, lists.targets);
     SetBoxText(parametersBox, "");

@@ -103,7 +103,7 @@ std::vector<std::string> macroNames(const std::string& library)
     ListLibraryMacros(library, list);
     std::vector<std::string> names;
     for (const auto& entry : list)
-        names.push_back(entry.text);
+        names.push_back(entry.name);
     return names;
 }
 

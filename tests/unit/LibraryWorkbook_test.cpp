@@ -38,7 +38,7 @@ std::vector<std::string> names(const MacroEntryList& list)
 {
     std::vector<std::string> result;
     for (const auto& entry : list)
-        result.push_back(entry.text);
+        result.push_back(entry.name);
     return result;
 }
 
@@ -57,14 +57,14 @@ TEST(ListLibraryMacros, ListsTheMacrosOfStandardModulesInComponentOrder)
     InstalledFakeEngine engine;
     engine.addFile(LibraryPath, catalogueLibrary());
     MacroEntryList list;
-    list.push_back({"Earlier", std::make_unique<MacroSource>()});
+    list.push_back({"Earlier", ""});
 
     ListLibraryMacros(LibraryPath, list);
 
     EXPECT_THAT(names(list), ElementsAre("Earlier", "First", "Second", "First"));
-    EXPECT_EQ(list[1].item->MacroCode, "Sub First()\r\nEnd Sub\r\n");
-    EXPECT_EQ(list[2].item->MacroCode, "Private Sub Second(x)\r\n  x = 1\r\nEnd Sub\r\n");
-    EXPECT_EQ(list[3].item->MacroCode, "Public Sub First()\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[1].code, "Sub First()\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[2].code, "Private Sub Second(x)\r\n  x = 1\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[3].code, "Public Sub First()\r\nEnd Sub\r\n");
 
     const auto& log = engine.log();
     EXPECT_THAT(std::vector<std::string>(log.begin(), log.begin() + 5),
@@ -106,13 +106,12 @@ TEST(ListLibraryMacros, NoInstanceMeansExcelNotFoundAndAnUntouchedList)
     engine.addFile(LibraryPath, catalogueLibrary());
     engine.refuseCreation("Class not registered");
     MacroEntryList list;
-    list.push_back({"Kept", std::make_unique<MacroSource>()});
-    const MacroSource* kept = list[0].item.get();
+    list.push_back({"Kept", "Sub Kept()\r\nEnd Sub\r\n"});
+    const MacroEntryList before = list;
 
     EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros(LibraryPath, list); }), "Microsoft Excel not found");
 
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].item.get(), kept);
+    EXPECT_EQ(list, before);
     EXPECT_EQ(engine.instancesCreated(), 0);
 }
 
