@@ -268,8 +268,11 @@ TEST(RunJob, AResumedJobLeavesOutWhatItsReportRecordsAsMadeAndGoesOnInTheReport)
     const std::optional<HistoryLists> history = firstJob.begin();
     ASSERT_TRUE(history);
     EXPECT_EQ(history->sources.at(0), w.source);
-    const JobOutcome stopped = firstJob.execute({}, nullptr, resultsBut({{"b.xls", "Deliberate failure"}}));
-    EXPECT_EQ(stopped.report, report);
+    TestStop stop(130);
+    const JobOutcome stopped = firstJob.execute({}, &stop, resultsBut({}, [&](const std::string&) { stop.press(); }));
+    EXPECT_EQ(stopped.exitCode(), 130);
+    EXPECT_EQ(stopped.errorLines(),
+              "The run was interrupted: the workbooks not processed run with --resume " + report + "\n");
 
     // The second run leaves out a.xls, whose result is unchanged, and adds its records to the same report.
     Recorder second;
@@ -290,8 +293,8 @@ TEST(RunJob, AResumedJobLeavesOutWhatItsReportRecordsAsMadeAndGoesOnInTheReport)
     std::vector<std::string> endings;
     for (const auto& record : parsed.workbooks)
         endings.push_back(record.source.substr(w.source.size()) + " " + StatusWord(record.status));
-    EXPECT_THAT(endings, ElementsAre("a.xls done", "b.xls failed", "c.xls interrupted", "a.xls skipped", "b.xls done",
-                                     "c.xls done"));
+    EXPECT_THAT(endings, ElementsAre("a.xls done", "b.xls interrupted", "c.xls interrupted", "a.xls skipped",
+                                     "b.xls done", "c.xls done"));
 
     // A report of another job is refused before anything runs.
     request.choices.macro = "Other";
