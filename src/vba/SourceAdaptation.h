@@ -4,17 +4,12 @@
 // in the loaded copy of a library so that the module compiles and runs as in Excel. Every rewrite keeps the line
 // count and the number of every line. No office types here.
 
+#include "vba/AdaptationNote.h"
+
 #include <string>
 #include <vector>
 
 namespace zarododi::vba {
-
-// One rewrite, e.g. {12, "If ... Then: statement: the colon after Then dropped"}. Lines count from 1.
-struct AdaptationNote
-{
-    int line;
-    std::string text;
-};
 
 struct AdaptedSource
 {

@@ -1,6 +1,8 @@
 #include "automation/libreoffice/windowsobjects/ScriptingFileSystem.h"
 
 #include "automation/libreoffice/windowsobjects/VbaError.h"
+#include "core/PathRules.h"
+#include "core/WholeFile.h"
 
 #include <cppuhelper/implbase1.hxx>
 #include <rtl/textenc.h>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace zarododi::windowsobjects {
 
@@ -106,12 +107,10 @@ public:
         : LateBoundObject("TextStream"), mode_(mode), unicode_(unicode), path_(path)
     {
         if (mode == ForReading) {
-            std::ifstream in(path, std::ios::binary);
-            if (!in)
+            std::string bytes;
+            if (ReadWholeFile(Utf8FromPath(path), bytes))
                 Fail(FileNotFound);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            text_ = decode(bytes.str());
+            text_ = decode(bytes);
         } else {
             std::error_code ec;
             const bool existed = fs::exists(path, ec);
