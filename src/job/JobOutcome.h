@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/RunExecution.h"
 #include "batch/RunTally.h"
+#include "batch/RunTerms.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "job/RunJob.h"
 
 #include "batch/ResumeSelection.h"
+#include "batch/RunExecution.h"
 #include "batch/RunObservers.h"
 #include "batch/RunReport.h"
 #include "core/PathRules.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "batch/ReportRecords.h"
-#include "batch/RunExecution.h"
 #include "batch/RunPlan.h"
+#include "batch/RunTerms.h"
 #include "batch/Shard.h"
 #include "job/ExecutionChoices.h"
 #include "job/JobObserver.h"
