@@ -6,6 +6,7 @@
 #include "engine/EngineScope.h"
 #include "engine/EngineSettings.h"
 #include "job/ExecutionChoices.h"
+#include "job/ExitCodes.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"
 #include "ui/AppInfo.h"
@@ -35,7 +36,7 @@ int main(int argc, char* argv[])
     } catch (const zarododi::Error& e) {
         std::cerr << e.what() << '\n';
         zarododi::ui::QtUserInterface().showError(nullptr, e.what());
-        return 3;
+        return zarododi::ExitRunFailure;
     }
 
     // One office instance per workbook, unless the options ask for office processes kept across workbooks.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace zarododi {
@@ -56,7 +57,7 @@ std::string::size_type tokenCut(const std::string& rest)
 }
 
 // The token as a 32-bit integer when it is spaces, an optional sign and decimal digits only, within range.
-bool toInteger(const std::string& token, std::int32_t& value)
+std::optional<std::int32_t> integerValue(const std::string& token)
 {
     auto i = skipLeadingSpaces(token);
     bool negative = false;
@@ -66,7 +67,7 @@ bool toInteger(const std::string& token, std::int32_t& value)
     }
     auto digitsBegin = i;
     if (skipDigits(token, i) != token.size() || digitsBegin == token.size())
-        return false;
+        return std::nullopt;
     // Accumulate the magnitude; stop as soon as it leaves the range of the type.
     const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
                                         : std::numeric_limits<std::int32_t>::max();
@@ -74,10 +75,9 @@ bool toInteger(const std::string& token, std::int32_t& value)
     for (auto k = digitsBegin; k < token.size(); ++k) {
         magnitude = magnitude * 10 + (token[k] - '0');
         if (magnitude > limit)
-            return false;
+            return std::nullopt;
     }
-    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-    return true;
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
 // The decimal value of a token of the number syntax. Missing digits count as 0 ("." is 0, "e5" is 0); a value
@@ -158,17 +158,14 @@ std::vector<std::string> splitArguments(const std::string& parameters, std::size
 
 MacroArguments ParseMacroArguments(const std::string& parameters)
 {
-    std::vector<std::string> tokens = splitArguments(parameters, MaxMacroArguments);
-    MacroArguments arguments(tokens.size());
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        std::string& token = tokens[i];
-        Variant& slot = arguments[i];
+    MacroArguments arguments;
+    for (std::string& token : splitArguments(parameters, MaxMacroArguments)) {
         if (token.empty())
-            slot = Variant::omitted();
-        else if (IsStringArgument(token))
-            slot = Variant(token);
+            arguments.push_back(Variant::omitted());
+        else if (auto text = StringArgument(token))
+            arguments.emplace_back(std::move(*text));
         else
-            ToNumericArgument(token, slot);
+            arguments.push_back(NumericArgument(token));
     }
     return arguments;
 }
@@ -187,22 +184,20 @@ void CheckMacroArgumentCount(const std::string& parameters)
                               RunField::Parameters);
 }
 
-bool IsStringArgument(std::string& token)
+std::optional<std::string> StringArgument(const std::string& token)
 {
-    if (token.size() > 1 && token.front() == '"' && token.back() == '"') {
-        token = token.substr(1, token.size() - 2);
-        return true;
-    }
-    return !IsNumberToken(token);
+    if (token.size() > 1 && token.front() == '"' && token.back() == '"')
+        return token.substr(1, token.size() - 2);
+    if (IsNumberToken(token))
+        return std::nullopt;
+    return token;
 }
 
-void ToNumericArgument(const std::string& token, Variant& result)
+Variant NumericArgument(const std::string& token)
 {
-    std::int32_t integer = 0;
-    if (toInteger(token, integer))
-        result = Variant(integer);
-    else
-        result = Variant(toDouble(token));
+    if (const auto integer = integerValue(token))
+        return Variant(*integer);
+    return Variant(toDouble(token));
 }
 
 bool IsNumberToken(const std::string& token)

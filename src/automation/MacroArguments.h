@@ -3,6 +3,7 @@
 #include "automation/Variant.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,12 @@ std::size_t CountMacroArguments(const std::string& parameters);
 // macro call passes: they would be dropped.
 void CheckMacroArgumentCount(const std::string& parameters);
 
-// True when the token is passed as a string; a quoted token is replaced by its inner text.
-bool IsStringArgument(std::string& token);
+// The text a token passes when it is passed as a string: a quoted token's inner text, any other token that is no
+// number as it stands; nothing for a number.
+std::optional<std::string> StringArgument(const std::string& token);
 
 // The token's value as an integer or a double; only for tokens that the number syntax accepts.
-void ToNumericArgument(const std::string& token, Variant& result);
+Variant NumericArgument(const std::string& token);
 
 // True when the whole token follows the number syntax of the parameter string.
 bool IsNumberToken(const std::string& token);

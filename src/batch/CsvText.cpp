@@ -17,10 +17,17 @@ std::string CsvField(const std::string& value)
 
 namespace {
 
-// The records of the text, and how it ends past them.
-std::vector<CsvRecord> readRecords(const std::string& text, CsvEnd& end)
+struct CsvReading
 {
     std::vector<CsvRecord> records;
+    CsvEnd end; // how the text ends past them
+};
+
+CsvReading readRecords(const std::string& text)
+{
+    CsvReading reading;
+    std::vector<CsvRecord>& records = reading.records;
+    CsvEnd& end = reading.end;
     std::vector<std::string> fields;
     std::string field;
     bool quoted = false, fieldStarted = false;
@@ -63,22 +70,19 @@ std::vector<CsvRecord> readRecords(const std::string& text, CsvEnd& end)
         }
     }
     end.openQuoteLine = quoted ? quoteLine : 0;
-    return records;
+    return reading;
 }
 
 } // namespace
 
 std::vector<CsvRecord> CsvRecords(const std::string& text)
 {
-    CsvEnd end;
-    return readRecords(text, end);
+    return readRecords(text).records;
 }
 
 CsvEnd CsvEndOf(const std::string& text)
 {
-    CsvEnd end;
-    readRecords(text, end);
-    return end;
+    return readRecords(text).end;
 }
 
 } // namespace zarododi

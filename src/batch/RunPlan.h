@@ -16,13 +16,13 @@ struct WorkItem
     std::string target;
 };
 
-// A validated run: the library path and the workbooks in processing order.
+// A validated run: the library path, the macro and its arguments, and the workbooks in processing order.
 struct RunPlan
 {
     std::string libraryPath;
     std::string macro;
-    std::string parameters;
-    MacroArguments arguments; // the parameter string parsed
+    std::string parameters;   // as the choices gave it, for the records of the run
+    MacroArguments arguments; // the parameter string parsed once: what the macro is passed
     bool folderMode = true;
     std::vector<WorkItem> items;
 };

@@ -85,8 +85,7 @@ int runFolderCheck(const std::string& folder, const CommandLine& line, std::ostr
     std::string root = folder;
     if (root.back() != '/')
         root += '/';
-    std::vector<std::string> files;
-    CollectFiles(root, "*", true, files);
+    std::vector<std::string> files = CollectFiles(root, "*", true);
     files.erase(std::remove_if(files.begin(), files.end(),
                                [](const std::string& path) {
                                    return !IsLibraryFileName(std::filesystem::path(path).filename().string());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "job/ExitCodes.h"
 
 #include <optional>
 #include <string>
@@ -9,15 +10,6 @@
 namespace zarododi::cli {
 
 inline constexpr const char* ProgramName = "zarododi-cli";
-
-// Exit codes of every command.
-enum ExitCode : int {
-    ExitSuccess = 0,
-    ExitUsage = 1,         // the command line is wrong
-    ExitValidation = 2,    // a choice fails validation (the system's message on stderr)
-    ExitRunFailure = 3,    // a failure while the work was under way
-    ExitInterrupted = 130, // a run stopped by SIGINT; by another signal: 128 + its number (SIGTERM: 143)
-};
 
 // A positional argument of a command, e.g. ROOT.
 struct PositionalSpec

@@ -7,7 +7,7 @@
 namespace zarododi::cli {
 
 // A command of zarododi-cli: what it accepts and what it does. run returns an exit code; it may raise
-// ValidationError (exit 2) or any other Error (exit 3), which the dispatcher reports on stderr.
+// ValidationError or any other Error (exit status: ExitCodeForError), which the dispatcher reports on stderr.
 struct Command
 {
     CommandSpec spec;

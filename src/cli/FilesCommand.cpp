@@ -15,8 +15,7 @@ int runFiles(const CommandLine& line, std::ostream& out, std::ostream& /*err*/)
     const std::string& source = line.positional(0);
     if (!FolderExists(source))
         throw ValidationError(RunMessages::SourceFolderNotFound, RunField::Source);
-    std::vector<std::string> files;
-    CollectFiles(WithTrailingDelimiter(source), WorkbookMask, line.has("subfolders"), files);
+    std::vector<std::string> files = CollectFiles(WithTrailingDelimiter(source), WorkbookMask, line.has("subfolders"));
     FilterWorkbookExtensions(files, !line.has("no-xls"), !line.has("no-xlsx"));
     for (const auto& file : files)
         out << file << '\n';

@@ -30,14 +30,14 @@ int runMacros(const CommandLine& line, std::ostream& out, std::ostream& /*err*/)
     MacroEntryList catalogue;
     ListLibraryMacros(engine.office(), path, catalogue);
     if (auto name = line.value("code")) {
-        const MacroSource* macro = FindMacro(catalogue, *name);
+        const MacroEntry* macro = FindMacro(catalogue, *name);
         if (!macro)
             throw ValidationError("Macro '" + *name + "' not found in " + path, RunField::Macro);
-        out << withNativeLineBreaks(macro->MacroCode);
+        out << withNativeLineBreaks(macro->code);
         return ExitSuccess;
     }
     for (const auto& entry : catalogue)
-        out << entry.text << '\n';
+        out << entry.name << '\n';
     return ExitSuccess;
 }
 

@@ -1,29 +1,19 @@
 #include "cli/Commands.h"
 
-#include "batch/ResumeSelection.h"
-#include "batch/RunExecution.h"
-#include "batch/RunObservers.h"
-#include "batch/RunReport.h"
 #include "batch/Shard.h"
 #include "cli/RunProgress.h"
 #include "cli/StopSignals.h"
-#include "core/PathRules.h"
-#include "core/ValidationError.h"
 #include "core/WholeFile.h"
 #include "engine/EngineScope.h"
 #include "engine/EngineSettings.h"
 #include "job/ExecutionChoices.h"
 #include "job/LoadedChoices.h"
-#include "job/PrepareRun.h"
-#include "job/RunHistory.h"
+#include "job/RunJob.h"
 #include "job/RunMessages.h"
 #include "settings/DataFolder.h"
 #include "settings/Options.h"
 
-#include <algorithm>
-#include <chrono>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,15 +23,17 @@ namespace zarododi::cli {
 
 namespace {
 
-// A flag given as --NAME or --no-NAME; the last one given wins.
-void applySwitch(const CommandLine& line, const std::string& name, bool& value)
+// A switch given as --NAME or --no-NAME: the last one given wins; the fallback when neither is given.
+bool switchValue(const CommandLine& line, const std::string& name, bool fallback)
 {
+    bool value = fallback;
     for (const auto& arg : line.flagsInOrder()) {
         if (arg == name)
             value = true;
         else if (arg == "no-" + name)
             value = false;
     }
+    return value;
 }
 
 // The choices of a run: those of a run without a window (the parameter file first), then the flags.
@@ -59,9 +51,9 @@ RunChoices readChoices(const CommandLine& line)
             *text = *value;
     }
     choices.folderMode = !line.has("file-mode");
-    applySwitch(line, "subfolders", choices.includeSubfolders);
-    applySwitch(line, "xls", choices.enableXls);
-    applySwitch(line, "xlsx", choices.enableXlsx);
+    choices.includeSubfolders = switchValue(line, "subfolders", choices.includeSubfolders);
+    choices.enableXls = switchValue(line, "xls", choices.enableXls);
+    choices.enableXlsx = switchValue(line, "xlsx", choices.enableXlsx);
     return choices;
 }
 
@@ -101,71 +93,9 @@ std::optional<Shard> shardOption(const CommandLine& line)
     return shard;
 }
 
-// The job and options of a run as its report's first record gives them.
-ReportRunRecord jobRecord(const RunChoices& choices, const RunPlan& plan, const std::optional<Shard>& shard)
+// The execution the flags ask for.
+ExecutionChoices executionOption(const CommandLine& line)
 {
-    ReportRunRecord record;
-    record.time = UtcTimestamp(std::chrono::system_clock::now());
-    record.library = plan.libraryPath;
-    record.macro = plan.macro;
-    record.parameters = plan.parameters;
-    record.source = choices.folderMode ? WithTrailingDelimiter(choices.source) : choices.source;
-    record.target = choices.folderMode ? WithTrailingDelimiter(choices.target) : choices.target;
-    record.folderMode = choices.folderMode;
-    record.includeSubfolders = choices.includeSubfolders;
-    record.enableXls = choices.enableXls;
-    record.enableXlsx = choices.enableXlsx;
-    record.shard = shard ? ShardText(*shard) : "";
-    return record;
-}
-
-// With --resume, leaves out of the plan the workbooks the report records as made whose results are unchanged.
-// A report not written yet leaves every workbook in; a report of another job is refused.
-std::vector<std::pair<WorkItem, TargetStamp>> applyResume(const CommandLine& line, const ReportRunRecord& job,
-                                                          RunPlan& plan, std::ostream& err)
-{
-    const auto path = line.value("resume");
-    if (!path)
-        return {};
-    std::string text;
-    if (std::error_code error = ReadWholeFile(*path, text)) {
-        if (error != std::errc::no_such_file_or_directory)
-            throw ValidationError("Cannot open file \"" + *path + "\". " + error.message(), RunField::Source);
-        err << "No report at " << *path << " yet: every workbook runs.\n";
-        return {};
-    }
-    ParsedReport report;
-    try {
-        report = ParseReport(ReportFormatFor(*path), text);
-    } catch (const Error& e) {
-        throw ValidationError("The report \"" + *path + "\" cannot be read. " + e.what(), RunField::Source);
-    }
-    if (report.runs.empty() && !report.workbooks.empty())
-        throw ValidationError("The report \"" + *path + "\" has no run record", RunField::Source);
-    CheckSameJob(report, job, *path);
-    ResumeSelection selection = SelectUnfinished(report, std::move(plan.items));
-    plan.items = std::move(selection.toRun);
-    return std::move(selection.alreadyDone);
-}
-
-int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
-{
-    const RunChoices choices = readChoices(line);
-    const std::optional<Shard> shard = shardOption(line);
-    RunPlan plan = PrepareRun(choices, GetLibraryFolder());
-    if (shard)
-        KeepShard(plan.items, *shard);
-    const ReportRunRecord job = jobRecord(choices, plan, shard);
-    const auto alreadyDone = applyResume(line, job, plan, err);
-    const std::vector<WorkItem> notWorkbooks = TakeOutNonRegularFiles(plan);
-    for (const auto& item : notWorkbooks)
-        out << "Skipped " << item.source << ": " << NotRegularFileWords << '\n';
-    if (line.has("dry-run")) {
-        for (const auto& item : plan.items)
-            out << item.source << " -> " << item.target << '\n';
-        return ExitSuccess;
-    }
-
     ExecutionChoices execution;
     execution.workers = countOption(line, "jobs", 0);
     if (execution.workers > static_cast<std::size_t>(MaxWorkers))
@@ -176,91 +106,58 @@ int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
     execution.workbooksPerProcess = countOption(line, "recycle-after", DefaultWorkbooksPerProcess);
     execution.processMemoryLimitMiB = countOption(line, "memory-limit", DefaultProcessMemoryLimitMiB);
     execution.freshLibrary = line.has("fresh-library");
-    RunSettings settings = RunSettingsFor(execution);
+    return execution;
+}
 
-    // The report goes where --report says, else it is added to the report the run resumes from.
-    std::unique_ptr<ReportWriter> report;
-    if (const auto path = line.has("report") ? line.value("report") : line.value("resume")) {
-        try {
-            report = std::make_unique<ReportWriter>(*path);
-            report->write(job);
-            for (const auto& [item, stamp] : alreadyDone) {
-                ReportWorkbookRecord skipped;
-                skipped.time = job.time;
-                skipped.source = item.source;
-                skipped.target = item.target;
-                skipped.status = WorkbookStatus::Skipped;
-                skipped.message = "made by an earlier run";
-                skipped.result = stamp;
-                report->write(skipped);
-            }
-            for (const auto& item : notWorkbooks) {
-                ReportWorkbookRecord skipped;
-                skipped.time = job.time;
-                skipped.source = item.source;
-                skipped.target = item.target;
-                skipped.status = WorkbookStatus::Skipped;
-                skipped.message = NotRegularFileWords;
-                report->write(skipped);
-            }
-        } catch (const ValidationError&) {
-            throw;
-        } catch (const Error& e) {
-            throw ValidationError(e.what(), RunField::Target);
-        }
+// The command line's view of a job: its progress on the output, its notices on the error stream.
+class CommandLineView : public RunProgress
+{
+public:
+    CommandLineView(std::ostream& out, std::ostream& err)
+        : RunProgress(out, &out == &std::cout && isatty(STDOUT_FILENO)), err_(err)
+    {
+    }
+    void notice(const std::string& text) override { err_ << text << '\n'; }
+
+private:
+    std::ostream& err_;
+};
+
+int runRun(const CommandLine& line, std::ostream& out, std::ostream& err)
+{
+    JobRequest request;
+    request.choices = readChoices(line);
+    request.shard = shardOption(line);
+    request.resumeFrom = line.value("resume");
+    request.reportTo = line.value("report");
+    CommandLineView view(out, err);
+    RunJob job(std::move(request), GetLibraryFolder(), view);
+    for (const auto& item : job.notWorkbooks())
+        out << "Skipped " << item.source << ": " << NotRegularFileWords << '\n';
+    if (line.has("dry-run")) {
+        for (const auto& item : job.plan().items)
+            out << item.source << " -> " << item.target << '\n';
+        return ExitSuccess;
     }
 
-    // The history is a convenience: a data folder that cannot be written must not stop the job.
-    try {
-        AddRunToHistoryFiles(choices);
-    } catch (const Error& e) {
-        err << "Warning: the history lists were not saved: " << e.what() << '\n';
-    }
-
+    const ExecutionChoices execution = executionOption(line);
+    job.begin();
     // Declared before the engine, so that a signal during the engine's shutdown still finds its handler.
     StopSignals signals;
-    settings.stop = &signals.request();
     EngineScope engine(EngineSettingsFor(execution));
-    RunProgress progress(out, &out == &std::cout && isatty(STDOUT_FILENO));
-    progress.setSkipped(alreadyDone.size() + notWorkbooks.size());
-    RunObservers observers;
-    observers.add(progress);
-    if (report)
-        observers.add(*report);
+    view.setSkipped(job.skipped());
     out << RunMessages::Started << '\n';
     out.flush();
-    try {
-        ExecuteRun(plan, observers, WorkbookRunner::OnOffice(engine.office()), settings);
-    } catch (const RunInterrupted& interrupted) {
-        progress.finish();
-        out << progress.summary() << '\n';
-        err << interrupted.what();
-        if (report)
-            err << ": the workbooks not processed run with --resume " << report->path();
-        err << '\n';
-        return signals.exitCode() != 0 ? signals.exitCode() : ExitInterrupted;
-    } catch (const RunFailure& failure) {
-        progress.finish();
-        out << progress.summary() << '\n';
-        if (settings.keepGoing) {
-            err << failure.failures().size() << " of " << plan.items.size() << " workbooks failed:\n";
-            for (const auto& failed : failure.failures())
-                err << failed.item.source << ": " << failed.message << '\n';
-            return ExitRunFailure;
-        }
-        err << failure.what() << "\nFailed on: " << failure.item().source << '\n'
-            << failure.done() << " of " << plan.items.size() << " workbooks were processed before the failure.\n";
-        return ExitRunFailure;
+    const JobOutcome outcome = job.execute(execution, &signals, WorkbookRunner::OnOffice(engine.office()));
+    if (outcome.kind != JobOutcome::Kind::Broken) {
+        view.finish();
+        out << view.summary() << '\n';
     }
-    progress.finish();
-    out << progress.summary() << '\n';
-    // A stop asked for while the last workbooks were under way: they finished, and the status says it was asked.
-    if (signals.exitCode() != 0) {
-        err << RunInterrupted().what() << " after every workbook was processed\n";
-        return signals.exitCode();
-    }
-    out << RunMessages::Finished << '\n';
-    return ExitSuccess;
+    if (outcome.exitCode() == ExitSuccess)
+        out << RunMessages::Finished << '\n';
+    else
+        err << outcome.errorLines();
+    return outcome.exitCode();
 }
 
 } // namespace

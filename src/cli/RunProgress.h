@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/RunExecution.h"
 #include "batch/RunTally.h"
+#include "job/JobObserver.h"
 
 #include <chrono>
 #include <functional>
@@ -12,7 +12,7 @@ namespace zarododi::cli {
 
 // Shows a run's progress: on a terminal a bar redrawn in place with the count, the rate and the time left,
 // otherwise one line per finished workbook. Counts how the workbooks ended for the summary at the end.
-class RunProgress : public RunObserver
+class RunProgress : public JobObserver
 {
 public:
     using Clock = std::chrono::steady_clock;

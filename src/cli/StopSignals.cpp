@@ -1,5 +1,7 @@
 #include "cli/StopSignals.h"
 
+#include "job/ExitCodes.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -95,7 +97,7 @@ const StopRequest& StopSignals::request() const
 int StopSignals::exitCode() const
 {
     const int signal = firstSignal.load();
-    return signal == 0 ? 0 : 128 + signal;
+    return signal == 0 ? 0 : ExitForSignal(signal);
 }
 
 } // namespace zarododi::cli

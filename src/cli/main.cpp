@@ -1,5 +1,5 @@
 #include "cli/Commands.h"
-#include "core/ValidationError.h"
+#include "job/ExitCodes.h"
 
 #include <algorithm>
 #include <exception>
@@ -80,12 +80,9 @@ int dispatch(const std::vector<std::string>& args)
         return command->run(line, std::cout, std::cerr);
     } catch (const UsageError& e) {
         return usageError(e.what(), programHelp + " " + name);
-    } catch (const ValidationError& e) {
-        std::cerr << e.what() << "\n";
-        return ExitValidation;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
-        return ExitRunFailure;
+        return ExitCodeForError(e);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace zarododi {
@@ -37,14 +38,15 @@ struct FolderEntry
     bool directory = false;
 };
 
-// Lists a folder in name order; false when it cannot be opened. A failure while reading ends the listing
+// A folder's entries in name order; nothing when it cannot be opened. A failure while reading ends the listing
 // with what was read so far.
-bool readFolder(const std::string& folder, std::vector<FolderEntry>& entries)
+std::optional<std::vector<FolderEntry>> readFolder(const std::string& folder)
 {
     std::error_code ec;
     fs::directory_iterator it(PathFromUtf8(folder), ec);
     if (ec)
-        return false;
+        return std::nullopt;
+    std::vector<FolderEntry> entries;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
         entries.push_back({Utf8FromPath(it->path().filename()), it->is_directory(typeError)});
@@ -53,7 +55,7 @@ bool readFolder(const std::string& folder, std::vector<FolderEntry>& entries)
     }
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return nameLess(a.name, b.name); });
-    return true;
+    return entries;
 }
 
 // The folder's resolved path, which tells whether a folder reached through a link is already being walked;
@@ -111,15 +113,17 @@ bool MatchesMask(const std::string& name, const std::string& mask)
     return m == mask.size();
 }
 
-void CollectFiles(const std::string& root, const std::string& mask, bool recurse, std::vector<std::string>& list)
+std::vector<std::string> CollectFiles(const std::string& root, const std::string& mask, bool recurse)
 {
-    list.clear();
+    std::vector<std::string> list;
     std::vector<Level> levels;
 
     Level first;
     first.folder = root;
-    if (!readFolder(root, first.entries))
-        return;
+    auto rootEntries = readFolder(root);
+    if (!rootEntries)
+        return list;
+    first.entries = std::move(*rootEntries);
     first.identity = folderIdentity(root);
     if (first.identity.empty())
         first.identity = root;
@@ -147,10 +151,15 @@ void CollectFiles(const std::string& root, const std::string& mask, bool recurse
                                          [&](const Level& open) { return open.identity == child.identity; });
         // A folder whose path cannot be resolved cannot be told apart from its parents, so it is treated as
         // unreadable rather than risk walking a loop.
-        if (child.identity.empty() || onCurrentPath || !readFolder(child.folder, child.entries))
+        if (child.identity.empty() || onCurrentPath)
             continue;
+        auto childEntries = readFolder(child.folder);
+        if (!childEntries)
+            continue;
+        child.entries = std::move(*childEntries);
         levels.push_back(std::move(child));
     }
+    return list;
 }
 
 } // namespace zarododi

@@ -64,9 +64,7 @@ RunChoices ChoicesWithoutWindow(const Options& options, const std::optional<std:
     takeText(choices.library, loaded.library);
     takeText(choices.macro, loaded.macro);
     ApplyLoadedChoices(choices, loaded);
-    std::vector<std::string> libraryWorkbooks;
-    ListLibraryFiles(libraryFolder, libraryWorkbooks);
-    choices.library = LibraryNamedByFile(choices.library, libraryWorkbooks);
+    choices.library = LibraryNamedByFile(choices.library, ListLibraryFiles(libraryFolder));
     return choices;
 }
 

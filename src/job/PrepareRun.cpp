@@ -83,8 +83,7 @@ RunPlan PrepareRun(const RunChoices& choices, const std::string& libraryFolder)
     const std::string sourceFolder = WithTrailingDelimiter(choices.source);
     const std::string targetFolder = WithTrailingDelimiter(choices.target);
 
-    std::vector<std::string> files;
-    CollectFiles(sourceFolder, WorkbookMask, choices.includeSubfolders, files);
+    std::vector<std::string> files = CollectFiles(sourceFolder, WorkbookMask, choices.includeSubfolders);
     FilterWorkbookExtensions(files, choices.enableXls, choices.enableXlsx);
     // A target folder inside the source tree holds results, not sources: an earlier run's would run again.
     if (FolderInside(sourceFolder, targetFolder))

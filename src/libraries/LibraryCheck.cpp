@@ -41,7 +41,7 @@ LibraryCheck CheckLibrary(Office& office, const std::string& libraryPath)
     MacroEntryList catalogue;
     ListLibraryMacros(office, libraryPath, catalogue);
     for (const MacroEntry& entry : catalogue)
-        check.macros.push_back(entry.text);
+        check.macros.push_back(entry.name);
     return check;
 }
 

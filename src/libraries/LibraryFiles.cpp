@@ -26,14 +26,13 @@ bool IsLibraryFileName(const std::string& fileName)
            (name.size() > 4 && name.compare(name.size() - 4, 4, LibraryExtension) == 0);
 }
 
-void ListLibraryFiles(const std::string& libraryFolder, std::vector<std::string>& list)
+std::vector<std::string> ListLibraryFiles(const std::string& libraryFolder)
 {
-    std::vector<std::string> files;
-    CollectFiles(libraryFolder, "*", false, files);
-    list.clear();
-    for (const auto& file : files)
+    std::vector<std::string> names;
+    for (const auto& file : CollectFiles(libraryFolder, "*", false))
         if (IsLibraryFileName(FileNamePart(file)))
-            list.push_back(FileNamePart(file));
+            names.push_back(FileNamePart(file));
+    return names;
 }
 
 } // namespace zarododi

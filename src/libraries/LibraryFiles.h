@@ -12,8 +12,8 @@ inline constexpr const char* LibraryExtension = ".izi";
 // A library's file name: one containing ".xls", or ending in ".izi", in any letter case.
 bool IsLibraryFileName(const std::string& fileName);
 
-// Replaces the list's entries with the file names of the libraries directly in the library folder, in listing
-// order. A missing folder gives an empty list.
-void ListLibraryFiles(const std::string& libraryFolder, std::vector<std::string>& list);
+// The file names of the libraries directly in the library folder, in listing order. A missing folder gives an empty
+// list.
+std::vector<std::string> ListLibraryFiles(const std::string& libraryFolder);
 
 } // namespace zarododi

@@ -9,8 +9,10 @@ void ListLibraryMacros(Office& office, const std::string& libraryPath, MacroEntr
     WorkThenQuit(office, [&](OfficeSession& session) {
         const WorkbookId library = session.openHidden(libraryPath);
         for (const LibraryModule& module : session.modules(library))
-            if (module.type == StandardModuleType)
-                ParseModuleMacros(list, module.text);
+            if (module.type == StandardModuleType) {
+                const MacroEntryList macros = ModuleMacros(module.text);
+                list.insert(list.end(), macros.begin(), macros.end());
+            }
     });
 }
 

@@ -21,19 +21,20 @@ std::string lowerCase(std::string text)
 
 } // namespace
 
-void ParseModuleMacros(MacroEntryList& list, const std::string& moduleText)
+MacroEntryList ModuleMacros(const std::string& moduleText)
 {
     // A NUL ends the text.
     const auto lines = SplitLines(moduleText.substr(0, moduleText.find('\0')));
+    MacroEntryList macros;
     for (const VbaProcedure& procedure : FindProcedures(lines, ProcedureKind::Sub)) {
         if (!procedure.closed)
-            return;
-        auto item = std::make_unique<MacroSource>();
-        item->MacroName = ExtractMacroName(lines[procedure.firstLine]);
+            break;
+        MacroEntry& macro = macros.emplace_back();
+        macro.name = ExtractMacroName(lines[procedure.firstLine]);
         for (auto k = procedure.firstLine; k <= procedure.lastLine; ++k)
-            item->MacroCode += lines[k] + "\r\n";
-        list.push_back({item->MacroName, std::move(item)});
+            macro.code += lines[k] + "\r\n";
     }
+    return macros;
 }
 
 std::string ExtractMacroName(const std::string& subLine)
@@ -60,20 +61,11 @@ std::string ExtractMacroName(const std::string& subLine)
     return subLine.substr(start, end - start);
 }
 
-void ClearCatalogue(MacroEntryList& list)
+const MacroEntry* FindMacro(const MacroEntryList& list, const std::string& name)
 {
-    for (auto& entry : list)
-        entry.item.reset();
-    list.clear();
-}
-
-const MacroSource* FindMacro(const MacroEntryList& list, const std::string& name)
-{
-    for (const auto& entry : list) {
-        if (entry.text == name)
-            return entry.item.get();
-    }
-    return nullptr;
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const MacroEntry& entry) { return entry.name == name; });
+    return found == list.end() ? nullptr : &*found;
 }
 
 } // namespace zarododi

@@ -15,12 +15,9 @@ std::string modeListPath(const std::string& dataFolder, const char* box, bool fo
     return dataFolder + box + (folderMode ? "fo" : "fi") + "list.dat";
 }
 
-// Empties the list first, so that a file that cannot be read leaves it empty.
-void loadList(const std::string& path, std::vector<std::string>& list)
+std::vector<std::string> loadList(const std::string& path)
 {
-    list.clear();
-    if (FileExists(path))
-        list = LoadListFile(path);
+    return FileExists(path) ? LoadListFile(path) : std::vector<std::string>();
 }
 
 void saveAll(const std::string& dataFolder, bool folderMode, const HistoryLists& lists)
@@ -47,10 +44,12 @@ std::string ParameterListPath(const std::string& dataFolder)
     return dataFolder + "plist.dat";
 }
 
-void LoadSourceTargetLists(const std::string& dataFolder, bool folderMode, HistoryLists& lists)
+HistoryLists LoadSourceTargetLists(const std::string& dataFolder, bool folderMode)
 {
-    loadList(SourceListPath(dataFolder, folderMode), lists.sources);
-    loadList(TargetListPath(dataFolder, folderMode), lists.targets);
+    HistoryLists lists;
+    lists.sources = loadList(SourceListPath(dataFolder, folderMode));
+    lists.targets = loadList(TargetListPath(dataFolder, folderMode));
+    return lists;
 }
 
 void SaveSourceTargetLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists)
@@ -60,10 +59,11 @@ void SaveSourceTargetLists(const std::string& dataFolder, bool folderMode, const
     SaveListFile(TargetListPath(dataFolder, folderMode), lists.targets);
 }
 
-void LoadHistoryLists(const std::string& dataFolder, bool folderMode, HistoryLists& lists)
+HistoryLists LoadHistoryLists(const std::string& dataFolder, bool folderMode)
 {
-    LoadSourceTargetLists(dataFolder, folderMode, lists);
-    loadList(ParameterListPath(dataFolder), lists.parameters);
+    HistoryLists lists = LoadSourceTargetLists(dataFolder, folderMode);
+    lists.parameters = loadList(ParameterListPath(dataFolder));
+    return lists;
 }
 
 void SaveHistoryLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists)
@@ -76,8 +76,7 @@ void UpdateHistoryLists(const std::string& dataFolder, bool folderMode,
                         const std::function<void(HistoryLists&)>& change)
 {
     SettingsLock lock(dataFolder);
-    HistoryLists lists;
-    LoadHistoryLists(dataFolder, folderMode, lists);
+    HistoryLists lists = LoadHistoryLists(dataFolder, folderMode);
     change(lists);
     saveAll(dataFolder, folderMode, lists);
 }

@@ -19,13 +19,13 @@ struct HistoryLists
     std::vector<std::string> targets;
 };
 
-// Loads the source and target lists of a mode; a missing file gives an empty list.
-void LoadSourceTargetLists(const std::string& dataFolder, bool folderMode, HistoryLists& lists);
+// The source and target lists of a mode (the parameters are not read); a missing file gives an empty list.
+HistoryLists LoadSourceTargetLists(const std::string& dataFolder, bool folderMode);
 // The saves replace the files whole, under the data folder's settings lock.
 // Saves the source list, then the target list of a mode.
 void SaveSourceTargetLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists);
-// Loads all three lists of a mode.
-void LoadHistoryLists(const std::string& dataFolder, bool folderMode, HistoryLists& lists);
+// All three lists of a mode.
+HistoryLists LoadHistoryLists(const std::string& dataFolder, bool folderMode);
 // Saves the source and target lists of the mode, then the parameters list.
 void SaveHistoryLists(const std::string& dataFolder, bool folderMode, const HistoryLists& lists);
 // Under the settings lock, loads the three lists of a mode afresh, lets change edit them and saves them as they

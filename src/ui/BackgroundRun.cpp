@@ -1,18 +1,20 @@
 #include "ui/BackgroundRun.h"
 
+#include "job/ExitCodes.h"
+#include "job/RunJob.h"
+
 #include <QThread>
 
-#include <exception>
+#include <iostream>
 
 namespace zarododi::ui {
 
-namespace {
-
-class SignallingObserver : public RunObserver
+class BackgroundRun::SignallingObserver : public JobObserver
 {
 public:
-    SignallingObserver(BackgroundRun& run, RunTally& tally) : run_(run), tally_(tally) {}
+    explicit SignallingObserver(BackgroundRun& run) : run_(run) {}
 
+    void notice(const std::string& text) override { std::cerr << text << '\n'; }
     void runStarted(std::size_t total) override { total_ = static_cast<int>(total); }
     void workbookStarted(std::size_t index, const WorkItem& item) override
     {
@@ -20,7 +22,6 @@ public:
     }
     void workbookEnded(std::size_t index, const WorkItem& item, const WorkbookOutcome& outcome) override
     {
-        tally_.count(outcome.status);
         emit run_.workbookEnded(static_cast<int>(index), QString::fromStdString(item.source),
                                 QString::fromStdString(item.target), static_cast<int>(outcome.status),
                                 QString::fromStdString(outcome.message));
@@ -28,13 +29,25 @@ public:
 
 private:
     BackgroundRun& run_;
-    RunTally& tally_;
     int total_ = 0;
 };
 
-} // namespace
+// The window's Cancel: a run it stopped ends with the status of a failed run.
+class BackgroundRun::CancelButton : public JobStop
+{
+public:
+    const StopRequest& request() const override { return request_; }
+    int exitCode() const override { return request_.level() == StopLevel::None ? 0 : ExitRunFailure; }
+    void press() { request_.request(StopLevel::Finish); }
 
-BackgroundRun::BackgroundRun(Office& office, QObject* parent) : QObject(parent), office_(office) {}
+private:
+    StopRequest request_;
+};
+
+BackgroundRun::BackgroundRun(Office& office, QObject* parent)
+    : QObject(parent), office_(office), observer_(std::make_unique<SignallingObserver>(*this))
+{
+}
 
 BackgroundRun::~BackgroundRun()
 {
@@ -44,43 +57,31 @@ BackgroundRun::~BackgroundRun()
     }
 }
 
+JobObserver& BackgroundRun::observer()
+{
+    return *observer_;
+}
+
 void BackgroundRun::cancel()
 {
     if (stop_)
-        stop_->request(StopLevel::Finish);
+        stop_->press();
 }
 
-void BackgroundRun::start(RunPlan plan, RunSettings settings)
+void BackgroundRun::start(std::unique_ptr<RunJob> job, const ExecutionChoices& execution)
 {
-    plan_ = std::move(plan);
-    settings_ = settings;
+    job_ = std::move(job);
+    execution_ = execution;
     outcome_ = {};
-    stop_ = std::make_unique<StopRequest>();
-    settings_.stop = stop_.get();
-    thread_ = QThread::create([this] { execute(); });
+    stop_ = std::make_unique<CancelButton>();
+    thread_ = QThread::create(
+        [this] { outcome_ = job_->execute(execution_, stop_.get(), WorkbookRunner::OnOffice(office_)); });
     connect(thread_, &QThread::finished, this, [this] {
         thread_->deleteLater();
         thread_ = nullptr;
         emit ended();
     });
     thread_->start();
-}
-
-void BackgroundRun::execute()
-{
-    SignallingObserver observer(*this, outcome_.tally);
-    try {
-        ExecuteRun(plan_, observer, WorkbookRunner::OnOffice(office_), settings_);
-        outcome_.kind = RunOutcome::Kind::Finished;
-    } catch (const RunInterrupted&) {
-        outcome_.kind = RunOutcome::Kind::Cancelled;
-    } catch (const RunFailure& failure) {
-        outcome_.kind = RunOutcome::Kind::Failed;
-        outcome_.failure = failure;
-    } catch (const std::exception& e) {
-        outcome_.kind = RunOutcome::Kind::Failed;
-        outcome_.error = e.what();
-    }
 }
 
 } // namespace zarododi::ui

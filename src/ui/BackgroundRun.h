@@ -1,32 +1,25 @@
 #pragma once
 
-#include "batch/RunExecution.h"
-#include "batch/RunTally.h"
+#include "job/ExecutionChoices.h"
+#include "job/JobObserver.h"
+#include "job/JobOutcome.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <optional>
-#include <string>
 
 class QThread;
 
+namespace zarododi {
+class RunJob;
+}
+
 namespace zarododi::ui {
 
-// How a run on the worker thread ended.
-struct RunOutcome
-{
-    enum class Kind { Finished, Failed, Cancelled };
-    Kind kind = Kind::Finished;
-    RunTally tally;                    // how every workbook of the plan ended
-    std::optional<RunFailure> failure; // Kind::Failed by a workbook
-    std::string error;                 // Kind::Failed by anything else (the engine could not start, ...)
-};
-
-// Executes a run plan on a thread of its own, so that the window keeps answering. What happens is reported
-// through queued signals on the window's thread. cancel() stops the run after the workbooks in progress: none is
-// cut off halfway, none starts after it, and those in progress are reported with what they reached.
+// Executes a job on a thread of its own, so that the window keeps answering. What happens is reported through
+// queued signals on the window's thread. cancel() stops the run after the workbooks in progress: none is cut off
+// halfway, none starts after it, and those in progress are reported with what they reached.
 class BackgroundRun : public QObject
 {
     Q_OBJECT
@@ -34,12 +27,15 @@ public:
     explicit BackgroundRun(Office& office, QObject* parent = nullptr);
     ~BackgroundRun() override;
 
-    // Starts the plan; only one run at a time.
-    void start(RunPlan plan, RunSettings settings);
+    // The observer a job executed here is made with: its run's events become the signals below, its notices go
+    // to the standard error stream.
+    JobObserver& observer();
+    // Executes the job, whose begin() has been called; only one run at a time.
+    void start(std::unique_ptr<RunJob> job, const ExecutionChoices& execution);
     void cancel();
     bool active() const { return thread_ != nullptr; }
     // Valid in the slots of ended().
-    const RunOutcome& outcome() const { return outcome_; }
+    const JobOutcome& outcome() const { return outcome_; }
 
 signals:
     // In source order.
@@ -50,13 +46,15 @@ signals:
     void ended();
 
 private:
-    void execute();
+    class SignallingObserver;
+    class CancelButton;
 
     Office& office_;
-    RunPlan plan_;
-    RunSettings settings_;
-    RunOutcome outcome_;
-    std::unique_ptr<StopRequest> stop_; // a fresh one for each run: a request never goes back
+    std::unique_ptr<SignallingObserver> observer_;
+    std::unique_ptr<RunJob> job_;
+    ExecutionChoices execution_;
+    JobOutcome outcome_;
+    std::unique_ptr<CancelButton> stop_; // a fresh one for each run: a request never goes back
     QThread* thread_ = nullptr;
 };
 

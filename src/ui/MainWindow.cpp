@@ -159,7 +159,6 @@ bool MainWindow::busy() const
 MainWindow::~MainWindow()
 {
     saveOptionsOnce();
-    ClearCatalogue(macroItems_);
 }
 void MainWindow::connectHandlers()
 {
@@ -327,11 +326,10 @@ void MainWindow::refillMacroBox(const std::string& libraryPath, bool selectFirst
 // The entries listed so far; a failure shows the default error dialog.
 void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bool selectFirst)
 {
-    ClearCatalogue(macroItems_);
     macroItems_ = std::move(entries);
     std::vector<std::string> names;
     for (const auto& entry : macroItems_)
-        names.push_back(entry.text);
+        names.push_back(entry.name);
     filePage_->setMacros(names);
     if (!error.empty())
         throw Error(error);
@@ -362,8 +360,7 @@ void MainWindow::listMacrosInBackground(const std::string& libraryPath, const st
 
 void MainWindow::fillLibraryLists()
 {
-    std::vector<std::string> names;
-    ListLibraryFiles(libraryFolder_, names);
+    const std::vector<std::string> names = ListLibraryFiles(libraryFolder_);
     libraryPage_->setLibraries(names);
     filePage_->addLibraryEntries(names);
 }
@@ -390,7 +387,7 @@ void MainWindow::showMacroSource()
     const int index = filePage_->macroIndex();
     if (index < 0 || index >= static_cast<int>(macroItems_.size()))
         return;
-    macroSourceDialog_->setCode(macroItems_[index].item->MacroCode);
+    macroSourceDialog_->setCode(macroItems_[index].code);
     ui_.execDialog(*macroSourceDialog_);
 }
 
@@ -520,16 +517,12 @@ void MainWindow::openTarget()
 
 void MainWindow::loadSourceTargetHistory(bool folder)
 {
-    HistoryLists lists;
-    LoadSourceTargetLists(GetDataFolder(), folder, lists);
-    filePage_->setSourceTargetHistory(lists);
+    filePage_->setSourceTargetHistory(LoadSourceTargetLists(GetDataFolder(), folder));
 }
 
 void MainWindow::loadHistory()
 {
-    HistoryLists lists;
-    LoadHistoryLists(GetDataFolder(), filePage_->folderMode(), lists);
-    filePage_->setHistory(lists);
+    filePage_->setHistory(LoadHistoryLists(GetDataFolder(), filePage_->folderMode()));
 }
 
 void MainWindow::loadOptions()

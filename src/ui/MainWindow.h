@@ -1,7 +1,6 @@
 #pragma once
 
 #include "batch/RunExecution.h"
-#include "batch/RunTally.h"
 #include "libraries/MacroCatalogue.h"
 
 #include <QMainWindow>
@@ -144,8 +143,6 @@ private:
     void libraryDropped(const QString& path);
     void addResult(int index, const std::string& source, const std::string& target, WorkbookStatus status,
                    const std::string& message);
-    // The run's counts, as the summary line and the completion box both give them.
-    std::string runCountText(const RunTally& tally) const;
     // Status text, bar and title as they are between runs.
     void resetRunState();
     void showRunProgress();
@@ -186,13 +183,10 @@ private:
     std::string libraryFolder_;
     MacroEntryList macroItems_; // the records behind the macro box's entries, in the same order
     std::vector<std::string> startupErrors_;
-    std::string runMacro_; // the macro and target of the run in progress, for its messages
-    std::string runTarget_;
     std::string runSourceFolder_; // folder mode: the source folder, ending in a delimiter
     std::size_t runTotal_ = 0;
     std::size_t runEnded_ = 0; // workbooks of the run in progress that ended
-    std::size_t runSkipped_ = 0;
-    qint64 runStartedAt_ = 0; // ms since the epoch
+    qint64 runStartedAt_ = 0;  // ms since the epoch
     int workers_ = 0;
     int exitStatus_ = 0;
     bool activated_ = false;

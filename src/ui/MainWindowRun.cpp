@@ -1,12 +1,12 @@
 #include "ui/MainWindow.h"
 
-#include "batch/RunExecution.h"
 #include "core/PathRules.h"
 #include "core/ValidationError.h"
 #include "core/WholeFile.h"
 #include "job/ExecutionChoices.h"
-#include "job/PrepareRun.h"
+#include "job/ExitCodes.h"
 #include "job/RunHistory.h"
+#include "job/RunJob.h"
 #include "job/RunMessages.h"
 #include "settings/Options.h"
 #include "ui/AppInfo.h"
@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 
 // The main window's run: validated and started on the window's thread, carried out on a worker thread, its
 // outcome shown when it has ended.
@@ -31,16 +32,8 @@ namespace zarododi::ui {
 
 namespace {
 
-// Exit statuses of an unattended run, as the command line gives them.
-constexpr int ExitValidationFailure = 2;
-constexpr int ExitRunFailure = 3;
 // A run that lasts longer asks for the user's attention at its end when the window is not active.
 constexpr qint64 NotableRunMilliseconds = 60000;
-
-std::string Count(std::size_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + (count == 1 ? one : many);
-}
 
 } // namespace
 
@@ -52,14 +45,15 @@ void MainWindow::startRun()
     // picked library is still being listed.
     if (running_ || tasks_->busy())
         return;
-    const RunChoices choices = shownChoices();
+    JobRequest request;
+    request.choices = shownChoices();
 
-    RunPlan plan;
+    std::unique_ptr<RunJob> job;
     try {
-        plan = PrepareRun(choices, libraryFolder_);
+        job = std::make_unique<RunJob>(std::move(request), libraryFolder_, run_->observer());
     } catch (const ValidationError& e) {
         if (unattended()) {
-            showRunFailure(e.what(), ExitValidationFailure);
+            showRunFailure(e.what(), ExitCodeForError(e));
             return;
         }
         ui_.showValidationError(this, e.what());
@@ -67,31 +61,27 @@ void MainWindow::startRun()
         return;
     }
 
-    const std::vector<WorkItem> notWorkbooks = TakeOutNonRegularFiles(plan);
+    const RunChoices& choices = job->choices();
+    const RunPlan& plan = job->plan();
     if (plan.folderMode)
         filePage_->startProgress(std::max<int>(1, static_cast<int>(plan.items.size())));
     // Merged into the list files at once, as the command line does, so that runs of other windows and programs
     // meanwhile keep their entries; the lists show what the files hold then.
-    HistoryLists history;
-    try {
-        history = AddRunToHistoryFiles(choices);
-    } catch (const Error& e) {
+    std::optional<HistoryLists> history = job->begin();
+    if (!history) {
         history = filePage_->history();
-        AddRunToHistory(history, choices);
-        std::cerr << "Warning: the history lists were not saved: " << e.what() << '\n';
+        AddRunToHistory(*history, choices);
     }
-    filePage_->setHistory(history);
+    filePage_->setHistory(*history);
 
     running_ = true;
     runFolderMode_ = plan.folderMode;
-    runMacro_ = plan.macro;
-    runTarget_ = choices.target;
     runSourceFolder_ = plan.folderMode ? WithTrailingDelimiter(choices.source) : std::string();
     runTotal_ = plan.items.size();
     runEnded_ = 0;
-    runSkipped_ = notWorkbooks.size();
     runStartedAt_ = QDateTime::currentMSecsSinceEpoch();
     resultsPage_->clear();
+    const std::vector<WorkItem>& notWorkbooks = job->notWorkbooks();
     for (std::size_t i = 0; i < notWorkbooks.size(); ++i)
         addResult(static_cast<int>(i), notWorkbooks[i].source, notWorkbooks[i].target, WorkbookStatus::Skipped,
                   NotRegularFileWords);
@@ -100,7 +90,7 @@ void MainWindow::startRun()
     if (minimizeAfterStart)
         showMinimized();
     filePage_->showRunStarted();
-    run_->start(std::move(plan), RunSettingsFor(ExecutionChoicesFromOptions(shownOptions())));
+    run_->start(std::move(job), ExecutionChoicesFromOptions(shownOptions()));
 }
 
 void MainWindow::cancelRun()
@@ -110,19 +100,6 @@ void MainWindow::cancelRun()
     run_->cancel();
     filePage_->setCancelEnabled(false);
     statusLine_->showMessage("Cancelling: the workbooks in progress are finished first ...");
-}
-
-std::string MainWindow::runCountText(const RunTally& tally) const
-{
-    std::string text = std::to_string(tally.done) + " of " + std::to_string(runTotal_) +
-                       " workbooks were processed into " + runTarget_ + ".";
-    if (tally.failed > 0)
-        text += " " + std::to_string(tally.failed) + " failed.";
-    if (tally.interrupted > 0)
-        text += " " + Count(tally.interrupted, " was", " were") + " not started.";
-    if (runSkipped_ > 0)
-        text += " " + Count(runSkipped_, " file was", " files were") + " skipped.";
-    return text;
 }
 
 void MainWindow::resetRunState()
@@ -144,32 +121,23 @@ void MainWindow::runFinished()
     running_ = false;
     filePage_->showRunEnded();
     resetRunState();
-    const RunOutcome& outcome = run_->outcome();
+    const JobOutcome& outcome = run_->outcome();
     if (QDateTime::currentMSecsSinceEpoch() - runStartedAt_ > NotableRunMilliseconds && !isActiveWindow())
         QApplication::alert(this);
-    const std::string counts = runCountText(outcome.tally);
-    if (outcome.kind == RunOutcome::Kind::Failed) {
-        std::string message = DefaultErrorText(outcome.error);
-        if (outcome.failure)
-            message = DefaultErrorText(outcome.failure->what()) + "\n\nWorkbook: " + outcome.failure->item().source +
-                      "\nMacro: " + runMacro_ + "\n" + counts;
-        resultsPage_->setSummary("Failed. " + counts);
+    resultsPage_->setSummary(outcome.summary());
+    if (outcome.kind == JobOutcome::Kind::Failed || outcome.kind == JobOutcome::Kind::Broken) {
         pages_->setCurrentWidget(resultsPage_);
-        showRunFailure(message, ExitRunFailure);
+        showRunFailure(outcome.message(), outcome.exitCode());
         return;
     }
-    if (outcome.kind == RunOutcome::Kind::Cancelled) {
-        const std::string message = "Cancelled: " + counts;
-        resultsPage_->setSummary(message);
+    if (outcome.kind == JobOutcome::Kind::Interrupted) {
         if (exitAfterEnd)
-            std::cerr << message << std::endl;
+            std::cerr << outcome.message() << std::endl;
         else
-            ui_.showMessage(this, message);
-        exitStatus_ = exitAfterEnd ? ExitRunFailure : 0;
-    } else {
-        resultsPage_->setSummary(counts);
-        if (!exitAfterEnd)
-            ui_.showMessage(this, std::string(RunMessages::Finished) + "\n\n" + counts);
+            ui_.showMessage(this, outcome.message());
+        exitStatus_ = exitAfterEnd ? outcome.exitCode() : 0;
+    } else if (!exitAfterEnd) {
+        ui_.showMessage(this, outcome.message());
     }
     if (exitAfterEnd)
         closeRequested_ = true;

@@ -101,11 +101,4 @@ void QtUserInterface::showHelpPage(QWidget* parent, const std::string& path)
     window->showPage(QString::fromStdString(path));
 }
 
-std::string DefaultErrorText(const std::string& message)
-{
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}
-
 } // namespace zarododi::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <optional>
 #include <string>
 
@@ -64,8 +66,5 @@ private:
     // One open dialog's folder, kept between uses as the one shared dialog object keeps it.
     std::string lastFolder_;
 };
-
-// The text the default error dialog shows: "." is added when the last character sorts after ".".
-std::string DefaultErrorText(const std::string& message);
 
 } // namespace zarododi::ui

@@ -21,7 +21,7 @@ std::vector<std::string> names(const MacroEntryList& list)
 {
     std::vector<std::string> result;
     for (const auto& entry : list)
-        result.push_back(entry.text);
+        result.push_back(entry.name);
     return result;
 }
 
@@ -85,10 +85,10 @@ TEST_P(EngineEndToEnd, TheCatalogueListsTheSubsOfTheStandardModulesInOrder)
     EXPECT_THAT(names(list), ElementsAre("Stamp", "Kinds", "Missing", "Fail", "FailBelow", "Helper", "FailWithoutText",
                                          "AddSheet", "OpenAnother", "AddWorkbook", "ActivateLibrary", "Spin", "Stamp"));
     ASSERT_FALSE(list.empty());
-    EXPECT_EQ(list[0].item->MacroCode, "Sub Stamp()\r\n"
-                                       "    ActiveSheet.Range(\"A1\").Value = \"stamped\"\r\n"
-                                       "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = ThisWorkbook.Name\r\n"
-                                       "End Sub\r\n");
+    EXPECT_EQ(list[0].code, "Sub Stamp()\r\n"
+                            "    ActiveSheet.Range(\"A1\").Value = \"stamped\"\r\n"
+                            "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = ThisWorkbook.Name\r\n"
+                            "End Sub\r\n");
 }
 
 TEST_P(EngineEndToEnd, LibraryPropertiesRoundTripAndTheLibraryStaysUsable)

@@ -105,7 +105,7 @@ std::vector<std::string> macroNames(const std::string& library)
     ListLibraryMacros(Office().office(), library, list);
     std::vector<std::string> names;
     for (const auto& entry : list)
-        names.push_back(entry.text);
+        names.push_back(entry.name);
     return names;
 }
 

@@ -59,9 +59,9 @@ TEST_P(TwoModulesDeclaringStamp, TheFirstModuleOfTheProjectIsListedFirstAndRuns)
     MacroEntryList list;
     ListLibraryMacros(Office().office(), library, list);
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].text, "Stamp");
-    EXPECT_EQ(list[0].item->MacroCode, WithCrLf(stampModule(first).code));
-    EXPECT_EQ(list[1].item->MacroCode, WithCrLf(stampModule(second).code));
+    EXPECT_EQ(list[0].name, "Stamp");
+    EXPECT_EQ(list[0].code, WithCrLf(stampModule(first).code));
+    EXPECT_EQ(list[1].code, WithCrLf(stampModule(second).code));
 
     const std::string target = folder.path("target.xlsx");
     RunMacroOnWorkbook(source, target, library, "Stamp", "");
@@ -172,11 +172,11 @@ TEST_P(ProjectText, MacrosOnOneLineAndAfterAStaticSubAreListed)
     ListLibraryMacros(Office().office(), library, list);
     std::vector<std::string> names;
     for (const auto& entry : list)
-        names.push_back(entry.text);
+        names.push_back(entry.name);
     ASSERT_THAT(names, ElementsAre("A", "X", "Y"));
-    EXPECT_EQ(list[0].item->MacroCode, "Sub A(): End Sub\r\n");
-    EXPECT_EQ(list[1].item->MacroCode, "Public Static Sub X()\r\n    Dim n As Long\r\nEnd Sub\r\n");
-    EXPECT_EQ(list[2].item->MacroCode, "Sub Y()\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[0].code, "Sub A(): End Sub\r\n");
+    EXPECT_EQ(list[1].code, "Public Static Sub X()\r\n    Dim n As Long\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[2].code, "Sub Y()\r\nEnd Sub\r\n");
 }
 
 // The office drops a one-line macro when it loads the project (it keeps the line as a comment); the loaded copy

@@ -23,9 +23,7 @@ protected:
 
     std::vector<std::string> collect(bool recurse, const std::string& mask = WorkbookMask)
     {
-        std::vector<std::string> list{"left over"};
-        CollectFiles(root_, mask, recurse, list);
-        return list;
+        return CollectFiles(root_, mask, recurse);
     }
 
     std::vector<std::string> relative(const std::vector<std::string>& list)
@@ -119,21 +117,16 @@ TEST_F(CollectFilesTest, EmptyTreesAndMissingRootGiveAnEmptyList)
     folder("x/y/z");
     EXPECT_TRUE(collect(true).empty());
 
-    std::vector<std::string> list{"left over"};
-    CollectFiles(root_ + "missing/", WorkbookMask, true, list);
-    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(CollectFiles(root_ + "missing/", WorkbookMask, true).empty());
     file("plain.xls");
-    CollectFiles(root_ + "plain.xls/", WorkbookMask, true, list);
-    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(CollectFiles(root_ + "plain.xls/", WorkbookMask, true).empty());
 }
 
 TEST_F(CollectFilesTest, RootIsUsedAsGiven)
 {
     file("2020/Jan/a.xlsx");
-    std::vector<std::string> list;
     auto dotted = root_ + "2020/../";
-    CollectFiles(dotted, WorkbookMask, true, list);
-    EXPECT_EQ(list, (Names{dotted + "2020/Jan/a.xlsx"}));
+    EXPECT_EQ(CollectFiles(dotted, WorkbookMask, true), (Names{dotted + "2020/Jan/a.xlsx"}));
 }
 
 #ifndef _WIN32

@@ -27,8 +27,7 @@ TEST(HistoryLists, FileNamesTellTheBoxAndTheMode)
 TEST(HistoryLists, MissingFilesGiveEmptyLists)
 {
     ScratchFolder scratch;
-    HistoryLists lists{{"p"}, {"s"}, {"t"}};
-    LoadHistoryLists(scratch.folder(), true, lists);
+    const HistoryLists lists = LoadHistoryLists(scratch.folder(), true);
     EXPECT_TRUE(lists.parameters.empty());
     EXPECT_TRUE(lists.sources.empty());
     EXPECT_TRUE(lists.targets.empty());
@@ -43,17 +42,16 @@ TEST(HistoryLists, EachModeKeepsItsOwnSourcesAndTargetsWhileParametersAreShared)
     EXPECT_EQ(ReadBytes(data + "sfolist.dat"), "/in1\r\n/in2\r\n/in3\r\n");
     EXPECT_EQ(ReadBytes(data + "tfilist.dat"), "");
 
-    HistoryLists lists;
-    LoadHistoryLists(data, true, lists);
+    const HistoryLists lists = LoadHistoryLists(data, true);
     EXPECT_EQ(lists.sources, (Entries{"/in1", "/in2", "/in3"}));
     EXPECT_EQ(lists.targets, (Entries{"/out"}));
     EXPECT_EQ(lists.parameters, (Entries{"p3"}));
 
-    // A mode switch reads the lists of the other mode and leaves the parameters alone.
-    LoadSourceTargetLists(data, false, lists);
-    EXPECT_EQ(lists.sources, (Entries{"/in/a.xls"}));
-    EXPECT_EQ(lists.targets, Entries{});
-    EXPECT_EQ(lists.parameters, (Entries{"p3"}));
+    // A mode switch reads the lists of the other mode, without the parameters.
+    const HistoryLists fileMode = LoadSourceTargetLists(data, false);
+    EXPECT_EQ(fileMode.sources, (Entries{"/in/a.xls"}));
+    EXPECT_EQ(fileMode.targets, Entries{});
+    EXPECT_EQ(fileMode.parameters, Entries{});
 }
 
 TEST(HistoryLists, SavingStopsAtTheFirstFileThatCannotBeWritten)
@@ -88,10 +86,7 @@ TEST(HistoryLists, AListThatCannotBeReadIsAnError)
     WriteBytes(data + "sfilist.dat", "s\r\n");
     WriteBytes(data + "tfilist.dat", "t\r\n");
     std::filesystem::permissions(data + "tfilist.dat", std::filesystem::perms::none);
-    HistoryLists lists{{}, {"old"}, {"old"}};
-    EXPECT_THROW(LoadSourceTargetLists(data, false, lists), Error);
-    EXPECT_EQ(lists.sources, (Entries{"s"}));
-    EXPECT_EQ(lists.targets, Entries{});
+    EXPECT_THROW(LoadSourceTargetLists(data, false), Error);
 }
 
 TEST(AddItemToHistory, MovesTheTextToTheTopReplacingItsFirstCaseInsensitiveMatch)

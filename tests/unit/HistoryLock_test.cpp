@@ -32,8 +32,7 @@ RunChoices choicesOf(int run)
 // Each list holds the entry of every run exactly once.
 void expectEveryRunListed()
 {
-    HistoryLists lists;
-    LoadHistoryLists(GetDataFolder(), true, lists);
+    const HistoryLists lists = LoadHistoryLists(GetDataFolder(), true);
     for (const auto* list : {&lists.parameters, &lists.sources, &lists.targets}) {
         EXPECT_EQ(list->size(), static_cast<std::size_t>(Runs));
         EXPECT_EQ(std::set<std::string>(list->begin(), list->end()).size(), list->size());
@@ -100,11 +99,9 @@ TEST(HistoryLock, TheLatestRunGoesOnTopAndAnEntryIsListedOnce)
     RunChoices again = choicesOf(0);
     again.parameters = "P0"; // the same entry in other letter case
     AddRunToHistoryFiles(again);
-    HistoryLists lists;
-    LoadHistoryLists(GetDataFolder(), true, lists);
+    const HistoryLists lists = LoadHistoryLists(GetDataFolder(), true);
     EXPECT_THAT(lists.parameters, ElementsAre("P0", "p2", "p1"));
     EXPECT_THAT(lists.sources, ElementsAre("/in/0", "/in/2", "/in/1"));
-    HistoryLists fileMode;
-    LoadHistoryLists(GetDataFolder(), false, fileMode);
+    const HistoryLists fileMode = LoadHistoryLists(GetDataFolder(), false);
     EXPECT_TRUE(fileMode.sources.empty()) << "a folder run leaves the file-mode lists alone";
 }

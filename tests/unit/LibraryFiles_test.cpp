@@ -24,10 +24,7 @@ TEST(LibraryFiles, OffersTheFolderLibrariesByFileName)
                              "sub/Nested.xls", "sub/Nested.izi"})
         std::ofstream(folder / name) << "x";
 
-    std::vector<std::string> list{"stale entry"};
-    ListLibraryFiles(folder.string() + "/", list);
-    EXPECT_EQ(list, (std::vector<std::string>{"Old.XLS", "RozirUzez.izi", "Spare.IZI", "Tools.xlsm"}));
-
-    ListLibraryFiles((folder / "missing").string() + "/", list);
-    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(ListLibraryFiles(folder.string() + "/"),
+              (std::vector<std::string>{"Old.XLS", "RozirUzez.izi", "Spare.IZI", "Tools.xlsm"}));
+    EXPECT_TRUE(ListLibraryFiles((folder / "missing").string() + "/").empty());
 }

@@ -38,7 +38,7 @@ std::vector<std::string> names(const MacroEntryList& list)
 {
     std::vector<std::string> result;
     for (const auto& entry : list)
-        result.push_back(entry.text);
+        result.push_back(entry.name);
     return result;
 }
 
@@ -49,14 +49,14 @@ TEST(ListLibraryMacros, ListsTheMacrosOfStandardModulesInComponentOrder)
     FakeEngine engine;
     engine.addFile(LibraryPath, catalogueLibrary());
     MacroEntryList list;
-    list.push_back({"Earlier", std::make_unique<MacroSource>()});
+    list.push_back({"Earlier", ""});
 
     ListLibraryMacros(engine, LibraryPath, list);
 
     EXPECT_THAT(names(list), ElementsAre("Earlier", "First", "Second", "First"));
-    EXPECT_EQ(list[1].item->MacroCode, "Sub First()\r\nEnd Sub\r\n");
-    EXPECT_EQ(list[2].item->MacroCode, "Private Sub Second(x)\r\n  x = 1\r\nEnd Sub\r\n");
-    EXPECT_EQ(list[3].item->MacroCode, "Public Sub First()\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[1].code, "Sub First()\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[2].code, "Private Sub Second(x)\r\n  x = 1\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[3].code, "Public Sub First()\r\nEnd Sub\r\n");
     EXPECT_THAT(engine.log, ElementsAre("start", "open " + LibraryPath, "modules " + LibraryPath, "quit"));
     EXPECT_TRUE(engine.saves.empty());
     EXPECT_EQ(engine.sessionsRunning, 0);
@@ -82,14 +82,13 @@ TEST(ListLibraryMacros, AnOfficeThatCannotStartLeavesTheListUntouchedWithTheEngi
     engine.addFile(LibraryPath, catalogueLibrary());
     engine.refusal = "LibreOffice cannot be started from '/nowhere'";
     MacroEntryList list;
-    list.push_back({"Kept", std::make_unique<MacroSource>()});
-    const MacroSource* kept = list[0].item.get();
+    list.push_back({"Kept", "Sub Kept()\r\nEnd Sub\r\n"});
+    const MacroEntryList before = list;
 
     EXPECT_EQ(test::ErrorText([&] { ListLibraryMacros(engine, LibraryPath, list); }),
               "LibreOffice cannot be started from '/nowhere'");
 
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].item.get(), kept);
+    EXPECT_EQ(list, before);
     EXPECT_EQ(engine.sessionsStarted, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace zarododi;
@@ -178,44 +179,24 @@ TEST(MacroArguments, NumericValues)
         {"1e-400", Dbl(0.0)},
     };
     for (const auto& c : cases) {
-        Variant result;
-        ToNumericArgument(c.token, result);
+        const Variant result = NumericArgument(c.token);
         EXPECT_EQ(result, c.expected) << "[" << c.token << "] gave " << Describe(result);
     }
 }
 
 TEST(MacroArguments, ValuesBeyondTheRangeOfADoubleDoNotFail)
 {
-    Variant big, negativeBig, tiny, hugeExponent;
-    ToNumericArgument("1e400", big);
-    ToNumericArgument("-1e400", negativeBig);
-    ToNumericArgument("0.000001e-400", tiny);
-    ToNumericArgument("1e99999999999999999999999", hugeExponent);
-    EXPECT_EQ(big, Dbl(std::numeric_limits<double>::infinity()));
-    EXPECT_EQ(negativeBig, Dbl(-std::numeric_limits<double>::infinity()));
-    EXPECT_EQ(tiny, Dbl(0.0));
-    EXPECT_EQ(hugeExponent, Dbl(std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(NumericArgument("1e400"), Dbl(std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(NumericArgument("-1e400"), Dbl(-std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(NumericArgument("0.000001e-400"), Dbl(0.0));
+    EXPECT_EQ(NumericArgument("1e99999999999999999999999"), Dbl(std::numeric_limits<double>::infinity()));
 }
 
-TEST(MacroArguments, IsStringArgumentUnquotesOnlyAQuotedToken)
+TEST(MacroArguments, AStringArgumentIsAQuotedTokensInnerTextOrAnyTokenThatIsNoNumber)
 {
-    std::string quoted = "\"x y\"";
-    EXPECT_TRUE(IsStringArgument(quoted));
-    EXPECT_EQ(quoted, "x y");
-
-    std::string emptyQuoted = "\"\"";
-    EXPECT_TRUE(IsStringArgument(emptyQuoted));
-    EXPECT_EQ(emptyQuoted, "");
-
-    std::string loneQuote = "\"";
-    EXPECT_TRUE(IsStringArgument(loneQuote));
-    EXPECT_EQ(loneQuote, "\"");
-
-    std::string number = " 12";
-    EXPECT_FALSE(IsStringArgument(number));
-    EXPECT_EQ(number, " 12");
-
-    std::string text = "12 ";
-    EXPECT_TRUE(IsStringArgument(text));
-    EXPECT_EQ(text, "12 ");
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"\"x y\"", "x y"}, {"\"\"", ""}, {"\"", "\""}, {" 12", std::nullopt}, {"12 ", "12 "},
+    };
+    for (const auto& [token, expected] : cases)
+        EXPECT_EQ(StringArgument(token), expected) << "[" << token << "]";
 }

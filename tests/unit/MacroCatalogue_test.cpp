@@ -15,14 +15,9 @@ using Catalogue = std::vector<std::pair<std::string, std::string>>;
 
 Catalogue Parse(const std::string& moduleText)
 {
-    MacroEntryList list;
-    ParseModuleMacros(list, moduleText);
     Catalogue result;
-    for (const auto& entry : list) {
-        EXPECT_NE(entry.item, nullptr);
-        EXPECT_EQ(entry.text, entry.item->MacroName);
-        result.emplace_back(entry.text, entry.item->MacroCode);
-    }
+    for (const auto& entry : ModuleMacros(moduleText))
+        result.emplace_back(entry.name, entry.code);
     return result;
 }
 
@@ -111,25 +106,19 @@ TEST(MacroCatalogue, ModuleTexts)
     }
 }
 
-TEST(MacroCatalogue, EntriesAccumulateAcrossModulesWithDuplicatesKept)
+TEST(MacroCatalogue, FindMacroGivesTheFirstEntryOfExactlyThatNameAcrossModules)
 {
-    MacroEntryList list;
-    ParseModuleMacros(list, "Sub Report()\r\n    ' first\r\nEnd Sub\r\nSub Other()\r\nEnd Sub\r\n");
-    ParseModuleMacros(list, "Sub Report()\r\n    ' second\r\nEnd Sub\r\n");
+    MacroEntryList list = ModuleMacros("Sub Report()\r\n    ' first\r\nEnd Sub\r\nSub Other()\r\nEnd Sub\r\n");
+    const MacroEntryList second = ModuleMacros("Sub Report()\r\n    ' second\r\nEnd Sub\r\n");
+    list.insert(list.end(), second.begin(), second.end());
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0].text, "Report");
-    EXPECT_EQ(list[1].text, "Other");
-    EXPECT_EQ(list[2].text, "Report");
-    EXPECT_EQ(list[2].item->MacroCode, "Sub Report()\r\n    ' second\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[2], (MacroEntry{"Report", "Sub Report()\r\n    ' second\r\nEnd Sub\r\n"}));
 
-    const MacroSource* found = FindMacro(list, "Report");
+    const MacroEntry* found = FindMacro(list, "Report");
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found, list[0].item.get());
+    EXPECT_EQ(found, &list[0]);
     EXPECT_EQ(FindMacro(list, "report"), nullptr);
     EXPECT_EQ(FindMacro(list, ""), nullptr);
-
-    ClearCatalogue(list);
-    EXPECT_TRUE(list.empty());
 }
 
 TEST(MacroCatalogue, ExtractMacroName)

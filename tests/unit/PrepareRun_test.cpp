@@ -160,6 +160,7 @@ TEST(PrepareRun, FileModeRunsTheSourceIntoTheTargetAsTyped)
     EXPECT_EQ(plan.libraryPath, s.library);
     EXPECT_EQ(plan.macro, "Macro1");
     EXPECT_EQ(plan.parameters, "1,\"x\"");
+    EXPECT_EQ(plan.arguments, (MacroArguments{Variant(1), Variant("x")})) << "parsed once, as the macro is passed them";
     EXPECT_FALSE(plan.folderMode);
     ASSERT_EQ(plan.items.size(), 1u);
     EXPECT_EQ(plan.items[0].source, s.workbook);

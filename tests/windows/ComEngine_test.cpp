@@ -146,9 +146,9 @@ TEST_F(ComEngineTest, ListingALibraryReadsItsStandardModulesThroughItsProject)
 
     std::vector<std::string> names;
     for (const auto& entry : list)
-        names.push_back(entry.text);
+        names.push_back(entry.name);
     EXPECT_THAT(names, ElementsAre("AddTotals", "Helper", "Fill"));
-    EXPECT_EQ(list[0].item->MacroCode, "Sub AddTotals(label)\r\n  ' sums\r\nEnd Sub\r\n");
+    EXPECT_EQ(list[0].code, "Sub AddTotals(label)\r\n  ' sums\r\nEnd Sub\r\n");
     // Lines takes the start line and the count, the count by reference.
     EXPECT_THAT(excel.journal.callTexts(), testing::Contains("CodeModule.Lines G &VARIANT:I4=1 &VARIANT:I4=6"));
     EXPECT_THAT(excel.journal.callTexts(), testing::Contains("VBComponents.Item M &VARIANT:I4=4"));

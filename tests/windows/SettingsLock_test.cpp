@@ -25,8 +25,7 @@ TEST(SettingsLock, UpdatesAtOnceLoseNoEntry)
         });
     for (auto& thread : threads)
         thread.join();
-    HistoryLists lists;
-    LoadHistoryLists(data, true, lists);
+    const HistoryLists lists = LoadHistoryLists(data, true);
     EXPECT_EQ(std::set<std::string>(lists.sources.begin(), lists.sources.end()).size(),
               static_cast<std::size_t>(Updates));
 }

@@ -10,8 +10,8 @@
 // the texts of ComErrors.h; a name the object lacks raises UnsupportedMemberMessage. And the values those calls
 // take and give, between the engine's Variant and COM's VARIANT, of which an object is one.
 
-#include "automation/com/DispatchObject.h"
 #include "automation/Variant.h"
+#include "automation/com/DispatchObject.h"
 
 #include <windows.h>
 

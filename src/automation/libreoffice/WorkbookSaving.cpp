@@ -3,19 +3,19 @@
 #include "automation/libreoffice/WorkbookSaving.h"
 
 #include "automation/libreoffice/DocumentBasic.h"
-#include "formats/DocumentPropertiesFile.h"
 #include "automation/libreoffice/FormatLimits.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/SheetKindCheck.h"
 #include "automation/libreoffice/StoreFidelity.h"
 #include "automation/libreoffice/UnoSupport.h"
-#include "formats/VbaFormatError.h"
-#include "formats/VbaProjectOrder.h"
-#include "formats/VbaProjectTransfer.h"
 #include "automation/libreoffice/WorkbookFunctions.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 #include "core/WholeFile.h"
+#include "formats/DocumentPropertiesFile.h"
+#include "formats/VbaFormatError.h"
+#include "formats/VbaProjectOrder.h"
+#include "formats/VbaProjectTransfer.h"
 
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/io/IOException.hpp>
@@ -45,7 +45,7 @@ void writePropertiesIntoFile(OfficeInstance& instance, WorkbookId workbook, cons
     const formats::DocumentPropertyValues values = instance.guard([&] {
         const auto properties = DocumentPropertiesOf(instance.document(workbook));
         return formats::DocumentPropertyValues{ToUtf8(properties->getTitle()), ToUtf8(properties->getAuthor()),
-                                      ToUtf8(properties->getDescription())};
+                                               ToUtf8(properties->getDescription())};
     });
     std::string bytes;
     if (const std::error_code error = ReadWholeFile(path, bytes))
