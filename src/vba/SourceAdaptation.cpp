@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/PathRules.h"
 #include "vba/LanguageRewrites.h"
+#include "vba/StatementRewrites.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
@@ -362,6 +363,8 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
     DropVbaQualifiers(lines, adapted.notes);
+    WriteDebugPrintSeparatorsAsCommas(lines, adapted.notes);
+    CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
     WriteEnumValuesAsNumbers(lines, adapted.notes);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
     RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);
