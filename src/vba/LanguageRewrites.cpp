@@ -1,10 +1,12 @@
 #include "vba/LanguageRewrites.h"
 
 #include "vba/ConditionalCompilation.h"
+#include "vba/DateLiteral.h"
 #include "vba/VbaLexer.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -48,6 +50,17 @@ bool isVbaModule(const Token& token)
     return isOneOf(token, {"Conversion", "DateTime", "FileSystem", "Financial", "Information", "Interaction", "Math",
                            "Strings", "Constants", "Global", "KeyCodeConstants", "ColorConstants",
                            "SystemColorConstants", "VbMsgBoxResult", "VbCompareMethod", "VbVarType"});
+}
+
+// True when the module declares a constant or variable of the name: it means its own there.
+bool declaresConstant(const std::vector<LexedLine>& lexed, const std::string& name)
+{
+    for (const LexedLine& line : lexed)
+        for (std::size_t t = 0; t + 1 < line.tokens.size(); ++t)
+            if (isOneOf(line.tokens[t], {"Const", "Dim", "Private", "Public", "Global", "Static"}) &&
+                IsWord(line.tokens[t + 1], name.c_str()))
+                return true;
+    return false;
 }
 
 // VBA's numeric constants an Enum member's expression may use.
@@ -97,9 +110,54 @@ const std::vector<std::pair<std::string, long long>>& vbaConstants()
         {"vbNo", 7},
         {"vbSunday", 1},
         {"vbMonday", 2},
+        {"vbTuesday", 3},
+        {"vbWednesday", 4},
+        {"vbThursday", 5},
+        {"vbFriday", 6},
+        {"vbSaturday", 7},
         {"vbUseSystemDayOfWeek", 0},
+        {"vbUseSystem", 0},
+        {"vbFirstJan1", 1},
+        {"vbFirstFourDays", 2},
+        {"vbFirstFullWeek", 3},
+        {"vbGeneralDate", 0},
+        {"vbLongDate", 1},
+        {"vbShortDate", 2},
+        {"vbLongTime", 3},
+        {"vbShortTime", 4},
+        {"vbUpperCase", 1},
+        {"vbLowerCase", 2},
+        {"vbProperCase", 3},
+        {"vbWide", 4},
+        {"vbNarrow", 8},
+        {"vbUnicode", 64},
+        {"vbFromUnicode", 128},
+        {"vbNormal", 0},
+        {"vbReadOnly", 1},
+        {"vbHidden", 2},
+        {"vbSystem", 4},
+        {"vbDirectory", 16},
+        {"vbArchive", 32},
     };
     return constants;
+}
+
+// The text of an expression from its tokens, with an Enum's name in front of a member ("Colour.Blue") dropped.
+std::string expressionWithoutEnumNames(const std::string& line, const std::vector<Token>& tokens, std::size_t from,
+                                       const std::vector<std::string>& enums)
+{
+    std::string text;
+    for (std::size_t t = from; t < tokens.size(); ++t) {
+        const bool enumName =
+            tokens[t].kind == TokenKind::Word && t + 1 < tokens.size() && IsSymbol(tokens[t + 1], ".") &&
+            std::any_of(enums.begin(), enums.end(), [&](const std::string& e) { return IsWord(tokens[t], e.c_str()); });
+        if (enumName) {
+            ++t;
+            continue;
+        }
+        text += " " + line.substr(tokens[t].position, tokens[t].length);
+    }
+    return text;
 }
 
 // The name a Type member named like a keyword of the office gets in front of its own.
@@ -216,31 +274,18 @@ void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::ve
     }
 }
 
-void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+namespace {
+
+// The Enums of a module with their members' values, in order through the module; with `notes`, an Enum member set to
+// a constant expression is written as its value. `known` gets the members, `enums` the Enums' names, `isPublic`
+// for each member whether its Enum is declared for the whole project.
+void readEnums(std::vector<std::string>& lines, std::vector<AdaptationNote>* notes,
+               std::vector<std::pair<std::string, long long>>& known, std::vector<std::string>& enums,
+               std::vector<bool>* isPublic)
 {
-    std::vector<std::pair<std::string, long long>> known = vbaConstants();
-    std::vector<std::string> enums;
     const std::vector<LexedLine> lexed = LexLines(lines);
-
-    // The expression's text from the tokens, with a known Enum's name in front of a member dropped.
-    auto expressionText = [&](const std::string& line, const std::vector<Token>& tokens, std::size_t from) {
-        std::string text;
-        for (std::size_t t = from; t < tokens.size(); ++t) {
-            const bool enumName = tokens[t].kind == TokenKind::Word && t + 1 < tokens.size() &&
-                                  IsSymbol(tokens[t + 1], ".") &&
-                                  std::any_of(enums.begin(), enums.end(),
-                                              [&](const std::string& e) { return IsWord(tokens[t], e.c_str()); });
-            if (enumName) {
-                ++t;
-                continue;
-            }
-            text += " " + line.substr(tokens[t].position, tokens[t].length);
-        }
-        return text;
-    };
-
-    // Enum members first: their values, in order, through the module.
     bool inEnum = false;
+    bool privateEnum = false;
     std::optional<long long> next = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<Token> tokens = codeTokens(lexed[n]);
@@ -249,6 +294,7 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
         std::size_t w = isOneOf(tokens[0], {"Public", "Private"}) ? 1 : 0;
         if (!inEnum && w + 1 < tokens.size() && IsWord(tokens[w], "Enum") && tokens[w + 1].kind == TokenKind::Word) {
             inEnum = true;
+            privateEnum = IsWord(tokens[0], "Private");
             next = 0;
             enums.push_back(tokens[w + 1].text);
             continue;
@@ -267,16 +313,111 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
             const bool plainNumber =
                 (tokens.size() == 3 && tokens[2].kind == TokenKind::Number) ||
                 (tokens.size() == 4 && IsSymbol(tokens[2], "-") && tokens[3].kind == TokenKind::Number);
-            value = EvaluateWholeNumber(expressionText(lines[n], tokens, 2), known);
-            if (value && !plainNumber && !ContinuesOnNextLine(lines[n])) {
+            value = EvaluateWholeNumber(expressionWithoutEnumNames(lines[n], tokens, 2, enums), known);
+            if (notes && value && !plainNumber && !ContinuesOnNextLine(lines[n])) {
                 const std::size_t from = tokens[2].position;
                 lines[n].replace(from, tokens.back().end() - from, std::to_string(*value));
-                note(notes, n, "an Enum member's constant expression written as its value");
+                note(*notes, n, "an Enum member's constant expression written as its value");
             }
         }
-        if (value)
+        if (value) {
             known.emplace_back(member, *value);
+            if (isPublic)
+                isPublic->push_back(!privateEnum);
+        }
         next = value ? std::optional<long long>(*value + 1) : std::nullopt;
+    }
+}
+
+} // namespace
+
+ProjectConstants PublicConstantsOf(const std::string& source)
+{
+    std::vector<std::string> lines = SplitLines(source);
+    std::vector<std::pair<std::string, long long>> known = vbaConstants();
+    std::vector<std::string> enums;
+    std::vector<bool> isPublic;
+    readEnums(lines, nullptr, known, enums, &isPublic);
+    ProjectConstants project;
+    project.names = enums;
+    for (std::size_t m = 0; m < isPublic.size(); ++m)
+        if (isPublic[m])
+            project.members.push_back(known[vbaConstants().size() + m]);
+    for (const Statement& statement : LogicalStatements(lines)) {
+        // Public|Global Const Name [As Type] = literal
+        if (statement.size() < 5 || !isOneOf(statement[0], {"Public", "Global"}) || !IsWord(statement[1], "Const"))
+            continue;
+        const Token& value = statement.back();
+        const bool literal =
+            value.kind == TokenKind::Number || value.kind == TokenKind::String || value.kind == TokenKind::Date;
+        const bool typed = statement.size() == 7 && IsWord(statement[3], "As");
+        if (literal && IsSymbol(statement[statement.size() - 2], "=") && (statement.size() == 5 || typed) &&
+            statement[2].kind == TokenKind::Word)
+            project.literals.emplace_back(statement[2].text, lines[value.line].substr(value.position, value.length));
+    }
+    return project;
+}
+
+void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                              const ProjectConstants& project)
+{
+    std::vector<std::pair<std::string, long long>> known = vbaConstants();
+    std::vector<std::string> enums;
+    // the module's own Enums come first, so that its names mean its own members
+    readEnums(lines, &notes, known, enums, nullptr);
+    known.insert(known.end(), project.members.begin(), project.members.end());
+    enums.insert(enums.end(), project.names.begin(), project.names.end());
+    // the Enums of VBA, whose names may qualify their members
+    for (const char* name : {"VbDayOfWeek", "VbFirstWeekOfYear", "VbCompareMethod", "VbVarType", "VbMsgBoxResult",
+                             "VbMsgBoxStyle", "VbDateTimeFormat", "VbStrConv", "VbFileAttribute", "VbTriState"})
+        enums.emplace_back(name);
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    auto expressionText = [&](const std::string& line, const std::vector<Token>& tokens, std::size_t from) {
+        return expressionWithoutEnumNames(line, tokens, from, enums);
+    };
+    // the project's whole-number constants of other modules, which the office does not take in a Const's value
+    const std::vector<LexedLine> lexedBefore = LexLines(lines);
+    for (const auto& [name, literal] : project.literals)
+        if (literal.find_first_of(".eE\"#") == std::string::npos && !declaresConstant(lexedBefore, name))
+            if (const std::optional<long long> value = EvaluateWholeNumber(literal, {}))
+                known.emplace_back(name, *value);
+
+    // Const statements whose value names such constants, an Enum's members or VBA's constants, all whole numbers
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive || lexed[n].continuesStatement || ContinuesOnNextLine(lines[n]))
+            continue;
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::size_t w = 0;
+        while (w < tokens.size() && isOneOf(tokens[w], {"Public", "Private", "Global"}))
+            ++w;
+        if (w + 3 >= tokens.size() || !IsWord(tokens[w], "Const"))
+            continue;
+        std::size_t equals = w + 2;
+        if (equals + 1 < tokens.size() && IsWord(tokens[equals], "As"))
+            equals += 2;
+        if (equals + 1 >= tokens.size() || !IsSymbol(tokens[equals], "="))
+            continue;
+        bool namesKnown = false;
+        bool whole = true;
+        for (std::size_t t = equals + 1; t < tokens.size(); ++t) {
+            const Token& k = tokens[t];
+            whole = whole && k.kind != TokenKind::Separator && !IsSymbol(k, ",") && !IsSymbol(k, "/") &&
+                    !IsSymbol(k, "^") &&
+                    (k.kind != TokenKind::Number || k.text.find_first_of(".eE#!@") == std::string::npos ||
+                     k.text.rfind("&", 0) == 0);
+            namesKnown =
+                namesKnown || (k.kind == TokenKind::Word && std::any_of(known.begin(), known.end(), [&](const auto& m) {
+                                   return IsWord(k, m.first.c_str());
+                               }));
+        }
+        if (!namesKnown || !whole)
+            continue;
+        const std::optional<long long> value = EvaluateWholeNumber(expressionText(lines[n], tokens, equals + 1), known);
+        if (!value)
+            continue;
+        const std::size_t from = tokens[equals + 1].position;
+        lines[n].replace(from, tokens.back().end() - from, std::to_string(*value));
+        note(notes, n, "a Const's value naming constants written as its value");
     }
 
     // Parameters' defaults that name a member, in the declarations of procedures.
@@ -294,14 +435,23 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
             while (end < tokens.size() && !IsSymbol(tokens[end], ",") && !IsSymbol(tokens[end], ")") &&
                    tokens[end].kind != TokenKind::Continuation)
                 ++end;
-            const bool namesMember = std::any_of(
-                tokens.begin() + static_cast<std::ptrdiff_t>(t + 1), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                [&](const Token& k) {
-                    return k.kind == TokenKind::Word &&
-                           std::any_of(known.begin() + static_cast<std::ptrdiff_t>(vbaConstants().size()), known.end(),
-                                       [&](const auto& m) { return IsWord(k, m.first.c_str()); });
-                });
-            if (!namesMember || end == t + 1)
+            // the office takes no name in a default, neither VBA's constants nor Enum members
+            const bool namesConstant =
+                std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(t + 1),
+                            tokens.begin() + static_cast<std::ptrdiff_t>(end), [&](const Token& k) {
+                                return k.kind == TokenKind::Word &&
+                                       std::any_of(known.begin(), known.end(),
+                                                   [&](const auto& m) { return IsWord(k, m.first.c_str()); });
+                            });
+            const auto literal =
+                end == t + 2 ? std::find_if(project.literals.begin(), project.literals.end(),
+                                            [&](const auto& c) { return IsWord(tokens[t + 1], c.first.c_str()); })
+                             : project.literals.end();
+            if (literal != project.literals.end() && !declaresConstant(lexed, literal->first)) {
+                parts.push_back({{tokens[t + 1].position, tokens[t + 1].length}, literal->second});
+                continue;
+            }
+            if (!namesConstant || end == t + 1)
                 continue;
             const std::optional<long long> value = EvaluateWholeNumber(
                 expressionText(lines[n],
@@ -315,7 +465,7 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
         }
         if (!parts.empty()) {
             replaceParts(lines[n], parts);
-            note(notes, n, "a parameter's default Enum member written as its value");
+            note(notes, n, "a parameter's default naming a constant written as its value");
         }
         inDeclaration = ContinuesOnNextLine(lines[n]);
     }
@@ -413,6 +563,48 @@ void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector
         lines[n].replace(tokens[0].position, tokens.back().end() - tokens[0].position, rewritten);
         note(notes, n, "a ReDim of a Type's array member made through a local array");
     }
+}
+
+namespace {
+
+// True when the statement's values must be constant: a Const statement or a procedure's declaration (its defaults).
+bool takesOnlyConstants(const Statement& statement)
+{
+    std::size_t w = 0;
+    while (w < statement.size() && isOneOf(statement[w], {"Public", "Private", "Global", "Friend", "Static"}))
+        ++w;
+    return w < statement.size() && isOneOf(statement[w], {"Const", "Sub", "Function", "Property"});
+}
+
+std::string numberText(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
+
+void WriteTimeLiteralsAsDateValues(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    std::vector<std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>>> parts(lines.size());
+    for (const Statement& statement : LogicalStatements(lines)) {
+        const bool constant = takesOnlyConstants(statement);
+        for (const Token& token : statement) {
+            if (token.kind != TokenKind::Date)
+                continue;
+            const std::optional<DateLiteralValue> date = ValueOfDateLiteral(token.text);
+            if (!date || !date->hasTime)
+                continue;
+            const std::string value = numberText(date->value);
+            parts[token.line].push_back({{token.position, token.length}, constant ? value : "CDate(" + value + ")"});
+        }
+    }
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        if (!parts[n].empty()) {
+            replaceParts(lines[n], parts[n]);
+            note(notes, n, "a date literal with a time written as its value");
+        }
 }
 
 } // namespace zarododi::vba

@@ -26,9 +26,11 @@ void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::ve
 
 // An Enum member set to a constant expression ("= vbObjectError + 512", "= vbTextCompare", "= Other.Member + 1")
 // gets the expression's value as a number; so does an optional parameter's default that names an Enum member
-// ("Optional c As Colour = Colour.Blue"). Expressions naming anything but numbers, VBA's numeric constants and the
-// module's Enum members stay as they are.
-void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+// ("Optional c As Colour = Colour.Blue") or one of VBA's constants ("Optional d As VbDayOfWeek = vbMonday"), which the
+// office takes in no default. Expressions naming anything but numbers, VBA's numeric constants, the module's Enum
+// members and those the project declares for all its modules stay as they are.
+void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                              const ProjectConstants& project);
 
 // "ReDim [Preserve] x.Items(1 To n) As Long" (also ".Items" inside With): the office's Basic does not ReDim a
 // Type's array member; the same program dims a local array of the type, ReDims that (after taking the member's
@@ -43,5 +45,11 @@ void DeclareArrayResultsAsVariant(std::vector<std::string>& lines, std::vector<A
 // "Attribute Item.VB_UserMemId = 0" and the other Attribute lines inside a procedure (the VBA editor hides them)
 // become comments.
 void CommentOutProcedureAttributes(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
+// "#12:00:00 PM#", "#1/31/2024 6:30 AM#": the office's parser takes date literals without a time only. One with a time
+// is written as its date value: "CDate(0.5)" in an expression, which gives the same Date, and the number alone in a
+// Const or a parameter's default, where the office takes no function (it keeps a Const's value as a Double there,
+// as it does for every date Const).
+void WriteTimeLiteralsAsDateValues(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
 } // namespace zarododi::vba

@@ -350,7 +350,7 @@ std::string RestoreImportCommentedLines(const std::string& officeSource)
     return restored;
 }
 
-AdaptedSource AdaptToOfficeParser(const std::string& source)
+AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project)
 {
     AdaptedSource adapted;
     std::vector<std::string> lines = SplitLines(source);
@@ -365,8 +365,9 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
     DropVbaQualifiers(lines, adapted.notes);
     WriteDebugPrintSeparatorsAsCommas(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
-    WriteEnumValuesAsNumbers(lines, adapted.notes);
+    WriteEnumValuesAsNumbers(lines, adapted.notes, project);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
+    WriteTimeLiteralsAsDateValues(lines, adapted.notes);
     RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);
     ReDimMembersThroughLocalArrays(lines, adapted.notes);
     DeclareArrayResultsAsVariant(lines, adapted.notes);

@@ -5,6 +5,7 @@
 // count and the number of every line. No office types here.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarododi::vba {
@@ -21,6 +22,19 @@ struct AdaptedSource
     std::string text;
     std::vector<AdaptationNote> notes;
 };
+
+// The constants a project's modules declare for all of them (not Private), which a module's parameter defaults and
+// Enum values may name: the Enums' names and their members' values, and the Public Consts set to one literal
+// ("Public Const MaxDate As Date = #12/31/9999#") with that literal's text.
+struct ProjectConstants
+{
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, long long>> members;
+    std::vector<std::pair<std::string, std::string>> literals;
+};
+
+// The constants the module source declares for the whole project (its conditional compilation resolved).
+ProjectConstants PublicConstantsOf(const std::string& source);
 
 // The mark the office's import puts in front of a Sub or End Sub line it cannot pair (a one-line
 // "Sub A(): End Sub", the End Sub of a "Public Static Sub", a Sub declared in two conditional branches).
@@ -42,6 +56,6 @@ std::string RestoreImportCommentedLines(const std::string& officeSource);
 // Raises Error naming the line of what cannot be rewritten so and would run otherwise in the office: a Static
 // procedure in a module without Option Explicit, or with ReDim, or with a Dim that does not start its line; line
 // numbers in a module that reads them with Erl.
-AdaptedSource AdaptToOfficeParser(const std::string& source);
+AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project = {});
 
 } // namespace zarododi::vba

@@ -68,3 +68,66 @@ TEST(StatementRewrites, CallsWhoseArgumentsStartWithNewGetCallAndParentheses)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LanguageRewrites, DateLiteralsWithATimeBecomeDateValues)
+{
+    const RewriteCase cases[] = {
+        {"d = #12:00:00 PM# + #1/2/2003#\n", "d = CDate(0.5) + #1/2/2003#\n"},
+        {"If t < #6:00 AM# Then t = #1/2/2003 6:00 AM# ' #12:00 PM#\n",
+         "If t < CDate(0.25) Then t = CDate(37623.25) ' #12:00 PM#\n"},
+        {"Public Const Noon As Date = #12:00:00 PM#\n", "Public Const Noon As Date = 0.5\n"},
+        {"    Const Tick As Date = -#2:24:00 AM#\n", "    Const Tick As Date = -0.1\n"},
+        {"Sub S(Optional ByVal t As Date = #6:00:00 PM#)\n", "Sub S(Optional ByVal t As Date = 0.75)\n"},
+        // nothing to rewrite
+        {"d = #1/31/2024#\n", "d = #1/31/2024#\n"},
+        {"s = \"#12:00:00 PM#\"\n", "s = \"#12:00:00 PM#\"\n"},
+        {"Print #1, t\n", "Print #1, t\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+}
+
+TEST(LanguageRewrites, DefaultsAndConstsNamingConstantsOfVbaAndOtherModulesBecomeValues)
+{
+    ProjectConstants project;
+    project.names = {"DtInterval"};
+    project.members = {{"dtWeek", 6}};
+    project.literals = {
+        {"MaxDateValue", "#12/31/9999#"}, {"NoonValue", "#12:00:00 PM#"}, {"DaysPerWeek", "7"}, {"Ratio", "1.5"}};
+    const RewriteCase cases[] = {
+        {"Function F(Optional ByVal d As VbDayOfWeek = vbMonday, _\n    Optional w As VbFirstWeekOfYear = "
+         "VbFirstWeekOfYear.vbFirstFourDays) As Long\n",
+         "Function F(Optional ByVal d As VbDayOfWeek = 2, _\n    Optional w As VbFirstWeekOfYear = 2) As Long\n"},
+        {"Sub S(Optional i As DtInterval = DtInterval.dtWeek, Optional j As Long = -vbSunday)\n",
+         "Sub S(Optional i As DtInterval = 6, Optional j As Long = -1)\n"},
+        {"Sub S(Optional d As Date = MaxDateValue, Optional t As Date = NoonValue)\n",
+         "Sub S(Optional d As Date = #12/31/9999#, Optional t As Date = 0.5)\n"},
+        {"    Const Days As Integer = DaysPerWeek * 2\n", "    Const Days As Integer = 14\n"},
+        {"Const First As Long = VbFirstWeekOfYear.vbUseSystem ' system\n", "Const First As Long = 0 ' system\n"},
+        // nothing to rewrite: not a whole number, or a name nobody declares for the project
+        {"Const Half As Double = DaysPerWeek / 2\n", "Const Half As Double = DaysPerWeek / 2\n"},
+        {"Const More As Double = Ratio * 2\n", "Const More As Double = Ratio * 2\n"},
+        {"Const Some As Long = Unknown + 1\n", "Const Some As Long = Unknown + 1\n"},
+        {"Sub S(Optional s As String = \"vbMonday\")\n", "Sub S(Optional s As String = \"vbMonday\")\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source, project).text, c.expected) << c.source;
+    // a module's own constant of that name stays its own
+    EXPECT_EQ(AdaptToOfficeParser("Const DaysPerWeek = 5\nConst Days = DaysPerWeek * 2\n", project).text,
+              "Const DaysPerWeek = 5\nConst Days = DaysPerWeek * 2\n");
+}
+
+TEST(LanguageRewrites, TheProjectsConstantsAreThoseNotPrivate)
+{
+    const ProjectConstants project = PublicConstantsOf("Public Enum Shown\n    a = 2\n    b\nEnd Enum\n"
+                                                       "Private Enum Hidden\n    c\nEnd Enum\n"
+                                                       "Public Const Max As Long = 10 ' top\n"
+                                                       "Private Const Min As Long = 1\n"
+                                                       "Public Const Name = \"x\"\n"
+                                                       "Public Const Sum As Long = Max + 1\n");
+    EXPECT_EQ(project.members, (std::vector<std::pair<std::string, long long>>{{"a", 2}, {"b", 3}}));
+    EXPECT_EQ(project.literals, (std::vector<std::pair<std::string, std::string>>{{"Max", "10"}, {"Name", "\"x\""}}));
+}
+
+} // namespace
