@@ -331,7 +331,7 @@ void readEnums(std::vector<std::string>& lines, std::vector<AdaptationNote>* not
 
 } // namespace
 
-ProjectConstants PublicConstantsOf(const std::string& source)
+ProjectConstants PublicConstantsOf(const std::string& source, const ProjectConstants& before)
 {
     std::vector<std::string> lines = SplitLines(source);
     std::vector<std::pair<std::string, long long>> known = vbaConstants();
@@ -343,17 +343,57 @@ ProjectConstants PublicConstantsOf(const std::string& source)
     for (std::size_t m = 0; m < isPublic.size(); ++m)
         if (isPublic[m])
             project.members.push_back(known[vbaConstants().size() + m]);
+    // the constants of the modules before, for the values of this one's
+    known.insert(known.end(), before.members.begin(), before.members.end());
+    enums.insert(enums.end(), before.names.begin(), before.names.end());
+    for (const auto& [name, literal] : before.literals)
+        if (literal.find_first_of(".eE\"#") == std::string::npos)
+            if (const std::optional<long long> value = EvaluateWholeNumber(literal, {}))
+                known.emplace_back(name, *value);
     for (const Statement& statement : LogicalStatements(lines)) {
-        // Public|Global Const Name [As Type] = literal
-        if (statement.size() < 5 || !isOneOf(statement[0], {"Public", "Global"}) || !IsWord(statement[1], "Const"))
+        // Public|Global Const Name [As Type] = literal or whole-number expression
+        if (statement.size() < 5 || !isOneOf(statement[0], {"Public", "Global"}) || !IsWord(statement[1], "Const") ||
+            statement[2].kind != TokenKind::Word)
+            continue;
+        const bool typed = IsWord(statement[3], "As");
+        const std::size_t equals = typed ? 5 : 3;
+        if (statement.size() <= equals + 1 || !IsSymbol(statement[equals], "="))
             continue;
         const Token& value = statement.back();
         const bool literal =
-            value.kind == TokenKind::Number || value.kind == TokenKind::String || value.kind == TokenKind::Date;
-        const bool typed = statement.size() == 7 && IsWord(statement[3], "As");
-        if (literal && IsSymbol(statement[statement.size() - 2], "=") && (statement.size() == 5 || typed) &&
-            statement[2].kind == TokenKind::Word)
+            statement.size() == equals + 2 &&
+            (value.kind == TokenKind::Number || value.kind == TokenKind::String || value.kind == TokenKind::Date);
+        if (literal) {
             project.literals.emplace_back(statement[2].text, lines[value.line].substr(value.position, value.length));
+            if (value.kind == TokenKind::Number && value.text.find_first_of(".eE#!@") == std::string::npos)
+                if (const std::optional<long long> whole = EvaluateWholeNumber(value.text, {}))
+                    known.emplace_back(statement[2].text, *whole);
+            continue;
+        }
+        // an expression: its value when it is a whole number of a whole-number type, as VBA converts it
+        const bool wholeType = typed && isOneOf(statement[4], {"Byte", "Integer", "Long", "LongLong"});
+        bool whole = true;
+        std::string expression;
+        for (std::size_t t = equals + 1; t < statement.size(); ++t) {
+            const Token& k = statement[t];
+            whole = whole && (wholeType ||
+                              (!IsSymbol(k, "/") && !IsSymbol(k, "^") &&
+                               (k.kind != TokenKind::Number || k.text.find_first_of(".eE#!@") == std::string::npos)));
+            const bool qualifier =
+                k.kind == TokenKind::Word && t + 1 < statement.size() && IsSymbol(statement[t + 1], ".") &&
+                std::any_of(enums.begin(), enums.end(), [&](const std::string& e) { return IsWord(k, e.c_str()); });
+            if (qualifier) {
+                ++t;
+                continue;
+            }
+            expression += " " + lines[k.line].substr(k.position, k.length);
+        }
+        if (!whole)
+            continue;
+        if (const std::optional<long long> number = EvaluateWholeNumber(expression, known)) {
+            project.literals.emplace_back(statement[2].text, std::to_string(*number));
+            known.emplace_back(statement[2].text, *number);
+        }
     }
     return project;
 }

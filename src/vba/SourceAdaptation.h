@@ -24,8 +24,9 @@ struct AdaptedSource
 };
 
 // The constants a project's modules declare for all of them (not Private), which a module's parameter defaults and
-// Enum values may name: the Enums' names and their members' values, and the Public Consts set to one literal
-// ("Public Const MaxDate As Date = #12/31/9999#") with that literal's text.
+// Enum values may name: the names that qualify them (the Enums' and the modules' names), the Enum members' values,
+// and the Public Consts set to one literal ("Public Const MaxDate As Date = #12/31/9999#") with that literal's text
+// or to a whole-number expression of such constants with its value.
 struct ProjectConstants
 {
     std::vector<std::string> names;
@@ -33,8 +34,9 @@ struct ProjectConstants
     std::vector<std::pair<std::string, std::string>> literals;
 };
 
-// The constants the module source declares for the whole project (its conditional compilation resolved).
-ProjectConstants PublicConstantsOf(const std::string& source);
+// The constants the module source declares for the whole project (its conditional compilation resolved); its values
+// may name those of the modules `before` it.
+ProjectConstants PublicConstantsOf(const std::string& source, const ProjectConstants& before = {});
 
 // The mark the office's import puts in front of a Sub or End Sub line it cannot pair (a one-line
 // "Sub A(): End Sub", the End Sub of a "Public Static Sub", a Sub declared in two conditional branches).

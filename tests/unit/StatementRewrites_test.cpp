@@ -125,9 +125,19 @@ TEST(LanguageRewrites, TheProjectsConstantsAreThoseNotPrivate)
                                                        "Public Const Max As Long = 10 ' top\n"
                                                        "Private Const Min As Long = 1\n"
                                                        "Public Const Name = \"x\"\n"
-                                                       "Public Const Sum As Long = Max + 1\n");
+                                                       "Public Const Sum As Long = Max + Shown.b\n"
+                                                       "Public Const Half As Long = 31 / 2\n"
+                                                       "Public Const Ratio As Double = 31 / 2\n"
+                                                       "Public Const Unknown As Long = Elsewhere + 1\n");
     EXPECT_EQ(project.members, (std::vector<std::pair<std::string, long long>>{{"a", 2}, {"b", 3}}));
-    EXPECT_EQ(project.literals, (std::vector<std::pair<std::string, std::string>>{{"Max", "10"}, {"Name", "\"x\""}}));
+    // a whole-number expression gets its value as VBA converts it (15.5 to 16, half to even)
+    EXPECT_EQ(project.literals, (std::vector<std::pair<std::string, std::string>>{
+                                    {"Max", "10"}, {"Name", "\"x\""}, {"Sum", "13"}, {"Half", "16"}}));
+    // a later module's constants may name an earlier one's, qualified by its module or not
+    ProjectConstants before = project;
+    before.names.push_back("Base");
+    const ProjectConstants later = PublicConstantsOf("Public Const Twice As Long = Base.Max * 2 + Half\n", before);
+    EXPECT_EQ(later.literals, (std::vector<std::pair<std::string, std::string>>{{"Twice", "36"}}));
 }
 
 } // namespace
