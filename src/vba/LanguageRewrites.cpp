@@ -346,6 +346,7 @@ ProjectConstants PublicConstantsOf(const std::string& source, const ProjectConst
     // the constants of the modules before, for the values of this one's
     known.insert(known.end(), before.members.begin(), before.members.end());
     enums.insert(enums.end(), before.names.begin(), before.names.end());
+    enums.insert(enums.end(), before.modules.begin(), before.modules.end());
     for (const auto& [name, literal] : before.literals)
         if (literal.find_first_of(".eE\"#") == std::string::npos)
             if (const std::optional<long long> value = EvaluateWholeNumber(literal, {}))
@@ -407,6 +408,7 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
     readEnums(lines, &notes, known, enums, nullptr);
     known.insert(known.end(), project.members.begin(), project.members.end());
     enums.insert(enums.end(), project.names.begin(), project.names.end());
+    enums.insert(enums.end(), project.modules.begin(), project.modules.end());
     // the Enums of VBA, whose names may qualify their members
     for (const char* name : {"VbDayOfWeek", "VbFirstWeekOfYear", "VbCompareMethod", "VbVarType", "VbMsgBoxResult",
                              "VbMsgBoxStyle", "VbDateTimeFormat", "VbStrConv", "VbFileAttribute", "VbTriState"})
@@ -645,6 +647,34 @@ void WriteTimeLiteralsAsDateValues(std::vector<std::string>& lines, std::vector<
             replaceParts(lines[n], parts[n]);
             note(notes, n, "a date literal with a time written as its value");
         }
+}
+
+void DeclareProjectEnumsAsLong(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                               const ProjectConstants& project)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
+            if (!IsWord(tokens[t], "As") || tokens[t + 1].kind != TokenKind::Word)
+                continue;
+            // "As Shade" or "As Base.Shade"
+            std::size_t type = t + 1;
+            if (type + 2 < tokens.size() && IsSymbol(tokens[type + 1], ".") &&
+                std::any_of(project.modules.begin(), project.modules.end(),
+                            [&](const std::string& m) { return IsWord(tokens[type], m.c_str()); }))
+                type += 2;
+            if (!std::any_of(project.names.begin(), project.names.end(),
+                             [&](const std::string& e) { return IsWord(tokens[type], e.c_str()); }))
+                continue;
+            parts.push_back({{tokens[t + 1].position, tokens[type].end() - tokens[t + 1].position}, "Long"});
+        }
+        if (parts.empty())
+            continue;
+        replaceParts(lines[n], parts);
+        note(notes, n, "an Enum of the project declared as Long");
+    }
 }
 
 } // namespace zarododi::vba

@@ -46,6 +46,12 @@ void DeclareArrayResultsAsVariant(std::vector<std::string>& lines, std::vector<A
 // become comments.
 void CommentOutProcedureAttributes(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
+// "Dim s As Shade", "Optional s As Base.Shade = 1": a variable, parameter or result of a type that is an Enum the
+// project declares for all its modules is declared As Long, the type of every Enum's values. The office takes such a
+// type from another module for an object's class and fails the call with "Object variable not set".
+void DeclareProjectEnumsAsLong(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                               const ProjectConstants& project);
+
 // "#12:00:00 PM#", "#1/31/2024 6:30 AM#": the office's parser takes date literals without a time only. One with a time
 // is written as its date value: "CDate(0.5)" in an expression, which gives the same Date, and the number alone in a
 // Const or a parameter's default, where the office takes no function (it keeps a Const's value as a Double there,

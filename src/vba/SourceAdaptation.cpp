@@ -363,9 +363,10 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
     DropVbaQualifiers(lines, adapted.notes);
-    WriteDebugPrintSeparatorsAsCommas(lines, adapted.notes);
+    EvaluateDebugPrintArguments(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
     WriteEnumValuesAsNumbers(lines, adapted.notes, project);
+    DeclareProjectEnumsAsLong(lines, adapted.notes, project);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
     WriteTimeLiteralsAsDateValues(lines, adapted.notes);
     RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);

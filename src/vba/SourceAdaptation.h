@@ -24,12 +24,13 @@ struct AdaptedSource
 };
 
 // The constants a project's modules declare for all of them (not Private), which a module's parameter defaults and
-// Enum values may name: the names that qualify them (the Enums' and the modules' names), the Enum members' values,
+// Enum values may name: the Enums' names, the modules' names (which qualify them too), the Enum members' values,
 // and the Public Consts set to one literal ("Public Const MaxDate As Date = #12/31/9999#") with that literal's text
 // or to a whole-number expression of such constants with its value.
 struct ProjectConstants
 {
     std::vector<std::string> names;
+    std::vector<std::string> modules;
     std::vector<std::pair<std::string, long long>> members;
     std::vector<std::pair<std::string, std::string>> literals;
 };

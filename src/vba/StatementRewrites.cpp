@@ -94,7 +94,7 @@ std::size_t calleeEnd(const Statement& statement, std::size_t first, std::size_t
 
 } // namespace
 
-void WriteDebugPrintSeparatorsAsCommas(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+void EvaluateDebugPrintArguments(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
     std::map<std::size_t, std::vector<Edit>> edits;
     for (const Statement& statement : LogicalStatements(lines))
@@ -102,11 +102,40 @@ void WriteDebugPrintSeparatorsAsCommas(std::vector<std::string>& lines, std::vec
             if (last < first + 3 || !IsWord(statement[first], "Debug") || !IsSymbol(statement[first + 1], ".") ||
                 !IsWord(statement[first + 2], "Print"))
                 continue;
-            for (std::size_t t = first + 3; t < last; ++t)
-                if (IsSymbol(statement[t], ";"))
-                    edits[statement[t].line].push_back({statement[t].position, 1, ","});
+            const Token& debug = statement[first];
+            const Token& print = statement[first + 2];
+            auto separator = [&](std::size_t t) { return IsSymbol(statement[t], ";") || IsSymbol(statement[t], ","); };
+            // the last token of an expression: the separators after it go
+            std::size_t end = last;
+            while (end > first + 3 && separator(end - 1))
+                --end;
+            if (end == first + 3) {
+                // nothing to print: the statement goes, its separators too
+                edits[debug.line].push_back({debug.position,
+                                             debug.line == print.line ? print.end() - debug.position
+                                                                      : lines[debug.line].size() - debug.position,
+                                             ""});
+                for (std::size_t t = first + 3; t < last; ++t)
+                    edits[statement[t].line].push_back({statement[t].position, statement[t].length, ""});
+                continue;
+            }
+            edits[debug.line].push_back(
+                {debug.position,
+                 debug.line == print.line ? print.end() - debug.position : lines[debug.line].size() - debug.position,
+                 "Call Array("});
+            bool afterSeparator = true; // at the start, a separator stands for an empty print zone
+            for (std::size_t t = first + 3; t < last; ++t) {
+                if (!separator(t)) {
+                    afterSeparator = false;
+                    continue;
+                }
+                const bool keep = t < end && !afterSeparator;
+                edits[statement[t].line].push_back({statement[t].position, 1, keep ? "," : ""});
+                afterSeparator = true;
+            }
+            edits[statement[end - 1].line].push_back({statement[end - 1].end(), 0, ")"});
         }
-    applyEdits(lines, edits, notes, "the separators of Debug.Print written as commas");
+    applyEdits(lines, edits, notes, "Debug.Print made a call that evaluates its expressions");
 }
 
 void CallWithParenthesesWhereNewStartsTheArguments(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)

@@ -11,9 +11,11 @@
 
 namespace zarododi::vba {
 
-// "Debug.Print a; b;": the office's parser takes no ";" in Debug.Print. Its separators become "," (the text goes to
-// the Immediate window, which a run never shows), so that the statement and the expressions it evaluates stay.
-void WriteDebugPrintSeparatorsAsCommas(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+// "Debug.Print a; b;": the office's parser takes no ";" in Debug.Print, and the office stops every Debug.Print with
+// "Object variable not set" when it runs. Excel writes the text to the Immediate window, which a run never shows, so
+// the same program evaluates the expressions ("Call Array(a, b)"), with whatever they do, and prints nothing; a
+// Debug.Print without expressions goes.
+void EvaluateDebugPrintArguments(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
 // "c.Add New Collection, key": a call statement whose first argument starts with New does not compile in the
 // office; the same call is written "Call c.Add(New Collection, key)", which passes the same arguments the same way.

@@ -35,7 +35,7 @@ TEST(SourceAdaptation, TheColonThatStartsASingleLineIfsStatementsGoes)
         {"Rem If x Then: y", "Rem If x Then: y"},
         {"s = \"If x Then: y\"", "s = \"If x Then: y\""},
         {"Call Then1: If2 = 3", "Call Then1: If2 = 3"},
-        {"Debug.Print x: If y Then: z", "Debug.Print x: If y Then  z"},
+        {"Call Log(x): If y Then: z", "Call Log(x): If y Then  z"},
     };
     for (const RewriteCase& c : cases) {
         const AdaptedSource adapted = AdaptToOfficeParser(std::string(c.line) + "\n");

@@ -27,13 +27,16 @@ void expectRewrites(const RewriteCase* begin, const RewriteCase* end)
     }
 }
 
-TEST(StatementRewrites, DebugPrintSeparatorsBecomeCommas)
+TEST(StatementRewrites, DebugPrintEvaluatesItsExpressionsAndPrintsNothing)
 {
     const RewriteCase cases[] = {
-        {"For i = 1 To 3: Debug.Print a(i);: Next\n", "For i = 1 To 3: Debug.Print a(i),: Next\n"},
-        {"Debug.Print \"a;b\"; x; ' c; d\n", "Debug.Print \"a;b\", x, ' c; d\n"},
-        {"debug . print a; _\n    b;\n", "debug . print a, _\n    b,\n"},
-        {"If x Then Debug.Print a; Else Print #1, b;\n", "If x Then Debug.Print a, Else Print #1, b;\n"},
+        {"For i = 1 To 3: Debug.Print a(i);: Next\n", "For i = 1 To 3: Call Array( a(i)): Next\n"},
+        {"Debug.Print \"a;b\"; x; ' c; d\n", "Call Array( \"a;b\", x) ' c; d\n"},
+        {"debug . print a; _\n    f(b, c);\n", "Call Array( a, _\n    f(b, c))\n"},
+        {"Debug.Print ; a;; b, , c\n", "Call Array(  a, b,  c)\n"},
+        {"If x Then Debug.Print a; Else Print #1, b;\n", "If x Then Call Array( a) Else Print #1, b;\n"},
+        {"    Debug.Print\n", "    \n"},
+        {"For i = 1 To 3: Debug.Print: Next ' blank lines\n", "For i = 1 To 3: : Next ' blank lines\n"},
         // nothing to rewrite: file output keeps its separators, as do strings and comments
         {"Print #1, a; b;: Close #1\n", "Print #1, a; b;: Close #1\n"},
         {"s = \"Debug.Print a;\" ' Debug.Print a;\n", "s = \"Debug.Print a;\" ' Debug.Print a;\n"},
@@ -92,6 +95,7 @@ TEST(LanguageRewrites, DefaultsAndConstsNamingConstantsOfVbaAndOtherModulesBecom
 {
     ProjectConstants project;
     project.names = {"DtInterval"};
+    project.modules = {"Base"};
     project.members = {{"dtWeek", 6}};
     project.literals = {
         {"MaxDateValue", "#12/31/9999#"}, {"NoonValue", "#12:00:00 PM#"}, {"DaysPerWeek", "7"}, {"Ratio", "1.5"}};
@@ -100,11 +104,13 @@ TEST(LanguageRewrites, DefaultsAndConstsNamingConstantsOfVbaAndOtherModulesBecom
          "VbFirstWeekOfYear.vbFirstFourDays) As Long\n",
          "Function F(Optional ByVal d As VbDayOfWeek = 2, _\n    Optional w As VbFirstWeekOfYear = 2) As Long\n"},
         {"Sub S(Optional i As DtInterval = DtInterval.dtWeek, Optional j As Long = -vbSunday)\n",
-         "Sub S(Optional i As DtInterval = 6, Optional j As Long = -1)\n"},
+         "Sub S(Optional i As Long = 6, Optional j As Long = -1)\n"},
         {"Sub S(Optional d As Date = MaxDateValue, Optional t As Date = NoonValue)\n",
          "Sub S(Optional d As Date = #12/31/9999#, Optional t As Date = 0.5)\n"},
         {"    Const Days As Integer = DaysPerWeek * 2\n", "    Const Days As Integer = 14\n"},
         {"Const First As Long = VbFirstWeekOfYear.vbUseSystem ' system\n", "Const First As Long = 0 ' system\n"},
+        {"Dim i As DtInterval, j As Base.DtInterval ' As DtInterval\n", "Dim i As Long, j As Long ' As DtInterval\n"},
+        {"Function G() As DtInterval\n", "Function G() As Long\n"},
         // nothing to rewrite: not a whole number, or a name nobody declares for the project
         {"Const Half As Double = DaysPerWeek / 2\n", "Const Half As Double = DaysPerWeek / 2\n"},
         {"Const More As Double = Ratio * 2\n", "Const More As Double = Ratio * 2\n"},
@@ -135,7 +141,7 @@ TEST(LanguageRewrites, TheProjectsConstantsAreThoseNotPrivate)
                                     {"Max", "10"}, {"Name", "\"x\""}, {"Sum", "13"}, {"Half", "16"}}));
     // a later module's constants may name an earlier one's, qualified by its module or not
     ProjectConstants before = project;
-    before.names.push_back("Base");
+    before.modules.push_back("Base");
     const ProjectConstants later = PublicConstantsOf("Public Const Twice As Long = Base.Max * 2 + Half\n", before);
     EXPECT_EQ(later.literals, (std::vector<std::pair<std::string, std::string>>{{"Twice", "36"}}));
 }

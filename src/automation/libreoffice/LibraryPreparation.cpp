@@ -73,7 +73,7 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
     vba::ProjectConstants projectConstants;
     for (const std::string& module : library.moduleNames()) {
         // a module's name qualifies its constants ("Module1.Limit")
-        projectConstants.names.push_back(module);
+        projectConstants.modules.push_back(module);
         modules.push_back(resolvedModule(module, library.source(module), arguments, notes));
         const vba::ProjectConstants declared = vba::PublicConstantsOf(modules.back().resolved.text, projectConstants);
         projectConstants.names.insert(projectConstants.names.end(), declared.names.begin(), declared.names.end());
