@@ -677,4 +677,28 @@ void DeclareProjectEnumsAsLong(std::vector<std::string>& lines, std::vector<Adap
     }
 }
 
+void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive)
+            continue;
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 0; t < tokens.size(); ++t) {
+            if (!IsWord(tokens[t], "Compare"))
+                continue;
+            const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
+            const bool option = t > 0 && IsWord(tokens[t - 1], "Option");
+            const bool namedArgument = t + 1 < tokens.size() && IsSymbol(tokens[t + 1], ":=");
+            if (!member && !option && !namedArgument)
+                parts.push_back({{tokens[t].position, 0}, TypeMemberPrefix});
+        }
+        if (parts.empty())
+            continue;
+        replaceParts(lines[n], parts);
+        note(notes, n, "a name the office takes for a keyword renamed");
+    }
+}
+
 } // namespace zarododi::vba

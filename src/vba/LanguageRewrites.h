@@ -52,6 +52,12 @@ void CommentOutProcedureAttributes(std::vector<std::string>& lines, std::vector<
 void DeclareProjectEnumsAsLong(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
                                const ProjectConstants& project);
 
+// "Dim compare As Long", "Function Compare(a, b)": a variable, constant or procedure named Compare, which the office's
+// parser takes for the keyword of Option Compare, is named ZzCompare wherever the module writes the name (not as a
+// member, ".Compare", nor as a named argument, "Compare:=", which names a parameter of VBA's functions). Every module
+// of a project is rewritten alike, so that a procedure keeps its name for the others.
+void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
 // "#12:00:00 PM#", "#1/31/2024 6:30 AM#": the office's parser takes date literals without a time only. One with a time
 // is written as its date value: "CDate(0.5)" in an expression, which gives the same Date, and the number alone in a
 // Const or a parameter's default, where the office takes no function (it keeps a Const's value as a Double there,

@@ -147,3 +147,23 @@ TEST(LanguageRewrites, TheProjectsConstantsAreThoseNotPrivate)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LanguageRewrites, NamesTheOfficeTakesForKeywordsAreRenamed)
+{
+    const RewriteCase cases[] = {
+        {"Dim aa As Long, compare As Long\n", "Dim aa As Long, Zzcompare As Long\n"},
+        {"Private Function Compare(a, b) As Long\n    Compare = Sgn(a - b)\n",
+         "Private Function ZzCompare(a, b) As Long\n    ZzCompare = Sgn(a - b)\n"},
+        {"Select Case Sort.Compare(x, y): Case Compare(a, b) ' Compare\n",
+         "Select Case Sort.Compare(x, y): Case ZzCompare(a, b) ' Compare\n"},
+        // nothing to rewrite
+        {"Option Compare Text\n", "Option Compare Text\n"},
+        {"n = InStr(1, s, \"x\", Compare:=vbTextCompare)\n", "n = InStr(1, s, \"x\", Compare:=vbTextCompare)\n"},
+        {"d.CompareMode = 1: s = \"Compare\"\n", "d.CompareMode = 1: s = \"Compare\"\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+}
+
+} // namespace
