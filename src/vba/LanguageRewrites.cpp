@@ -278,10 +278,12 @@ namespace {
 
 // The Enums of a module with their members' values, in order through the module; with `notes`, an Enum member set to
 // a constant expression is written as its value. `known` gets the members, `enums` the Enums' names, `isPublic`
-// for each member whether its Enum is declared for the whole project.
+// for each member whether its Enum is declared for the whole project. A value may also name the constants `outside`
+// (those of other modules), qualified by one of `outsideQualifiers` or not.
 void readEnums(std::vector<std::string>& lines, std::vector<AdaptationNote>* notes,
                std::vector<std::pair<std::string, long long>>& known, std::vector<std::string>& enums,
-               std::vector<bool>* isPublic)
+               std::vector<bool>* isPublic, const std::vector<std::pair<std::string, long long>>& outside,
+               const std::vector<std::string>& outsideQualifiers)
 {
     const std::vector<LexedLine> lexed = LexLines(lines);
     bool inEnum = false;
@@ -313,7 +315,11 @@ void readEnums(std::vector<std::string>& lines, std::vector<AdaptationNote>* not
             const bool plainNumber =
                 (tokens.size() == 3 && tokens[2].kind == TokenKind::Number) ||
                 (tokens.size() == 4 && IsSymbol(tokens[2], "-") && tokens[3].kind == TokenKind::Number);
-            value = EvaluateWholeNumber(expressionWithoutEnumNames(lines[n], tokens, 2, enums), known);
+            std::vector<std::pair<std::string, long long>> names = known;
+            names.insert(names.end(), outside.begin(), outside.end());
+            std::vector<std::string> qualifiers = enums;
+            qualifiers.insert(qualifiers.end(), outsideQualifiers.begin(), outsideQualifiers.end());
+            value = EvaluateWholeNumber(expressionWithoutEnumNames(lines[n], tokens, 2, qualifiers), names);
             if (notes && value && !plainNumber && !ContinuesOnNextLine(lines[n])) {
                 const std::size_t from = tokens[2].position;
                 lines[n].replace(from, tokens.back().end() - from, std::to_string(*value));
@@ -337,7 +343,14 @@ ProjectConstants PublicConstantsOf(const std::string& source, const ProjectConst
     std::vector<std::pair<std::string, long long>> known = vbaConstants();
     std::vector<std::string> enums;
     std::vector<bool> isPublic;
-    readEnums(lines, nullptr, known, enums, &isPublic);
+    std::vector<std::pair<std::string, long long>> outside = before.members;
+    for (const auto& [name, literal] : before.literals)
+        if (literal.find_first_of(".eE\"#") == std::string::npos)
+            if (const std::optional<long long> value = EvaluateWholeNumber(literal, {}))
+                outside.emplace_back(name, *value);
+    std::vector<std::string> outsideQualifiers = before.names;
+    outsideQualifiers.insert(outsideQualifiers.end(), before.modules.begin(), before.modules.end());
+    readEnums(lines, nullptr, known, enums, &isPublic, outside, outsideQualifiers);
     ProjectConstants project;
     project.names = enums;
     for (std::size_t m = 0; m < isPublic.size(); ++m)
@@ -405,7 +418,15 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
     std::vector<std::pair<std::string, long long>> known = vbaConstants();
     std::vector<std::string> enums;
     // the module's own Enums come first, so that its names mean its own members
-    readEnums(lines, &notes, known, enums, nullptr);
+    const std::vector<LexedLine> lexedBefore = LexLines(lines);
+    std::vector<std::pair<std::string, long long>> outside = project.members;
+    for (const auto& [name, literal] : project.literals)
+        if (literal.find_first_of(".eE\"#") == std::string::npos && !declaresConstant(lexedBefore, name))
+            if (const std::optional<long long> value = EvaluateWholeNumber(literal, {}))
+                outside.emplace_back(name, *value);
+    std::vector<std::string> outsideQualifiers = project.names;
+    outsideQualifiers.insert(outsideQualifiers.end(), project.modules.begin(), project.modules.end());
+    readEnums(lines, &notes, known, enums, nullptr, outside, outsideQualifiers);
     known.insert(known.end(), project.members.begin(), project.members.end());
     enums.insert(enums.end(), project.names.begin(), project.names.end());
     enums.insert(enums.end(), project.modules.begin(), project.modules.end());
@@ -418,11 +439,10 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
         return expressionWithoutEnumNames(line, tokens, from, enums);
     };
     // the project's whole-number constants of other modules, which the office does not take in a Const's value
-    const std::vector<LexedLine> lexedBefore = LexLines(lines);
-    for (const auto& [name, literal] : project.literals)
-        if (literal.find_first_of(".eE\"#") == std::string::npos && !declaresConstant(lexedBefore, name))
-            if (const std::optional<long long> value = EvaluateWholeNumber(literal, {}))
-                known.emplace_back(name, *value);
+    for (const auto& [name, value] : outside)
+        if (std::none_of(project.members.begin(), project.members.end(),
+                         [&](const auto& m) { return m.first == name; }))
+            known.emplace_back(name, value);
 
     // Const statements whose value names such constants, an Enum's members or VBA's constants, all whole numbers
     for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -677,7 +697,8 @@ void DeclareProjectEnumsAsLong(std::vector<std::string>& lines, std::vector<Adap
     }
 }
 
-void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                                          const ProjectConstants& project)
 {
     const std::vector<LexedLine> lexed = LexLines(lines);
     for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -686,7 +707,13 @@ void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::
         const std::vector<Token> tokens = codeTokens(lexed[n]);
         std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
         for (std::size_t t = 0; t < tokens.size(); ++t) {
-            if (!IsWord(tokens[t], "Compare"))
+            if (!IsWord(tokens[t], "Compare") && !IsWord(tokens[t], "Base"))
+                continue;
+            // a module's name qualifies its members ("Base.Limit"), and stays
+            const bool module = t + 1 < tokens.size() && IsSymbol(tokens[t + 1], ".") &&
+                                std::any_of(project.modules.begin(), project.modules.end(),
+                                            [&](const std::string& m) { return IsWord(tokens[t], m.c_str()); });
+            if (module)
                 continue;
             const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
             const bool option = t > 0 && IsWord(tokens[t - 1], "Option");

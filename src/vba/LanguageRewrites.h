@@ -52,11 +52,13 @@ void CommentOutProcedureAttributes(std::vector<std::string>& lines, std::vector<
 void DeclareProjectEnumsAsLong(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
                                const ProjectConstants& project);
 
-// "Dim compare As Long", "Function Compare(a, b)": a variable, constant or procedure named Compare, which the office's
-// parser takes for the keyword of Option Compare, is named ZzCompare wherever the module writes the name (not as a
-// member, ".Compare", nor as a named argument, "Compare:=", which names a parameter of VBA's functions). Every module
-// of a project is rewritten alike, so that a procedure keeps its name for the others.
-void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+// "Dim compare As Long", "Optional ByVal base As Long": a variable, constant, parameter or procedure named Compare or
+// Base, which the office's parser takes for the keywords of Option Compare and Option Base, is named ZzCompare or
+// ZzBase wherever the module writes the name (not as a member, ".Compare", nor as a named argument, "Compare:=",
+// which names a parameter of VBA's functions, nor as the project's module that qualifies a member, "Base.Limit").
+// Every module of a project is rewritten alike, so that a procedure keeps its name for the others.
+void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                                          const ProjectConstants& project);
 
 // "#12:00:00 PM#", "#1/31/2024 6:30 AM#": the office's parser takes date literals without a time only. One with a time
 // is written as its date value: "CDate(0.5)" in an expression, which gives the same Date, and the number alone in a

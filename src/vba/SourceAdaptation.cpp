@@ -370,7 +370,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
     WriteTimeLiteralsAsDateValues(lines, adapted.notes);
     RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);
-    RenameNamesTheOfficeTakesForKeywords(lines, adapted.notes);
+    RenameNamesTheOfficeTakesForKeywords(lines, adapted.notes, project);
     ReDimMembersThroughLocalArrays(lines, adapted.notes);
     DeclareArrayResultsAsVariant(lines, adapted.notes);
     CommentOutProcedureAttributes(lines, adapted.notes);

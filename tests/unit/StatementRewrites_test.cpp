@@ -144,6 +144,10 @@ TEST(LanguageRewrites, TheProjectsConstantsAreThoseNotPrivate)
     before.modules.push_back("Base");
     const ProjectConstants later = PublicConstantsOf("Public Const Twice As Long = Base.Max * 2 + Half\n", before);
     EXPECT_EQ(later.literals, (std::vector<std::pair<std::string, std::string>>{{"Twice", "36"}}));
+    // an Enum member may name another module's members and constants too
+    EXPECT_EQ(
+        AdaptToOfficeParser("Private Enum Frame\n    fFirst = -(Base.Max + b)\n    fNext\nEnd Enum\n", before).text,
+        "Private Enum Frame\n    fFirst = -13\n    fNext\nEnd Enum\n");
 }
 
 } // namespace
@@ -162,8 +166,15 @@ TEST(LanguageRewrites, NamesTheOfficeTakesForKeywordsAreRenamed)
         {"Option Compare Text\n", "Option Compare Text\n"},
         {"n = InStr(1, s, \"x\", Compare:=vbTextCompare)\n", "n = InStr(1, s, \"x\", Compare:=vbTextCompare)\n"},
         {"d.CompareMode = 1: s = \"Compare\"\n", "d.CompareMode = 1: s = \"Compare\"\n"},
+        {"Option Base 1\n", "Option Base 1\n"},
     };
     expectRewrites(std::begin(cases), std::end(cases));
+    ProjectConstants project;
+    project.modules = {"Base"};
+    EXPECT_EQ(
+        AdaptToOfficeParser("Function F(Optional ByVal base As Long) As Long\n    F = base + Base.Limit\n", project)
+            .text,
+        "Function F(Optional ByVal Zzbase As Long) As Long\n    F = Zzbase + Base.Limit\n");
 }
 
 } // namespace
