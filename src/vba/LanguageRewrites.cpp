@@ -578,9 +578,19 @@ void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector
         if (lexed[n].directive || lexed[n].continuesStatement || ContinuesOnNextLine(lines[n]))
             continue;
         const std::vector<Token> tokens = codeTokens(lexed[n]);
-        if (tokens.empty() || !IsWord(tokens[0], "ReDim"))
+        // the ReDim starts the line, or follows Then of a single-line If without Else
+        std::size_t first = 0;
+        if (!tokens.empty() && IsWord(tokens[0], "If")) {
+            const auto then =
+                std::find_if(tokens.begin(), tokens.end(), [](const Token& k) { return IsWord(k, "Then"); });
+            const bool withElse =
+                std::any_of(tokens.begin(), tokens.end(), [](const Token& k) { return IsWord(k, "Else"); });
+            if (then != tokens.end() && !withElse)
+                first = static_cast<std::size_t>(then - tokens.begin()) + 1;
+        }
+        if (first >= tokens.size() || !IsWord(tokens[first], "ReDim"))
             continue;
-        std::size_t t = 1;
+        std::size_t t = first + 1;
         const bool preserve = t < tokens.size() && IsWord(tokens[t], "Preserve");
         if (preserve)
             ++t;
@@ -622,7 +632,7 @@ void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector
             rewritten += local + " = " + member + ": ";
         rewritten += std::string("ReDim ") + (preserve ? "Preserve " : "") + local + text(open, close) + ": " + member +
                      " = " + local;
-        lines[n].replace(tokens[0].position, tokens.back().end() - tokens[0].position, rewritten);
+        lines[n].replace(tokens[first].position, tokens.back().end() - tokens[first].position, rewritten);
         note(notes, n, "a ReDim of a Type's array member made through a local array");
     }
 }

@@ -537,6 +537,30 @@ TEST_F(LibraryPreparation, StatementsAndConstantsTheOfficeParserRejectsRunAsInEx
          "    ActiveSheet.Range(\"A3\").Value = Total\n"
          "End Sub\n",
          "222612", "20|", "30"},
+        {"a ReDim of a Type's member after Then, and names the office takes for keywords",
+         "Public Const Unused As Long = 0\n",
+         "Private Type Holder\n"
+         "    Items() As Long\n"
+         "End Type\n"
+         "Private Function Compare(ByVal a As Long, ByVal b As Long) As Long\n"
+         "    Compare = Sgn(a - b)\n"
+         "End Function\n"
+         "Sub Adapted()\n"
+         "    Dim h As Holder, n As Long\n"
+         "    n = 3\n"
+         "    With h\n"
+         "        If n > 0 Then ReDim .Items(0 To n - 1) As Long\n"
+         "        .Items(2) = 7\n"
+         "        ActiveSheet.Range(\"A1\").Value = UBound(.Items) & \"|\" & .Items(2)\n"
+         "    End With\n"
+         "    If n > 5 Then ReDim h.Items(0 To 9) As Long\n"
+         "    ActiveSheet.Range(\"A2\").Value = UBound(h.Items)\n"
+         "    Dim base As Long\n"
+         "    base = 3\n"
+         "    ActiveSheet.Range(\"A3\").Value = Compare(base, 1) & \"|\" & InStr(1, \"aB\", \"b\", "
+         "Compare:=vbTextCompare)\n"
+         "End Sub\n",
+         "2|7", "2", "1|2"},
     };
     int index = 0;
     for (const ProjectCase& c : cases) {
