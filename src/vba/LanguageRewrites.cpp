@@ -165,8 +165,78 @@ constexpr const char* TypeMemberPrefix = "Zz";
 
 } // namespace
 
+namespace {
+
+// The names a statement's Dim, Static or Const declares ("Dim a As Long, b(3) As String" gives a and b).
+std::vector<std::string> declaredNames(const std::vector<Token>& tokens)
+{
+    std::vector<std::string> names;
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        if (!isOneOf(tokens[t], {"Dim", "Static", "Const"}))
+            continue;
+        int depth = 0;
+        bool expectName = true;
+        for (std::size_t k = t + 1; k < tokens.size() && tokens[k].kind != TokenKind::Separator; ++k) {
+            if (expectName && tokens[k].kind == TokenKind::Word && !IsWord(tokens[k], "WithEvents"))
+                names.push_back(tokens[k].text);
+            expectName = expectName && IsWord(tokens[k], "WithEvents");
+            depth += IsSymbol(tokens[k], "(") ? 1 : IsSymbol(tokens[k], ")") ? -1 : 0;
+            if (depth == 0 && IsSymbol(tokens[k], ","))
+                expectName = true;
+        }
+    }
+    return names;
+}
+
+// "Dim Month As Integer: Month = VBA.Month(d)": a procedure's own variable or constant named like a function of VBA
+// that it calls qualified by VBA is named ZzMonth in the procedure, so that the call keeps meaning VBA's function once
+// written without the qualifier.
+void renameLocalsThatShadowVbaNames(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (const VbaProcedure& procedure : FindProcedures(lines)) {
+        std::vector<std::string> locals;
+        for (std::size_t n = procedure.firstLine + 1; n < procedure.lastLine && n < lines.size(); ++n)
+            for (const std::string& name : declaredNames(codeTokens(lexed[n])))
+                locals.push_back(name);
+        std::vector<std::string> shadowed;
+        for (std::size_t n = procedure.firstLine; n <= procedure.lastLine && n < lines.size(); ++n) {
+            const std::vector<Token> tokens = codeTokens(lexed[n]);
+            for (std::size_t t = 0; t + 2 < tokens.size(); ++t) {
+                if (!IsWord(tokens[t], "VBA") || !IsSymbol(tokens[t + 1], "."))
+                    continue;
+                std::size_t name = t + 2;
+                if (isVbaModule(tokens[name]) && name + 2 < tokens.size() && IsSymbol(tokens[name + 1], "."))
+                    name += 2;
+                if (std::any_of(locals.begin(), locals.end(),
+                                [&](const std::string& l) { return IsWord(tokens[name], l.c_str()); }))
+                    shadowed.push_back(tokens[name].text);
+            }
+        }
+        if (shadowed.empty())
+            continue;
+        for (std::size_t n = procedure.firstLine + 1; n < procedure.lastLine && n < lines.size(); ++n) {
+            const std::vector<Token> tokens = codeTokens(lexed[n]);
+            std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+            for (std::size_t t = 0; t < tokens.size(); ++t) {
+                const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
+                if (!member && std::any_of(shadowed.begin(), shadowed.end(),
+                                           [&](const std::string& name) { return IsWord(tokens[t], name.c_str()); }))
+                    parts.push_back({{tokens[t].position, 0}, "Zz"});
+            }
+            if (parts.empty())
+                continue;
+            replaceParts(lines[n], parts);
+            note(notes, n, "a local name that VBA's function of the name is called past renamed");
+        }
+    }
+}
+
+} // namespace
+
 void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
+    renameLocalsThatShadowVbaNames(lines, notes);
     const std::vector<LexedLine> lexed = LexLines(lines);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (lexed[n].directive)
@@ -735,6 +805,53 @@ void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::
             continue;
         replaceParts(lines[n], parts);
         note(notes, n, "a name the office takes for a keyword renamed");
+    }
+}
+
+void WriteTimeSerialAsItsValue(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    std::string source;
+    for (const std::string& line : lines)
+        source += line + "\n";
+    if (DeclaresProcedure(source, "TimeSerial"))
+        return;
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
+            const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
+            if (member || !IsWord(tokens[t], "TimeSerial") || tokens[t].suffix || !IsSymbol(tokens[t + 1], "("))
+                continue;
+            // the three arguments, split at the commas outside parentheses, up to the closing parenthesis
+            std::vector<std::pair<std::size_t, std::size_t>> arguments;
+            std::size_t from = t + 2;
+            int depth = 1;
+            std::size_t k = t + 2;
+            for (; k < tokens.size(); ++k) {
+                depth += IsSymbol(tokens[k], "(") ? 1 : IsSymbol(tokens[k], ")") ? -1 : 0;
+                if (depth == 0 || (depth == 1 && IsSymbol(tokens[k], ","))) {
+                    arguments.emplace_back(from, k);
+                    from = k + 1;
+                }
+                if (depth == 0)
+                    break;
+            }
+            if (k == tokens.size() || arguments.size() != 3 ||
+                std::any_of(arguments.begin(), arguments.end(), [](const auto& a) { return a.first == a.second; }))
+                continue;
+            const auto text = [&](const std::pair<std::size_t, std::size_t>& a) {
+                return lines[n].substr(tokens[a.first].position, tokens[a.second - 1].end() - tokens[a.first].position);
+            };
+            parts.push_back({{tokens[t].position, tokens[k].end() - tokens[t].position},
+                             "CDate((CDbl(" + text(arguments[0]) + ") * 3600 + CDbl(" + text(arguments[1]) +
+                                 ") * 60 + CDbl(" + text(arguments[2]) + ")) / 86400)"});
+            t = k;
+        }
+        if (parts.empty())
+            continue;
+        replaceParts(lines[n], parts);
+        note(notes, n, "TimeSerial written as the time it gives");
     }
 }
 

@@ -60,6 +60,12 @@ void DeclareProjectEnumsAsLong(std::vector<std::string>& lines, std::vector<Adap
 void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
                                           const ProjectConstants& project);
 
+// "TimeSerial(h, m, s)": the office stops with "Invalid procedure call" when a part is negative, where Excel counts it
+// back from the next larger unit (TimeSerial(-1, -1, -1) is 1 hour, 1 minute and 1 second before midnight). The same
+// value is written "CDate((CDbl(h) * 3600 + CDbl(m) * 60 + CDbl(s)) / 86400)", each argument evaluated once, unless
+// the module declares its own TimeSerial.
+void WriteTimeSerialAsItsValue(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
 // "#12:00:00 PM#", "#1/31/2024 6:30 AM#": the office's parser takes date literals without a time only. One with a time
 // is written as its date value: "CDate(0.5)" in an expression, which gives the same Date, and the number alone in a
 // Const or a parameter's default, where the office takes no function (it keeps a Const's value as a Double there,

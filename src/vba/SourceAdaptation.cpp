@@ -369,6 +369,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     DeclareProjectEnumsAsLong(lines, adapted.notes, project);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
     WriteTimeLiteralsAsDateValues(lines, adapted.notes);
+    WriteTimeSerialAsItsValue(lines, adapted.notes);
     RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);
     RenameNamesTheOfficeTakesForKeywords(lines, adapted.notes, project);
     ReDimMembersThroughLocalArrays(lines, adapted.notes);

@@ -561,6 +561,19 @@ TEST_F(LibraryPreparation, StatementsAndConstantsTheOfficeParserRejectsRunAsInEx
          "Compare:=vbTextCompare)\n"
          "End Sub\n",
          "2|7", "2", "1|2"},
+        {"TimeSerial with negative parts, and local names that VBA's functions are called past",
+         "Public Const Unused As Long = 0\n",
+         "Function Parts(ByVal d As Date) As String\n"
+         "    Dim Month As Integer, Day As Integer\n"
+         "    Month = VBA.Month(d): Day = VBA.DateTime.Day(d)\n"
+         "    Parts = Month & \"/\" & Day\n"
+         "End Function\n"
+         "Sub Adapted()\n"
+         "    ActiveSheet.Range(\"A1\").Value = \"|\" & Format(CDbl(TimeSerial(-1, -1, -1)), \"0.000000\") & \"|\"\n"
+         "    ActiveSheet.Range(\"A2\").Value = Hour(TimeSerial(25, 0, 0)) & \"|\" & Minute(TimeSerial(6, -15, 0))\n"
+         "    ActiveSheet.Range(\"A3\").Value = \"|\" & Parts(#3/14/2024#) & \"|\"\n"
+         "End Sub\n",
+         "|-0.042373|", "1|45", "|3/14|"},
     };
     int index = 0;
     for (const ProjectCase& c : cases) {

@@ -213,6 +213,11 @@ TEST(SourceAdaptation, TheLanguageExcelCompilesIsWrittenInTheOfficesForms)
     const RewriteCase cases[] = {
         {"x = VBA.Mid$(s, 2) & VBA.Strings.Len(s)", "x = Mid$(s, 2) & Len(s)"},
         {"Set c = New VBA.Collection", "Set c = New Collection"},
+        {"Function W(d)\n    Dim Month As Integer, Day(1) As Long\n    Month = VBA.Month(d): Day(0) = "
+         "VBA.DateTime.Day(d)\n"
+         "    W = Month + Day(0) + x.Month\nEnd Function\nFunction V(d)\n    V = Month(d)\nEnd Function",
+         "Function W(d)\n    Dim ZzMonth As Integer, ZzDay(1) As Long\n    ZzMonth = Month(d): ZzDay(0) = Day(d)\n"
+         "    W = ZzMonth + ZzDay(0) + x.Month\nEnd Function\nFunction V(d)\n    V = Month(d)\nEnd Function"},
         {"x = obj.VBA.Len ' VBA.Len", "x = obj.VBA.Len ' VBA.Len"},
         {"s = \"VBA.Len\"", "s = \"VBA.Len\""},
         {"Err.Raise vbObjectError + 1, Description:=\"d\"", "Err.Raise -2147221504 + 1, Description:=\"d\""},

@@ -178,3 +178,23 @@ TEST(LanguageRewrites, NamesTheOfficeTakesForKeywordsAreRenamed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LanguageRewrites, TimeSerialIsWrittenAsTheTimeItGives)
+{
+    const RewriteCase cases[] = {
+        {"t = TimeSerial(h - 1, f(m, 2), -1) + 1 ' TimeSerial(1, 2, 3)\n",
+         "t = CDate((CDbl(h - 1) * 3600 + CDbl(f(m, 2)) * 60 + CDbl(-1)) / 86400) + 1 ' TimeSerial(1, 2, 3)\n"},
+        {"x = VBA.TimeSerial(1, 2, 3)\n", "x = CDate((CDbl(1) * 3600 + CDbl(2) * 60 + CDbl(3)) / 86400)\n"},
+        // nothing to rewrite
+        {"s = \"TimeSerial(1, 2, 3)\": x = o.TimeSerial(1, 2, 3)\n",
+         "s = \"TimeSerial(1, 2, 3)\": x = o.TimeSerial(1, 2, 3)\n"},
+        {"x = TimeSerial(1, 2)\n", "x = TimeSerial(1, 2)\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+    EXPECT_EQ(AdaptToOfficeParser("Function TimeSerial(a, b, c)\nEnd Function\nx = TimeSerial(1, 2, 3)\n").text,
+              "Function TimeSerial(a, b, c)\nEnd Function\nx = TimeSerial(1, 2, 3)\n");
+}
+
+} // namespace
