@@ -592,5 +592,21 @@ TEST_F(LibraryPreparation, StatementsAndConstantsTheOfficeParserRejectsRunAsInEx
     }
 }
 
+TEST_F(LibraryPreparation, ACallOfCDecFailsTheRunNamingModuleAndLine)
+{
+    const std::string library = folder.path("decimal.xlsm");
+    Office().createLibrary(library,
+                           {{"Rounding", "Sub Adapted()\n"
+                                         "    On Error Resume Next\n"
+                                         "    ActiveSheet.Range(\"A1\").Value = CDec(1.5) * 2\n"
+                                         "    ActiveSheet.Range(\"A2\").Value = Err.Number\n"
+                                         "    On Error GoTo 0\n"
+                                         "    ActiveSheet.Range(\"A3\").Value = CDec(\"0.1\")\n"
+                                         "End Sub\n"}},
+                           LibraryFormat::Xlsm);
+    EXPECT_EQ(ErrorText([&] { RunMacroOnWorkbook(source, target, library, "Adapted", ""); }),
+              "CDec is not available in LibreOffice, which has no Decimal type (module Rounding, line 6)");
+}
+
 } // namespace
 } // namespace zarododi::test

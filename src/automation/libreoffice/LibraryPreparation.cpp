@@ -1,12 +1,17 @@
 #include "automation/libreoffice/LibraryPreparation.h"
 
 #include "automation/libreoffice/DocumentBasic.h"
+#include "automation/libreoffice/LackingFunctions.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WindowsObjectsAdaptation.h"
 #include "automation/libreoffice/WorksheetFunctionErrors.h"
 #include "core/Error.h"
 #include "vba/SourceAdaptation.h"
+
+#include <com/sun/star/script/ModuleInfo.hpp>
+#include <com/sun/star/script/ModuleType.hpp>
+#include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
 
 namespace zarododi::lo {
 
@@ -48,15 +53,35 @@ ResolvedModule resolvedModule(const std::string& module, const std::string& offi
 
 // The module's text as Excel compiles it, given the Enums the project's modules declare for all of them.
 std::string preparedText(const ResolvedModule& module, const vba::ProjectConstants& projectConstants,
-                         std::vector<PreparationNote>& notes)
+                         std::vector<PreparationNote>& notes, bool& routedLacking)
 {
     try {
         AdaptedSource adapted = vba::AdaptToOfficeParser(module.resolved.text, projectConstants);
         for (const AdaptationNote& note : adapted.notes)
             notes.push_back({module.name, note.line, note.text});
-        return module.header + AdaptWindowsObjects(module.name, adapted.text).text;
+        const RoutedLackingCalls routed = RouteLackingFunctionCalls(module.name, adapted.text);
+        routedLacking = routedLacking || routed.routed;
+        return module.header + AdaptWindowsObjects(module.name, routed.text).text;
     } catch (const Error& e) {
         throw Error("Module '" + module.name + "' cannot run in LibreOffice as it runs in Excel. " + e.what());
+    }
+}
+
+// Adds the module of the functions that calls of functions the office lacks are routed to.
+void addLackingFunctionsModule(const VbaLibrary& library)
+{
+    const rtl::OUString name = ToOUString(LackingFunctionsModuleName);
+    const css::uno::Any text(ToOUString(LackingFunctionsModule()));
+    if (library.modules->hasByName(name)) {
+        library.modules->replaceByName(name, text);
+        return;
+    }
+    library.modules->insertByName(name, text);
+    css::uno::Reference<css::script::vba::XVBAModuleInfo> infos(library.modules, css::uno::UNO_QUERY);
+    if (infos.is()) {
+        css::script::ModuleInfo info;
+        info.ModuleType = css::script::ModuleType::NORMAL;
+        infos->insertModuleInfo(name, info);
     }
 }
 
@@ -82,12 +107,15 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
         projectConstants.literals.insert(projectConstants.literals.end(), declared.literals.begin(),
                                          declared.literals.end());
     }
+    bool routedLacking = false;
     for (const ResolvedModule& module : modules) {
-        const std::string prepared = preparedText(module, projectConstants, notes);
+        const std::string prepared = preparedText(module, projectConstants, notes, routedLacking);
         // replaceByName keeps the module's info (its type) and only sets the text.
         if (SplitLines(prepared) != SplitLines(module.source))
             library.modules->replaceByName(ToOUString(module.name), css::uno::Any(ToOUString(prepared)));
     }
+    if (routedLacking)
+        addLackingFunctionsModule(library);
     RouteWorksheetFunctionErrors(library);
     return notes;
 }
