@@ -1,16 +1,10 @@
 # The sources of the readers the fuzz targets reach, for the fuzz build and for the unit tests that replay the
 # inputs the fuzzing found (ZARODODI_ROOT: the project's folder). And the names of the targets (FuzzTargets.cpp).
-# The engine's readers (they use no office types), and with them the layers without office or window (all of
-# their files: the readers call into them).
-set(ZARODODI_FUZZ_ENGINE_READER_SOURCES)
-foreach(reader CodePageText CompoundFile CoreProperties SummaryInformation VbaDecompression VbaDirStream VbaProjectFile
-        XmlMarkup ZipArchive)
-    list(APPEND ZARODODI_FUZZ_ENGINE_READER_SOURCES ${ZARODODI_ROOT}/src/automation/libreoffice/${reader}.cpp)
-endforeach()
+# The file formats' readers, and with them the layers without office or window (all of their files: the readers
+# call into them).
 file(GLOB ZARODODI_FUZZ_READER_SOURCES CONFIGURE_DEPENDS ${ZARODODI_ROOT}/src/core/*.cpp
-     ${ZARODODI_ROOT}/src/vba/*.cpp ${ZARODODI_ROOT}/src/automation/*.cpp ${ZARODODI_ROOT}/src/settings/*.cpp
-     ${ZARODODI_ROOT}/src/batch/*.cpp)
-list(APPEND ZARODODI_FUZZ_READER_SOURCES ${ZARODODI_FUZZ_ENGINE_READER_SOURCES})
+     ${ZARODODI_ROOT}/src/vba/*.cpp ${ZARODODI_ROOT}/src/formats/*.cpp ${ZARODODI_ROOT}/src/automation/*.cpp
+     ${ZARODODI_ROOT}/src/settings/*.cpp ${ZARODODI_ROOT}/src/batch/*.cpp)
 set(ZARODODI_FUZZ_TARGETS compound-file zip-archive vba-decompression dir-stream vba-project code-page-text
     conditional-compilation vba-source ini-file list-file parameter-string resume-report summary-information
     core-properties)

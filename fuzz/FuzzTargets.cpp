@@ -1,17 +1,17 @@
 #include "fuzz/FuzzTargets.h"
 
 #include "automation/MacroArguments.h"
-#include "automation/libreoffice/CodePageText.h"
-#include "automation/libreoffice/CompoundFile.h"
-#include "automation/libreoffice/CoreProperties.h"
-#include "automation/libreoffice/SummaryInformation.h"
-#include "automation/libreoffice/VbaDecompression.h"
-#include "automation/libreoffice/VbaDirStream.h"
-#include "automation/libreoffice/VbaFormatError.h"
-#include "automation/libreoffice/VbaProjectFile.h"
-#include "automation/libreoffice/ZipArchive.h"
 #include "batch/ReportRecords.h"
 #include "core/Error.h"
+#include "formats/CodePageText.h"
+#include "formats/CompoundFile.h"
+#include "formats/CoreProperties.h"
+#include "formats/SummaryInformation.h"
+#include "formats/VbaDecompression.h"
+#include "formats/VbaDirStream.h"
+#include "formats/VbaFormatError.h"
+#include "formats/VbaProjectFile.h"
+#include "formats/ZipArchive.h"
 #include "settings/IniFile.h"
 #include "settings/ListFile.h"
 #include "vba/ConditionalCompilation.h"
@@ -89,10 +89,10 @@ const char* const KnownStreams[] = {"Workbook",
 
 void compoundFile(const std::string& bytes)
 {
-    std::optional<lo::CompoundFile> file;
+    std::optional<formats::CompoundFile> file;
     try {
         file.emplace(bytes);
-    } catch (const lo::VbaFormatError&) {
+    } catch (const formats::VbaFormatError&) {
         return;
     }
     std::map<std::string, std::string> streams;
@@ -100,7 +100,7 @@ void compoundFile(const std::string& bytes)
         try {
             if (auto stream = file->stream(path))
                 streams[path] = *stream;
-        } catch (const lo::VbaFormatError&) {
+        } catch (const formats::VbaFormatError&) {
             return; // a damaged stream: writing the file again would carry the damage
         }
         (void)file->contains(path);
@@ -110,10 +110,10 @@ void compoundFile(const std::string& bytes)
     std::string written;
     try {
         written = file->withStreams({{"FuzzAdded", added}});
-    } catch (const lo::VbaFormatError&) {
+    } catch (const formats::VbaFormatError&) {
         return;
     }
-    const lo::CompoundFile again(written);
+    const formats::CompoundFile again(written);
     expect(again.stream("FuzzAdded") == added, "the added stream does not read back");
     for (const auto& [path, content] : streams)
         expect(again.stream(path) == content, std::string("the stream ") + path + " changed when written again");
@@ -121,10 +121,10 @@ void compoundFile(const std::string& bytes)
 
 void zipArchive(const std::string& bytes)
 {
-    std::optional<lo::ZipArchive> zip;
+    std::optional<formats::ZipArchive> zip;
     try {
         zip.emplace(bytes);
-    } catch (const lo::VbaFormatError&) {
+    } catch (const formats::VbaFormatError&) {
         return;
     }
     std::map<std::string, std::string> members;
@@ -133,7 +133,7 @@ void zipArchive(const std::string& bytes)
         try {
             if (auto content = zip->member(name); content && !members.count(name))
                 members[name] = *content;
-        } catch (const lo::VbaFormatError&) {
+        } catch (const formats::VbaFormatError&) {
             damaged = true;
         }
     }
@@ -144,10 +144,10 @@ void zipArchive(const std::string& bytes)
     std::string written;
     try {
         written = zip->withMembers({}, {{"fuzz/added.txt", added}});
-    } catch (const lo::VbaFormatError&) {
+    } catch (const formats::VbaFormatError&) {
         return;
     }
-    const lo::ZipArchive again(written);
+    const formats::ZipArchive again(written);
     expect(again.member("fuzz/added.txt") == added, "the added member does not read back");
     for (const auto& [name, content] : members)
         expect(again.member(name) == content, "the member " + name + " changed when written again");
@@ -156,28 +156,28 @@ void zipArchive(const std::string& bytes)
 void vbaDecompression(const std::string& bytes)
 {
     try {
-        (void)lo::DecompressVbaContainer(bytes);
-    } catch (const lo::VbaFormatError&) {
+        (void)formats::DecompressVbaContainer(bytes);
+    } catch (const formats::VbaFormatError&) {
     }
-    expect(lo::DecompressVbaContainer(lo::CompressVbaContainer(bytes)) == bytes,
+    expect(formats::DecompressVbaContainer(formats::CompressVbaContainer(bytes)) == bytes,
            "compressed and decompressed, the bytes differ");
 }
 
 void dirStream(const std::string& bytes)
 {
     try {
-        const lo::DirContent content = lo::ParseDirStream(bytes);
+        const formats::DirContent content = formats::ParseDirStream(bytes);
         for (const auto& module : content.modules)
             expect(module.recordsBegin <= module.recordsEnd && module.recordsEnd <= bytes.size(),
                    "a module's records lie outside the stream");
-    } catch (const lo::VbaFormatError&) {
+    } catch (const formats::VbaFormatError&) {
     }
 }
 
 void vbaProject(const std::string& bytes)
 {
     try {
-        (void)lo::ParseVbaProject(bytes, "fuzz.xlsm");
+        (void)formats::ParseVbaProject(bytes, "fuzz.xlsm");
     } catch (const Error&) {
     }
 }
@@ -190,16 +190,17 @@ void codePageText(const std::string& bytes)
         return;
     const unsigned codePage = CodePages[static_cast<unsigned char>(bytes[0]) % std::size(CodePages)];
     const std::string text = bytes.substr(2);
-    (void)lo::Utf8FromUtf16Le(text);
+    (void)formats::Utf8FromUtf16Le(text);
     try {
-        const std::string utf8 = lo::Utf8FromCodePage(text, codePage);
+        const std::string utf8 = formats::Utf8FromCodePage(text, codePage);
         // Text read from the code page goes back into it.
-        expect(lo::CodePageFromUtf8(utf8, codePage).has_value(), "text read from a code page cannot be written back");
-    } catch (const lo::VbaFormatError&) {
+        expect(formats::CodePageFromUtf8(utf8, codePage).has_value(),
+               "text read from a code page cannot be written back");
+    } catch (const formats::VbaFormatError&) {
     }
     try {
-        (void)lo::CodePageFromUtf8(text, codePage);
-    } catch (const lo::VbaFormatError&) {
+        (void)formats::CodePageFromUtf8(text, codePage);
+    } catch (const formats::VbaFormatError&) {
     }
 }
 
@@ -212,7 +213,7 @@ std::size_t lineCount(const std::string& text)
 void conditionalCompilation(const std::string& bytes)
 {
     const auto pieces = leadingLines(bytes, 1);
-    const vba::CompilationArguments arguments = lo::ParseCompilationArguments(pieces[0]);
+    const vba::CompilationArguments arguments = formats::ParseCompilationArguments(pieces[0]);
     try {
         const vba::ResolvedSource resolved = vba::ResolveConditionalCompilation(pieces[1], arguments);
         expect(lineCount(resolved.text) == lineCount(pieces[1]), "resolving changed the number of lines");
@@ -304,7 +305,7 @@ void resumeReport(const std::string& bytes)
     }
 }
 
-lo::DocumentPropertyValues plainValues(const std::string& bytes)
+formats::DocumentPropertyValues plainValues(const std::string& bytes)
 {
     const std::string word = "w" + std::to_string(bytes.size());
     return {word + "title", word + "author", ""};
@@ -314,38 +315,38 @@ lo::DocumentPropertyValues plainValues(const std::string& bytes)
 void summaryInformation(const std::string& bytes)
 {
     try {
-        (void)lo::ReadSummaryInformation(bytes);
-    } catch (const lo::VbaFormatError&) {
+        (void)formats::ReadSummaryInformation(bytes);
+    } catch (const formats::VbaFormatError&) {
         return;
     }
-    const lo::DocumentPropertyValues values = plainValues(bytes);
+    const formats::DocumentPropertyValues values = plainValues(bytes);
     std::string written;
     try {
-        written = lo::WithSummaryInformation(bytes, values);
-    } catch (const lo::VbaFormatError&) {
+        written = formats::WithSummaryInformation(bytes, values);
+    } catch (const formats::VbaFormatError&) {
         return; // a code page the system does not know
     } catch (const Error&) {
         return; // a code page without these letters
     }
-    expect(lo::ReadSummaryInformation(written) == values, "the properties written do not read back");
+    expect(formats::ReadSummaryInformation(written) == values, "the properties written do not read back");
 }
 
 // A core properties part: read, and written with three plain values that read back.
 void coreProperties(const std::string& bytes)
 {
     try {
-        (void)lo::ReadCoreProperties(bytes);
-    } catch (const lo::VbaFormatError&) {
+        (void)formats::ReadCoreProperties(bytes);
+    } catch (const formats::VbaFormatError&) {
         return;
     }
-    const lo::DocumentPropertyValues values = plainValues(bytes);
+    const formats::DocumentPropertyValues values = plainValues(bytes);
     std::string written;
     try {
-        written = lo::WithCoreProperties(bytes, values);
-    } catch (const lo::VbaFormatError&) {
+        written = formats::WithCoreProperties(bytes, values);
+    } catch (const formats::VbaFormatError&) {
         return; // markup the reader did not need to look at is damaged (a second title, say)
     }
-    expect(lo::ReadCoreProperties(written) == values, "the properties written do not read back");
+    expect(formats::ReadCoreProperties(written) == values, "the properties written do not read back");
 }
 
 } // namespace

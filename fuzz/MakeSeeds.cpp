@@ -2,12 +2,12 @@
 //   zarododi-fuzz-seeds PROJECT_FOLDER CORPUS_FOLDER
 // CORPUS_FOLDER/<target>/ gets the workbooks of examples/, a hand-made VBA project of the modules of tests/data in
 // both containers, the streams and parts inside them, and texts of each kind the other readers take.
-#include "automation/libreoffice/CompoundFile.h"
-#include "automation/libreoffice/CoreProperties.h"
-#include "automation/libreoffice/SummaryInformation.h"
-#include "automation/libreoffice/VbaDecompression.h"
-#include "automation/libreoffice/ZipArchive.h"
 #include "batch/ReportRecords.h"
+#include "formats/CompoundFile.h"
+#include "formats/CoreProperties.h"
+#include "formats/SummaryInformation.h"
+#include "formats/VbaDecompression.h"
+#include "formats/ZipArchive.h"
 #include "integration/HandMadeVbaProject.h"
 
 #include <algorithm>
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         seed("vba-source", name, text);
         seed("conditional-compilation", name, "DEBUG = 1 : Level = -2\n" + text);
         seed("code-page-text", name, std::string("\0\0", 2) + text);
-        seed("vba-decompression", name, lo::CompressVbaContainer(text));
+        seed("vba-decompression", name, formats::CompressVbaContainer(text));
         handMade.modules.push_back({path.stem().string(), text, path.extension() == ".bas"});
     }
     seed("conditional-compilation", "directives.bas",
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     // The hand-made project in a compound file, and in a zip workbook of examples/ as xl/vbaProject.bin.
     const std::string dir = test::DirRecords(handMade);
     seed("dir-stream", "dir", dir);
-    seed("vba-decompression", "dir", lo::CompressVbaContainer(dir));
+    seed("vba-decompression", "dir", formats::CompressVbaContainer(dir));
     const std::string xls = test::HandMadeWorkbookBytes(handMade);
     seed("compound-file", "hand-made.xls", xls);
     seed("vba-project", "hand-made.xls", xls);
@@ -94,18 +94,18 @@ int main(int argc, char** argv)
     for (const auto& path : filesUnder(project / "examples/workbooks", ".xls")) {
         const std::string bytes = contentOf(path);
         seed("compound-file", path.filename().string(), bytes);
-        if (auto summary = lo::CompoundFile(bytes).stream("\005SummaryInformation"))
+        if (auto summary = formats::CompoundFile(bytes).stream("\005SummaryInformation"))
             seed("summary-information", path.filename().string(), *summary);
     }
     for (const auto& path : filesUnder(project / "examples/workbooks", ".xlsx")) {
         const std::string bytes = contentOf(path);
         seed("zip-archive", path.filename().string(), bytes);
-        const lo::ZipArchive zip(bytes);
+        const formats::ZipArchive zip(bytes);
         if (auto core = zip.member("docProps/core.xml"))
             seed("core-properties", path.filename().string(), *core);
         // The project file of an .xlsm holds the project at its top: the hand-made one moved up.
-        const lo::CompoundFile handMadeFile(xls);
-        const std::string projectBin = lo::CompoundFile(test::HandMadeCompoundFile({{"Placeholder", "x"}}))
+        const formats::CompoundFile handMadeFile(xls);
+        const std::string projectBin = formats::CompoundFile(test::HandMadeCompoundFile({{"Placeholder", "x"}}))
                                            .withStorageFrom("", handMadeFile, "_VBA_PROJECT_CUR");
         const std::string xlsm = zip.withMembers({}, {{"xl/vbaProject.bin", projectBin}});
         seed("zip-archive", path.stem().string() + ".xlsm", xlsm);
@@ -113,8 +113,8 @@ int main(int argc, char** argv)
         seed("compound-file", "vbaProject.bin", projectBin);
     }
 
-    seed("summary-information", "new", lo::NewSummaryInformation({"Title", "Author", "Comments"}));
-    seed("core-properties", "new.xml", lo::NewCoreProperties({"Title", "Author", "Comments"}));
+    seed("summary-information", "new", formats::NewSummaryInformation({"Title", "Author", "Comments"}));
+    seed("core-properties", "new.xml", formats::NewCoreProperties({"Title", "Author", "Comments"}));
 
     // Settings, lists, parameter strings and reports.
     seed("ini-file", "demo.zez", "General\nMacro\nAddTotals\n" + contentOf(project / "examples/demo.zez"));

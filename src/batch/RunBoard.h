@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/RunExecution.h"
+#include "batch/RunTerms.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -11,6 +11,8 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <fstream>
 #include <unistd.h>
 #endif
 
@@ -46,6 +48,23 @@ bool flushToDisk(std::FILE* file)
     return fsync(fileno(file)) == 0;
 #endif
 }
+
+#ifndef _WIN32
+// The permissions a file created now gets: those of open's 0666 less the process's umask (read without changing
+// it, which would race with other threads).
+fs::perms permissionsOfNewFile()
+{
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) {
+            mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            break;
+        }
+    return static_cast<fs::perms>(0666 & ~mask);
+}
+#endif
 
 // Creates a new, empty file in the folder of target under a name no other file has.
 std::FILE* createTemporaryBeside(const fs::path& target, fs::path& temporary, std::error_code& error)
@@ -156,8 +175,7 @@ std::error_code ReplaceWholeFile(const std::string& path, const std::string& con
     error.clear();
 
     fs::file_status existing = fs::status(target, error);
-    bool exists = fs::exists(existing);
-    if (exists) {
+    if (fs::exists(existing)) {
         if (fs::is_directory(existing))
             return std::make_error_code(std::errc::is_a_directory);
         // Opening for update changes nothing, but fails where a direct write would: a read-only or locked file.
@@ -174,24 +192,55 @@ std::error_code ReplaceWholeFile(const std::string& path, const std::string& con
         return error ? error : std::make_error_code(std::errc::file_exists);
 
     bool written = contents.empty() || std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    written = written && flushToDisk(file);
     if (!written)
         error = lastError();
     if (std::fclose(file) != 0 && written) {
         written = false;
         error = lastError();
     }
-    if (written && exists) {
-        std::error_code ignored;
-        fs::permissions(temporary, existing.permissions(), ignored);
-    }
     if (written)
-        fs::rename(temporary, target, error);
+        error = PublishWrittenFile(Utf8FromPath(temporary), Utf8FromPath(target));
     if (!written || error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
     }
     return error;
+}
+
+std::error_code PublishWrittenFile(const std::string& temporary, const std::string& target)
+{
+    const fs::path from = PathFromUtf8(temporary);
+    const fs::path to = PathFromUtf8(target);
+    // On disk before it replaces the old file. A full disk may show only here.
+    std::FILE* file = openFile(from, "r+b");
+    if (!file)
+        return lastError(EACCES);
+    const bool flushed = flushToDisk(file);
+    std::error_code error;
+    if (!flushed)
+        error = lastError();
+    std::fclose(file);
+    if (error)
+        return error;
+
+#ifndef _WIN32
+    std::error_code ignored;
+    const fs::file_status existing = fs::status(to, ignored);
+    fs::permissions(from, fs::exists(existing) ? existing.permissions() : permissionsOfNewFile(), ignored);
+#endif
+    fs::rename(from, to, error);
+    if (error)
+        return error;
+#ifndef _WIN32
+    // The rename itself on disk; a failure here loses nothing already written.
+    const int folder =
+        ::open(to.parent_path().empty() ? "." : to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+#endif
+    return {};
 }
 
 } // namespace zarododi

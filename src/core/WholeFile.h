@@ -31,11 +31,18 @@ std::error_code ReadWholeFile(const std::string& path, std::string& contents);
 // it to disk. Returns the system's error on failure.
 std::error_code OverwriteUnpublishedFile(const std::string& path, const std::string& contents);
 
-// Replaces a file with new contents: the bytes go to a temporary file in the same folder, which is then renamed
-// over the old file, so a failed write never leaves a truncated file behind. An existing file that may not be
-// written (read-only, locked) is refused as the direct write would be; its permissions carry over to the new
-// file, and a symbolic link is followed so that the link stays. Returns the system's error on failure.
+// Replaces a file with new contents: the bytes go to a temporary file in the same folder, which is then put in the
+// old file's place by PublishWrittenFile, so a failed write never leaves a truncated file behind. An existing file
+// that may not be written (read-only, locked) is refused as the direct write would be, and a symbolic link is
+// followed so that the link stays. Returns the system's error on failure.
 std::error_code ReplaceWholeFile(const std::string& path, const std::string& contents);
+
+// Puts a file written beside its target (in the same folder) in the target's place, the one way every file of the
+// program is replaced: flushes it to disk, so that a crash of the machine cannot leave an empty target; gives it
+// the permissions of the file it replaces (a new target those of a file created now); renames it over the target;
+// and flushes the rename to disk. Returns the system's error on failure, with the target as it was and the
+// temporary file left to the caller.
+std::error_code PublishWrittenFile(const std::string& temporary, const std::string& target);
 
 } // namespace zarododi
 

@@ -59,9 +59,9 @@ AboutDialog::AboutDialog(UserInterface& ui, QWidget* parent) : QDialog(parent), 
         label->setCursor(Qt::PointingHandCursor);
         return label;
     };
-    webSiteLink = link("webSiteLink", WebSiteAddress);
+    auto* webSiteLink = link("webSiteLink", WebSiteAddress);
     webSiteLink->setToolTip("Download the latest version");
-    supportLink = link("supportLink", "You can support this project");
+    auto* supportLink = link("supportLink", "You can support this project");
     connect(webSiteLink, &QLabel::linkActivated, this, [this] { openWebSite(); });
     connect(supportLink, &QLabel::linkActivated, this, [this] { openSupportPage(); });
 
@@ -76,7 +76,7 @@ AboutDialog::AboutDialog(UserInterface& ui, QWidget* parent) : QDialog(parent), 
     layout->addWidget(line(this));
     layout->addLayout(web);
     layout->addWidget(line(this));
-    okButton = AddOkCancelButtons(*this, *layout, false).ok;
+    AddOkCancelButtons(*this, *layout, false);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -2,9 +2,6 @@
 
 #include <QDialog>
 
-class QLabel;
-class QPushButton;
-
 namespace zarododi::ui {
 
 class UserInterface;
@@ -16,14 +13,10 @@ class AboutDialog : public QDialog
 public:
     AboutDialog(UserInterface& ui, QWidget* parent = nullptr);
 
-    QLabel* webSiteLink;
-    QLabel* supportLink; // "You can support this project"
-    QPushButton* okButton;
-
+private:
     void openWebSite();
     void openSupportPage();
 
-private:
     UserInterface& ui_;
 };
 

@@ -2,12 +2,12 @@
 
 #include "ui/DialogButtons.h"
 
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zarododi::ui {
@@ -24,36 +24,54 @@ LibraryPropertiesDialog::LibraryPropertiesDialog(QWidget* parent) : QDialog(pare
         fields->addWidget(label);
         fields->addWidget(field);
     };
-    titleEdit = new QLineEdit(group);
-    titleEdit->setObjectName("titleEdit");
-    labelled("&Title", titleEdit);
-    authorEdit = new QLineEdit(group);
-    authorEdit->setObjectName("authorEdit");
-    labelled("&Author", authorEdit);
-    descriptionEdit = new QPlainTextEdit(group);
-    descriptionEdit->setObjectName("descriptionEdit");
-    descriptionEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    descriptionEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    descriptionEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    descriptionEdit->setTabChangesFocus(true);
-    descriptionEdit->installEventFilter(this);
-    labelled("&Description", descriptionEdit);
+    titleEdit_ = new QLineEdit(group);
+    titleEdit_->setObjectName("titleEdit");
+    labelled("&Title", titleEdit_);
+    authorEdit_ = new QLineEdit(group);
+    authorEdit_->setObjectName("authorEdit");
+    labelled("&Author", authorEdit_);
+    descriptionEdit_ = new QPlainTextEdit(group);
+    descriptionEdit_->setObjectName("descriptionEdit");
+    descriptionEdit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    descriptionEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    descriptionEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    descriptionEdit_->setTabChangesFocus(true);
+    descriptionEdit_->installEventFilter(this);
+    labelled("&Description", descriptionEdit_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);
-    const auto buttons = AddOkCancelButtons(*this, *layout);
-    okButton = buttons.ok;
-    cancelButton = buttons.cancel;
+    AddOkCancelButtons(*this, *layout);
     resize(sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 48, 0)));
+    // The description reads better in Calibri, two points larger, where that font is installed.
+    if (QFontDatabase::families().contains("Calibri", Qt::CaseInsensitive)) {
+        QFont font = descriptionEdit_->font();
+        font.setPointSizeF(font.pointSizeF() + 2);
+        font.setFamily("Calibri");
+        descriptionEdit_->setFont(font);
+    }
+}
+
+void LibraryPropertiesDialog::setProperties(const LibraryProperties& properties)
+{
+    titleEdit_->setText(QString::fromStdString(properties.Title));
+    authorEdit_->setText(QString::fromStdString(properties.Author));
+    descriptionEdit_->setPlainText(QString::fromStdString(properties.Comments));
+}
+
+LibraryProperties LibraryPropertiesDialog::properties() const
+{
+    return {titleEdit_->text().toStdString(), authorEdit_->text().toStdString(),
+            descriptionEdit_->toPlainText().toStdString()};
 }
 
 // Typing stops at the limit; text put in by the program is kept whole.
 bool LibraryPropertiesDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == descriptionEdit && event->type() == QEvent::KeyPress) {
+    if (watched == descriptionEdit_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->text().isEmpty() && key->text().at(0).isPrint() && !descriptionEdit->textCursor().hasSelection() &&
-            descriptionEdit->toPlainText().size() >= MaxTypedDescription)
+        if (!key->text().isEmpty() && key->text().at(0).isPrint() && !descriptionEdit_->textCursor().hasSelection() &&
+            descriptionEdit_->toPlainText().size() >= MaxTypedDescription)
             return true;
     }
     return QDialog::eventFilter(watched, event);

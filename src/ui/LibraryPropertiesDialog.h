@@ -1,10 +1,11 @@
 #pragma once
 
+#include "libraries/LibraryWorkbook.h"
+
 #include <QDialog>
 
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace zarododi::ui {
 
@@ -15,16 +16,18 @@ class LibraryPropertiesDialog : public QDialog
 public:
     explicit LibraryPropertiesDialog(QWidget* parent = nullptr);
 
-    QLineEdit* titleEdit;
-    QLineEdit* authorEdit;
-    QPlainTextEdit* descriptionEdit; // the user types at most MaxTypedDescription characters
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    void setProperties(const LibraryProperties& properties);
+    LibraryProperties properties() const;
 
     static constexpr int MaxTypedDescription = 250;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* titleEdit_;
+    QLineEdit* authorEdit_;
+    QPlainTextEdit* descriptionEdit_; // the user types at most MaxTypedDescription characters
 };
 
 } // namespace zarododi::ui

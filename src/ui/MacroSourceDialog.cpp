@@ -5,7 +5,6 @@
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zarododi::ui {
@@ -16,20 +15,25 @@ MacroSourceDialog::MacroSourceDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle("Visual Basic code");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    codeView = new QPlainTextEdit(this);
-    codeView->setObjectName("codeView");
-    codeView->setReadOnly(true);
-    codeView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    codeView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    codeView->setTabChangesFocus(true);
-    new VbaHighlighter(codeView->document());
+    codeView_ = new QPlainTextEdit(this);
+    codeView_->setObjectName("codeView");
+    codeView_->setReadOnly(true);
+    codeView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    codeView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    codeView_->setTabChangesFocus(true);
+    new VbaHighlighter(codeView_->document());
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(codeView, 1);
-    okButton = AddOkCancelButtons(*this, *layout, false).ok;
+    layout->addWidget(codeView_, 1);
+    AddOkCancelButtons(*this, *layout, false);
     // Escape closes the viewer, as in every Qt dialog.
-    const QFontMetrics metrics(codeView->font());
+    const QFontMetrics metrics(codeView_->font());
     resize(metrics.horizontalAdvance(QString(72, 'x')), metrics.lineSpacing() * 24);
+}
+
+void MacroSourceDialog::setCode(const std::string& code)
+{
+    codeView_->setPlainText(QString::fromStdString(code));
 }
 
 } // namespace zarododi::ui

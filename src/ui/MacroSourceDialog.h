@@ -2,8 +2,9 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QPlainTextEdit;
-class QPushButton;
 
 namespace zarododi::ui {
 
@@ -15,8 +16,10 @@ class MacroSourceDialog : public QDialog
 public:
     explicit MacroSourceDialog(QWidget* parent = nullptr);
 
-    QPlainTextEdit* codeView;
-    QPushButton* okButton;
+    void setCode(const std::string& code);
+
+private:
+    QPlainTextEdit* codeView_;
 };
 
 } // namespace zarododi::ui

@@ -17,40 +17,28 @@
 #include "ui/AppInfo.h"
 #include "ui/BackgroundRun.h"
 #include "ui/BackgroundTask.h"
-#include "ui/ComboBoxText.h"
+#include "ui/FilePage.h"
+#include "ui/LibraryPage.h"
 #include "ui/LibraryPropertiesDialog.h"
 #include "ui/MacroSourceDialog.h"
 #include "ui/ParameterFileActionsDialog.h"
 #include "ui/ProgramIcon.h"
-#include "ui/ResultsView.h"
+#include "ui/ResultsPage.h"
 #include "ui/UserInterface.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QUrl>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -96,30 +84,26 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
     setWindowTitle(ApplicationTitle);
     setWindowIcon(ProgramIcon());
 
-    pages = new QTabWidget(this);
-    pages->setObjectName("pages");
-    setCentralWidget(pages);
-    createFilePage();
-    createLibraryPage();
-    createResultsPage();
-    statusLine = new QStatusBar(this);
-    statusLine->setObjectName("statusLine");
-    statusLine->setSizeGripEnabled(false);
-    setStatusBar(statusLine);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName("pages");
+    setCentralWidget(pages_);
+    filePage_ = new FilePage;
+    pages_->addTab(filePage_, "F&ile");
+    libraryPage_ = new LibraryPage;
+    pages_->addTab(libraryPage_, "Librar&y");
+    resultsPage_ = new ResultsPage;
+    pages_->addTab(resultsPage_, "&Results");
+    statusLine_ = new QStatusBar(this);
+    statusLine_->setObjectName("statusLine");
+    statusLine_->setSizeGripEnabled(false);
+    setStatusBar(statusLine_);
     createMenus();
     connectHandlers();
 
-    libraryPropertiesDialog = new LibraryPropertiesDialog(this);
-    macroSourceDialog = new MacroSourceDialog(this);
-    aboutDialog = new AboutDialog(ui, this);
-    parameterFileActionsDialog = new ParameterFileActionsDialog(this);
-    // The description reads better in Calibri, two points larger, where that font is installed.
-    if (QFontDatabase::families().contains("Calibri", Qt::CaseInsensitive)) {
-        QFont font = libraryPropertiesDialog->descriptionEdit->font();
-        font.setPointSizeF(font.pointSizeF() + 2);
-        font.setFamily("Calibri");
-        libraryPropertiesDialog->descriptionEdit->setFont(font);
-    }
+    libraryPropertiesDialog_ = new LibraryPropertiesDialog(this);
+    macroSourceDialog_ = new MacroSourceDialog(this);
+    aboutDialog_ = new AboutDialog(ui, this);
+    parameterFileActionsDialog_ = new ParameterFileActionsDialog(this);
 
     resize(std::max(DefaultWidth, minimumSizeHint().width()), sizeHint().height());
 
@@ -128,11 +112,10 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
     try {
         CreateDataFolder();
         libraryFolder_ = GetLibraryFolder();
-        SetBoxText(libraryBox, DefaultLibraryName);
+        filePage_->setLibrary(DefaultLibraryName);
         refillMacroBox(libraryFolder_ + DefaultLibraryName, false);
         fillLibraryLists();
-        if (macroBox->count() > 0)
-            macroBox->setCurrentIndex(0);
+        filePage_->selectFirstMacro();
         loadHistory();
         loadOptions();
     } catch (const std::exception& e) {
@@ -158,8 +141,13 @@ MainWindow::MainWindow(UserInterface& ui, const QStringList& arguments, QWidget*
 
 void MainWindow::switchPage(int step)
 {
-    const int count = pages->count();
-    pages->setCurrentIndex((pages->currentIndex() + step + count) % count);
+    const int count = pages_->count();
+    pages_->setCurrentIndex((pages_->currentIndex() + step + count) % count);
+}
+
+void MainWindow::setOfficeName(const QString& office)
+{
+    libraryPage_->setOfficeName(office);
 }
 
 bool MainWindow::busy() const
@@ -177,32 +165,24 @@ void MainWindow::connectHandlers()
     auto on = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {
         connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    on(startButton, &QPushButton::clicked, &MainWindow::startRun);
-    on(cancelButton, &QPushButton::clicked, &MainWindow::cancelRun);
-    on(browseSourceButton, &QPushButton::clicked, &MainWindow::browseSource);
-    on(browseTargetButton, &QPushButton::clicked, &MainWindow::browseTarget);
-    on(loadLibraryButton, &QPushButton::clicked, &MainWindow::loadLibrary);
-    on(macroInfoButton, &QPushButton::clicked, &MainWindow::showMacroSource);
-    on(browseLibraryButton, &QPushButton::clicked, &MainWindow::browseLibraryFile);
-    on(libraryInformationButton, &QPushButton::clicked, &MainWindow::editLibraryProperties);
-    on(openLibraryButton, &QPushButton::clicked, &MainWindow::openLibrary);
-    on(userManualButton, &QPushButton::clicked, &MainWindow::showUserManual);
-    on(libraryBox, &QComboBox::activated, &MainWindow::libraryChosen);
-    // The Library page's choice is the one last touched: a path typed or browsed, or an entry of the list.
-    connect(libraryFileEdit, &QLineEdit::textEdited, libraryFromFileButton,
-            [this] { libraryFromFileButton->setChecked(true); });
-    connect(libraryListBox, &QComboBox::activated, libraryFromListButton,
-            [this] { libraryFromListButton->setChecked(true); });
-    // Change events come from the user only: typing or picking an entry.
-    on(sourceBox->lineEdit(), &QLineEdit::textEdited, &MainWindow::sourceEdited);
-    on(sourceBox, &QComboBox::activated, &MainWindow::sourceEdited);
-    on(targetBox->lineEdit(), &QLineEdit::textEdited, &MainWindow::targetEdited);
-    on(targetBox, &QComboBox::activated, &MainWindow::targetEdited);
-    on(fileModeButton, &QRadioButton::clicked, &MainWindow::modeChosen);
-    on(folderModeButton, &QRadioButton::clicked, &MainWindow::modeChosen);
-    on(targetIsSourceBox, &QCheckBox::toggled, &MainWindow::targetIsSourceToggled);
-    on(openParametersAction, &QAction::triggered, &MainWindow::openParameters);
-    on(recentParametersMenu, &QMenu::aboutToShow, &MainWindow::fillRecentParametersMenu);
+    on(filePage_, &FilePage::startClicked, &MainWindow::startRun);
+    on(filePage_, &FilePage::cancelClicked, &MainWindow::cancelRun);
+    on(filePage_, &FilePage::browseSourceClicked, &MainWindow::browseSource);
+    on(filePage_, &FilePage::browseTargetClicked, &MainWindow::browseTarget);
+    on(filePage_, &FilePage::loadLibraryClicked, &MainWindow::loadLibrary);
+    on(filePage_, &FilePage::macroInfoClicked, &MainWindow::showMacroSource);
+    on(libraryPage_, &LibraryPage::browseClicked, &MainWindow::browseLibraryFile);
+    on(libraryPage_, &LibraryPage::informationClicked, &MainWindow::editLibraryProperties);
+    on(libraryPage_, &LibraryPage::openClicked, &MainWindow::openLibrary);
+    on(libraryPage_, &LibraryPage::userManualClicked, &MainWindow::showUserManual);
+    on(filePage_, &FilePage::libraryChosen, &MainWindow::libraryChosen);
+    on(filePage_, &FilePage::modeClicked, &MainWindow::modeChosen);
+    connect(filePage_, &FilePage::sourceDropped, this,
+            [this](const QString& path) { guarded([this, &path] { sourceDropped(path); }); });
+    connect(filePage_, &FilePage::libraryDropped, this,
+            [this](const QString& path) { guarded([this, &path] { libraryDropped(path); }); });
+    on(openParametersAction_, &QAction::triggered, &MainWindow::openParameters);
+    on(recentParametersMenu_, &QMenu::aboutToShow, &MainWindow::fillRecentParametersMenu);
     // Ctrl+PgUp and Ctrl+PgDn go through the pages, F10 to the menu bar, as elsewhere on the desktop.
     auto* previousPage = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
     connect(previousPage, &QShortcut::activated, this, [this] { switchPage(-1); });
@@ -210,22 +190,21 @@ void MainWindow::connectHandlers()
     connect(nextPage, &QShortcut::activated, this, [this] { switchPage(1); });
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(menuBar()->actions().first()); });
-    on(saveParametersAction, &QAction::triggered, &MainWindow::saveParameters);
-    on(openSourceAction, &QAction::triggered, &MainWindow::openSource);
-    on(openTargetAction, &QAction::triggered, &MainWindow::openTarget);
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    on(processXlsAction, &QAction::triggered, &MainWindow::xlsToggled);
-    on(processXlsxAction, &QAction::triggered, &MainWindow::xlsxToggled);
-    on(workersAction, &QAction::triggered, &MainWindow::chooseWorkers);
-    on(helpAction, &QAction::triggered, &MainWindow::showHelp);
-    on(aboutAction, &QAction::triggered, &MainWindow::showAbout);
+    on(saveParametersAction_, &QAction::triggered, &MainWindow::saveParameters);
+    on(openSourceAction_, &QAction::triggered, &MainWindow::openSource);
+    on(openTargetAction_, &QAction::triggered, &MainWindow::openTarget);
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+    on(processXlsAction_, &QAction::triggered, &MainWindow::xlsToggled);
+    on(processXlsxAction_, &QAction::triggered, &MainWindow::xlsxToggled);
+    on(workersAction_, &QAction::triggered, &MainWindow::chooseWorkers);
+    on(helpAction_, &QAction::triggered, &MainWindow::showHelp);
+    on(aboutAction_, &QAction::triggered, &MainWindow::showAbout);
 
     connect(run_, &BackgroundRun::workbookStarted, this, [this](int index, int total, const QString& source) {
         if (!runFolderMode_)
             return;
         const QString name = QFileInfo(source).fileName();
-        progressBar->setFormat(QString("%1/%2 %3").arg(index + 1).arg(total).arg(name));
-        progressBar->setTextVisible(true);
+        filePage_->showWorkbookInProgress(QString("%1/%2 %3").arg(index + 1).arg(total).arg(name));
     });
     connect(run_, &BackgroundRun::workbookEnded, this,
             [this](int index, const QString& source, const QString& target, int status, const QString& message) {
@@ -233,15 +212,16 @@ void MainWindow::connectHandlers()
                 if (ending == WorkbookStatus::Done || ending == WorkbookStatus::Failed) {
                     ++runEnded_;
                     if (runFolderMode_)
-                        progressBar->setValue(static_cast<int>(runEnded_));
+                        filePage_->setProgress(static_cast<int>(runEnded_));
                     showRunProgress();
                 }
                 addResult(index, source.toStdString(), target.toStdString(), ending, message.toStdString());
             });
-    resultsList->installEventFilter(this);
-    results->details->installEventFilter(this);
-    connect(results, &ResultsView::openRequested, this,
-            [this](QTreeWidgetItem* row) { guarded([this, row] { openResult(row); }); });
+    // Lists and text boxes take Ctrl+PgUp/PgDn for themselves; in this window those keys go through the pages.
+    connect(resultsPage_, &ResultsPage::pageStepRequested, this, &MainWindow::switchPage);
+    connect(
+        resultsPage_, &ResultsPage::openRequested, this,
+        [this](const std::string& source, const std::string& target) { guarded([&] { openResult(source, target); }); });
     connect(run_, &BackgroundRun::ended, this, [this] { guarded([this] { runFinished(); }); });
 }
 
@@ -276,7 +256,7 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::firstShown()
 {
     automaticStart();
-    if (libraryBox->count() == 0 && !closeRequested_ && !unattended() && isVisible())
+    if (filePage_->libraryEntries().empty() && !closeRequested_ && !unattended() && isVisible())
         ui_.showError(this, LibraryHint(libraryFolder_));
 }
 
@@ -310,58 +290,23 @@ void MainWindow::saveOptionsOnce()
 
 // ---- Drag and drop ----
 
-bool MainWindow::acceptsDrop(QObject* target, const QString& path) const
-{
-    const QFileInfo file(path);
-    if (target == sourceBox || target == sourceBox->lineEdit())
-        return file.isDir() || (file.isFile() && file.fileName().contains(".xls", Qt::CaseInsensitive));
-    return file.isFile();
-}
-
-void MainWindow::dropPath(QObject* target, const QString& path)
+void MainWindow::sourceDropped(const QString& path)
 {
     const std::string chosen = QDir::toNativeSeparators(path).toStdString();
-    if (target == sourceBox || target == sourceBox->lineEdit()) {
-        const bool folder = QFileInfo(path).isDir();
-        (folder ? folderModeButton : fileModeButton)->setChecked(true);
-        modeChosen();
-        SetBoxText(sourceBox, folder ? WithTrailingDelimiter(chosen) : chosen);
-        sourceEdited();
-        return;
-    }
-    if (SameTextIgnoringCase(DirectoryPart(chosen), libraryFolder_))
-        SetBoxText(libraryBox, FileNamePart(chosen));
-    else
-        SetBoxText(libraryBox, chosen);
-    listMacrosInBackground(chosen);
+    const bool folder = QFileInfo(path).isDir();
+    filePage_->setFolderMode(folder);
+    modeChosen();
+    filePage_->chooseSource(folder ? WithTrailingDelimiter(chosen) : chosen);
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+void MainWindow::libraryDropped(const QString& path)
 {
-    // Lists and text boxes take Ctrl+PgUp/PgDn for themselves; in this window those keys go through the pages.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) &&
-            key->modifiers() == Qt::ControlModifier && (watched == resultsList || watched == results->details)) {
-            if (event->type() == QEvent::KeyPress)
-                switchPage(key->key() == Qt::Key_PageUp ? -1 : 1);
-            event->accept();
-            return true;
-        }
-    }
-    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
-        return QMainWindow::eventFilter(watched, event);
-    auto* drop = static_cast<QDropEvent*>(event);
-    const QList<QUrl> urls = drop->mimeData()->urls();
-    const QString path = urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
-    if (running_ || path.isEmpty() || !acceptsDrop(watched, path)) {
-        drop->ignore();
-        return true;
-    }
-    drop->acceptProposedAction();
-    if (event->type() == QEvent::Drop)
-        guarded([&] { dropPath(watched, path); });
-    return true;
+    const std::string chosen = QDir::toNativeSeparators(path).toStdString();
+    if (SameTextIgnoringCase(DirectoryPart(chosen), libraryFolder_))
+        filePage_->setLibrary(FileNamePart(chosen));
+    else
+        filePage_->setLibrary(chosen);
+    listMacrosInBackground(chosen);
 }
 
 // ---- Libraries and macros ----
@@ -383,18 +328,18 @@ void MainWindow::showMacros(MacroEntryList entries, const std::string& error, bo
 {
     ClearCatalogue(macroItems_);
     macroItems_ = std::move(entries);
-    macroBox->clear();
+    std::vector<std::string> names;
     for (const auto& entry : macroItems_)
-        macroBox->addItem(QString::fromStdString(entry.text));
-    macroBox->setCurrentIndex(-1);
+        names.push_back(entry.text);
+    filePage_->setMacros(names);
     if (error == ExcelNotFoundMessage) {
         ui_.showError(this, ExcelNotFoundMessage);
         return;
     }
     if (!error.empty())
         throw Error(error);
-    if (selectFirst && macroBox->count() > 0)
-        macroBox->setCurrentIndex(0);
+    if (selectFirst)
+        filePage_->selectFirstMacro();
 }
 
 // A library the user picked: listed on a worker thread; only the last pick is shown.
@@ -402,14 +347,14 @@ void MainWindow::listMacrosInBackground(const std::string& libraryPath, const st
 {
     const int pick = ++libraryPicks_;
     auto entries = std::make_shared<MacroEntryList>();
-    macroBox->setEnabled(false);
-    startButton->setEnabled(false);
+    filePage_->setMacroChoiceEnabled(false);
+    filePage_->setStartEnabled(false);
     tasks_->start([entries, libraryPath] { ListLibraryMacros(libraryPath, *entries); },
                   [this, entries, pick, then](const std::string& error) {
                       if (pick != libraryPicks_)
                           return;
-                      macroBox->setEnabled(true);
-                      startButton->setEnabled(!running_);
+                      filePage_->setMacroChoiceEnabled(true);
+                      filePage_->setStartEnabled(!running_);
                       guarded([&] {
                           showMacros(std::move(*entries), error, true);
                           if (then)
@@ -422,15 +367,8 @@ void MainWindow::fillLibraryLists()
 {
     std::vector<std::string> names;
     ListLibraryFiles(libraryFolder_, names);
-    libraryListBox->clear();
-    for (const auto& name : names)
-        libraryListBox->addItem(QString::fromStdString(name));
-    libraryListBox->setCurrentIndex(names.empty() ? -1 : 0);
-    const QSignalBlocker block(libraryBox);
-    const QString shown = libraryBox->currentText();
-    for (const auto& name : names)
-        libraryBox->addItem(QString::fromStdString(name));
-    libraryBox->setEditText(shown);
+    libraryPage_->setLibraries(names);
+    filePage_->addLibraryEntries(names);
 }
 
 void MainWindow::libraryChosen()
@@ -444,66 +382,53 @@ void MainWindow::loadLibrary()
     if (!chosen)
         return;
     if (SameTextIgnoringCase(DirectoryPart(*chosen), libraryFolder_))
-        SetBoxText(libraryBox, FileNamePart(*chosen));
+        filePage_->setLibrary(FileNamePart(*chosen));
     else
-        SetBoxText(libraryBox, *chosen);
+        filePage_->setLibrary(*chosen);
     listMacrosInBackground(*chosen);
 }
 
 void MainWindow::showMacroSource()
 {
-    const int index = macroBox->currentIndex();
+    const int index = filePage_->macroIndex();
     if (index < 0 || index >= static_cast<int>(macroItems_.size()))
         return;
-    macroSourceDialog->codeView->setPlainText(QString::fromStdString(macroItems_[index].item->MacroCode));
-    ui_.execDialog(*macroSourceDialog);
+    macroSourceDialog_->setCode(macroItems_[index].item->MacroCode);
+    ui_.execDialog(*macroSourceDialog_);
 }
 
 void MainWindow::browseLibraryFile()
 {
-    if (const auto chosen = ui_.openFile(this, WorkbookFilter)) {
-        libraryFileEdit->setText(QString::fromStdString(*chosen));
-        libraryFromFileButton->setChecked(true);
-    }
-}
-
-std::string MainWindow::libraryPageChoice() const
-{
-    if (libraryFromListButton->isChecked())
-        return libraryFolder_ + BoxText(libraryListBox);
-    return libraryFileEdit->text().toStdString();
+    if (const auto chosen = ui_.openFile(this, WorkbookFilter))
+        libraryPage_->chooseFile(*chosen);
 }
 
 void MainWindow::editLibraryProperties()
 {
-    const std::string path = libraryPageChoice();
+    const std::string path = libraryPage_->chosenLibrary(libraryFolder_);
     if (!FileExists(path)) {
         ui_.showValidationError(this, RunMessages::LibraryNotFound);
-        libraryFileEdit->setFocus();
+        libraryPage_->focusFile();
         return;
     }
     // Read and written on a worker thread; the dialog comes between.
     auto item = std::make_shared<LibraryProperties>();
-    libraryActionsGroup->setEnabled(false);
+    libraryPage_->setActionsEnabled(false);
     tasks_->start([item, path] { ReadLibraryProperties(*item, path); },
                   [this, item, path](const std::string& error) {
-                      libraryActionsGroup->setEnabled(true);
+                      libraryPage_->setActionsEnabled(true);
                       if (!error.empty()) {
                           reportError(DefaultErrorText(error));
                           return;
                       }
-                      libraryPropertiesDialog->titleEdit->setText(QString::fromStdString(item->Title));
-                      libraryPropertiesDialog->authorEdit->setText(QString::fromStdString(item->Author));
-                      libraryPropertiesDialog->descriptionEdit->setPlainText(QString::fromStdString(item->Comments));
-                      if (ui_.execDialog(*libraryPropertiesDialog) != QDialog::Accepted)
+                      libraryPropertiesDialog_->setProperties(*item);
+                      if (ui_.execDialog(*libraryPropertiesDialog_) != QDialog::Accepted)
                           return;
-                      item->Title = libraryPropertiesDialog->titleEdit->text().toStdString();
-                      item->Author = libraryPropertiesDialog->authorEdit->text().toStdString();
-                      item->Comments = libraryPropertiesDialog->descriptionEdit->toPlainText().toStdString();
-                      libraryActionsGroup->setEnabled(false);
+                      *item = libraryPropertiesDialog_->properties();
+                      libraryPage_->setActionsEnabled(false);
                       tasks_->start([item, path] { WriteLibraryProperties(*item, path); },
                                     [this](const std::string& writeError) {
-                                        libraryActionsGroup->setEnabled(true);
+                                        libraryPage_->setActionsEnabled(true);
                                         if (!writeError.empty())
                                             reportError(DefaultErrorText(writeError));
                                     });
@@ -512,10 +437,10 @@ void MainWindow::editLibraryProperties()
 
 void MainWindow::openLibrary()
 {
-    const std::string path = libraryPageChoice();
+    const std::string path = libraryPage_->chosenLibrary(libraryFolder_);
     if (!FileExists(path)) {
         ui_.showValidationError(this, RunMessages::LibraryNotFound);
-        libraryFileEdit->setFocus();
+        libraryPage_->focusFile();
         return;
     }
     openWithDesktop(path);
@@ -523,77 +448,54 @@ void MainWindow::openLibrary()
 
 // ---- Source, target, mode and formats ----
 
-void MainWindow::browse(QComboBox* box, void (MainWindow::*changeHandler)())
+void MainWindow::browse(const std::string& current, void (FilePage::*choose)(const std::string&))
 {
-    if (fileModeButton->isChecked()) {
+    if (!filePage_->folderMode()) {
         const auto chosen = ui_.openFile(this, WorkbookFilter);
         if (!chosen)
             return;
-        SetBoxText(box, *chosen);
-        (this->*changeHandler)();
+        (filePage_->*choose)(*chosen);
         return;
     }
-    std::string folder = BoxText(box);
+    std::string folder = current;
     if (!FolderExists(folder))
         folder.clear();
     if (const auto chosen = ui_.browseFolder(this, folder))
         folder = *chosen;
     if (folder.empty())
         return;
-    SetBoxText(box, WithTrailingDelimiter(folder));
-    (this->*changeHandler)();
+    (filePage_->*choose)(WithTrailingDelimiter(folder));
 }
 
 void MainWindow::browseSource()
 {
-    browse(sourceBox, &MainWindow::sourceEdited);
+    browse(filePage_->source(), &FilePage::chooseSource);
 }
 
 void MainWindow::browseTarget()
 {
-    browse(targetBox, &MainWindow::targetEdited);
-}
-
-void MainWindow::sourceEdited()
-{
-    if (targetIsSourceBox->isChecked())
-        SetBoxText(targetBox, BoxText(sourceBox));
-}
-
-void MainWindow::targetEdited()
-{
-    if (!SameTextIgnoringCase(BoxText(sourceBox), BoxText(targetBox)))
-        targetIsSourceBox->setChecked(false);
-}
-
-void MainWindow::targetIsSourceToggled()
-{
-    if (targetIsSourceBox->isChecked())
-        SetBoxText(targetBox, BoxText(sourceBox));
+    browse(filePage_->target(), &FilePage::chooseTarget);
 }
 
 void MainWindow::modeChosen()
 {
-    const bool folder = folderModeButton->isChecked();
-    if (folder == !includeSubfoldersBox->isHidden())
+    if (!filePage_->showChosenMode())
         return;
-    includeSubfoldersBox->setVisible(folder);
-    loadSourceTargetHistory(folder);
-    SetBoxText(sourceBox, "");
-    SetBoxText(targetBox, "");
+    loadSourceTargetHistory(filePage_->folderMode());
+    filePage_->clearSourceAndTarget();
 }
 
 void MainWindow::xlsToggled()
 {
     // The menu has already inverted the item's check.
-    if (!processXlsAction->isChecked() && !processXlsxAction->isChecked())
-        processXlsxAction->setChecked(true);
+    if (!processXlsAction_->isChecked() && !processXlsxAction_->isChecked())
+        processXlsxAction_->setChecked(true);
 }
 
 void MainWindow::xlsxToggled()
 {
-    if (!processXlsAction->isChecked() && !processXlsxAction->isChecked())
-        processXlsAction->setChecked(true);
+    if (!processXlsAction_->isChecked() && !processXlsxAction_->isChecked())
+        processXlsAction_->setChecked(true);
 }
 
 void MainWindow::chooseWorkers()
@@ -609,12 +511,12 @@ void MainWindow::chooseWorkers()
 
 void MainWindow::openSource()
 {
-    openWithDesktop(BoxText(sourceBox));
+    openWithDesktop(filePage_->source());
 }
 
 void MainWindow::openTarget()
 {
-    openWithDesktop(BoxText(targetBox));
+    openWithDesktop(filePage_->target());
 }
 
 // ---- History lists and options ----
@@ -623,33 +525,29 @@ void MainWindow::loadSourceTargetHistory(bool folder)
 {
     HistoryLists lists;
     LoadSourceTargetLists(GetDataFolder(), folder, lists);
-    SetBoxEntries(sourceBox, lists.sources);
-    SetBoxEntries(targetBox, lists.targets);
+    filePage_->setSourceTargetHistory(lists);
 }
 
 void MainWindow::loadHistory()
 {
     HistoryLists lists;
-    LoadHistoryLists(GetDataFolder(), folderModeButton->isChecked(), lists);
-    SetBoxEntries(sourceBox, lists.sources);
-    SetBoxEntries(targetBox, lists.targets);
-    SetBoxText(parametersBox, "");
-    SetBoxEntries(parametersBox, lists.parameters);
+    LoadHistoryLists(GetDataFolder(), filePage_->folderMode(), lists);
+    filePage_->setHistory(lists);
 }
 
 void MainWindow::loadOptions()
 {
     const Options options = zarododi::LoadOptions(GetDataFolder());
-    processXlsAction->setChecked(options.enableXls);
-    processXlsxAction->setChecked(options.enableXlsx);
+    processXlsAction_->setChecked(options.enableXls);
+    processXlsxAction_->setChecked(options.enableXlsx);
     workers_ = options.workers;
 }
 
 Options MainWindow::shownOptions() const
 {
     Options options;
-    options.enableXls = processXlsAction->isChecked();
-    options.enableXlsx = processXlsxAction->isChecked();
+    options.enableXls = processXlsAction_->isChecked();
+    options.enableXlsx = processXlsxAction_->isChecked();
     options.workers = workers_;
     return options;
 }
@@ -681,26 +579,15 @@ void MainWindow::restoreGeometry()
 
 RunChoices MainWindow::shownChoices() const
 {
-    RunChoices choices;
-    choices.library = BoxText(libraryBox);
-    choices.macro = BoxText(macroBox);
-    choices.parameters = BoxText(parametersBox);
-    choices.folderMode = !fileModeButton->isChecked();
-    choices.source = BoxText(sourceBox);
-    choices.target = BoxText(targetBox);
-    choices.includeSubfolders = includeSubfoldersBox->isChecked();
-    choices.enableXls = processXlsAction->isChecked();
-    choices.enableXlsx = processXlsxAction->isChecked();
+    RunChoices choices = filePage_->choices();
+    choices.enableXls = processXlsAction_->isChecked();
+    choices.enableXlsx = processXlsxAction_->isChecked();
     return choices;
 }
 
 void MainWindow::saveParametersTo(const std::string& fileName)
 {
-    ParameterFileActions actions;
-    actions.startAfterLoading = parameterFileActionsDialog->startAfterLoadingBox->isChecked();
-    actions.minimizeAfterStart = parameterFileActionsDialog->minimizeAfterStartBox->isChecked();
-    actions.exitAfterEnd = parameterFileActionsDialog->exitAfterEndBox->isChecked();
-    zarododi::SaveParametersToFile(fileName, shownChoices(), actions);
+    zarododi::SaveParametersToFile(fileName, shownChoices(), parameterFileActionsDialog_->actions());
 }
 
 void MainWindow::loadParametersFrom(const std::string& fileName)
@@ -724,39 +611,25 @@ bool MainWindow::showParameterLibrary(const ParameterFileContents& file)
 {
     if (file.choices.library.empty())
         return false;
-    const std::string library = LibraryNamedByFile(file.choices.library, BoxEntries(libraryBox));
-    const QSignalBlocker block(libraryBox);
-    const int entry =
-        libraryBox->findText(QString::fromStdString(library), Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (entry >= 0)
-        libraryBox->setCurrentIndex(entry);
-    else
-        SetBoxText(libraryBox, library);
+    filePage_->showLibrary(LibraryNamedByFile(file.choices.library, filePage_->libraryEntries()));
     return true;
 }
 
 std::string MainWindow::shownLibraryPath() const
 {
-    return ResolveLibraryReference(BoxText(libraryBox), libraryFolder_);
+    return ResolveLibraryReference(filePage_->library(), libraryFolder_);
 }
 
 // Everything of the file after its library, the macro first.
 void MainWindow::applyParameters(const ParameterFileContents& file)
 {
     // A macro the library does not have selects none, which the run refuses: another macro must never run instead.
-    const int macro = FindEntryIgnoringCase(macroBox, file.choices.macro);
-    if (macro >= 0 || !file.choices.macro.empty())
-        macroBox->setCurrentIndex(macro);
+    filePage_->selectMacroNamed(file.choices.macro);
     RunChoices choices = shownChoices();
     ApplyLoadedChoices(choices, file.choices);
-    for (auto [box, value] :
-         {std::pair{parametersBox, &choices.parameters}, {sourceBox, &choices.source}, {targetBox, &choices.target}}) {
-        if (*value != BoxText(box))
-            SetBoxText(box, *value);
-    }
-    includeSubfoldersBox->setChecked(choices.includeSubfolders);
-    processXlsAction->setChecked(choices.enableXls);
-    processXlsxAction->setChecked(choices.enableXlsx);
+    filePage_->showLoadedChoices(choices);
+    processXlsAction_->setChecked(choices.enableXls);
+    processXlsxAction_->setChecked(choices.enableXlsx);
     startAfterLoading = file.actions.startAfterLoading;
     minimizeAfterStart = file.actions.minimizeAfterStart;
     exitAfterEnd = file.actions.exitAfterEnd;
@@ -765,7 +638,7 @@ void MainWindow::applyParameters(const ParameterFileContents& file)
 
 void MainWindow::saveParameters()
 {
-    if (ui_.execDialog(*parameterFileActionsDialog) != QDialog::Accepted)
+    if (ui_.execDialog(*parameterFileActionsDialog_) != QDialog::Accepted)
         return;
     const auto chosen = ui_.saveFile(this, ParameterFilter, ParameterFileExtension);
     if (!chosen)
@@ -817,7 +690,7 @@ void MainWindow::rememberParameterFile(const std::string& fileName)
 
 void MainWindow::fillRecentParametersMenu()
 {
-    recentParametersMenu->clear();
+    recentParametersMenu_->clear();
     std::vector<std::string> files;
     try {
         files = LoadRecentParameterFiles(GetDataFolder());
@@ -828,7 +701,7 @@ void MainWindow::fillRecentParametersMenu()
     for (const auto& file : files) {
         const QString path = QString::fromStdString(file);
         QAction* item =
-            recentParametersMenu->addAction(QString("&%1 %2").arg(++number).arg(QString(path).replace("&", "&&")));
+            recentParametersMenu_->addAction(QString("&%1 %2").arg(++number).arg(QString(path).replace("&", "&&")));
         // A file gone since is named, rather than read as one whose every key takes its default.
         connect(item, &QAction::triggered, this, [this, file] {
             guarded([this, file] {
@@ -840,7 +713,7 @@ void MainWindow::fillRecentParametersMenu()
         });
     }
     if (files.empty())
-        recentParametersMenu->addAction("No recent parameter files")->setEnabled(false);
+        recentParametersMenu_->addAction("No recent parameter files")->setEnabled(false);
 }
 
 // ---- Help and About ----
@@ -885,8 +758,8 @@ void MainWindow::showUserManual()
 
 void MainWindow::showAbout()
 {
-    if (aboutDialog)
-        ui_.execDialog(*aboutDialog);
+    if (aboutDialog_)
+        ui_.execDialog(*aboutDialog_);
 }
 
 } // namespace zarododi::ui

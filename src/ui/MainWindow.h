@@ -12,19 +12,9 @@
 #include <vector>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
 class QStatusBar;
 class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace zarododi {
 struct Options;
@@ -37,15 +27,18 @@ namespace zarododi::ui {
 class AboutDialog;
 class BackgroundRun;
 class BackgroundTasks;
+class FilePage;
+class LibraryPage;
 class LibraryPropertiesDialog;
 class MacroSourceDialog;
 class ParameterFileActionsDialog;
-class ResultsView;
+class ResultsPage;
 class UserInterface;
 
 // The main window: the File page (macro, source and target, Start), the Library page, the results of the last
-// run, the menus and the status bar. Every rule comes from the core; this class reads the controls, calls it
-// and shows the answer. Runs go on a worker thread, so the window keeps answering while they last.
+// run, the menus and the status bar. Every rule comes from the core; this class reads the pages, calls it and
+// shows the answer on them; each page owns its controls. Runs go on a worker thread, so the window keeps answering
+// while they last.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -54,64 +47,6 @@ public:
     MainWindow(UserInterface& ui, const QStringList& arguments, QWidget* parent = nullptr);
     // Saves the history lists and the options.
     ~MainWindow() override;
-
-    // File page.
-    QTabWidget* pages;
-    QWidget* filePage;
-    QWidget* libraryPage;
-    QWidget* resultsPage;
-    QGroupBox* macroGroup;
-    QComboBox* libraryBox;
-    QPushButton* loadLibraryButton;
-    QComboBox* macroBox;
-    QPushButton* macroInfoButton;
-    QComboBox* parametersBox;
-    QGroupBox* applyToGroup;
-    QRadioButton* fileModeButton;
-    QRadioButton* folderModeButton;
-    QComboBox* sourceBox;
-    QPushButton* browseSourceButton;
-    QComboBox* targetBox;
-    QPushButton* browseTargetButton;
-    QCheckBox* targetIsSourceBox;
-    QCheckBox* includeSubfoldersBox;
-    QProgressBar* progressBar;
-    QPushButton* startButton;
-    QPushButton* cancelButton;
-    // Library page.
-    QGroupBox* selectLibraryGroup;
-    QRadioButton* libraryFromListButton;
-    QComboBox* libraryListBox;
-    QRadioButton* libraryFromFileButton;
-    QLineEdit* libraryFileEdit;
-    QPushButton* browseLibraryButton;
-    QGroupBox* libraryActionsGroup;
-    QPushButton* libraryInformationButton;
-    QPushButton* openLibraryButton;
-    QPushButton* userManualButton;
-    QLabel* openLibraryLabel;
-    // Results page: a summary line and one row a workbook of the last run, failures first.
-    ResultsView* results;
-    QTreeWidget* resultsList; // results->list
-    QStatusBar* statusLine;
-    // Menus.
-    QAction* openParametersAction;
-    QAction* saveParametersAction;
-    QMenu* recentParametersMenu; // the parameter files opened or saved last
-    QAction* openSourceAction;
-    QAction* openTargetAction;
-    QAction* exitAction;
-    QAction* processXlsAction;
-    QAction* processXlsxAction;
-    QAction* workersAction; // number of office processes of a folder run
-    QAction* helpAction;
-    QAction* aboutAction;
-
-    // The dialogs.
-    LibraryPropertiesDialog* libraryPropertiesDialog;
-    MacroSourceDialog* macroSourceDialog;
-    AboutDialog* aboutDialog;
-    ParameterFileActionsDialog* parameterFileActionsDialog;
 
     // Flags a loaded parameter file sets.
     bool startAfterLoading = false;
@@ -142,12 +77,8 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createFilePage();
-    void createLibraryPage();
-    void createResultsPage();
     void createMenus();
     void connectHandlers();
     // Runs a handler; an error it raises goes to the default error dialog.
@@ -169,10 +100,7 @@ private:
     void openLibrary();
     void showUserManual();
     void libraryChosen();
-    void sourceEdited();
-    void targetEdited();
     void modeChosen();
-    void targetIsSourceToggled();
     void openParameters();
     void openParametersFile(const std::string& fileName);
     void rememberParameterFile(const std::string& fileName);
@@ -206,13 +134,13 @@ private:
     void saveOptions();
     void saveOptionsOnce();
     void restoreGeometry();
-    void browse(QComboBox* box, void (MainWindow::*changeHandler)());
-    std::string libraryPageChoice() const;
+    // A workbook (file mode) or folder for the source or target box showing current.
+    void browse(const std::string& current, void (FilePage::*choose)(const std::string&));
     void showHelpTopic(const std::string& page);
     void automaticStart();
     // A workbook or folder dropped on the source box, a library on the library box.
-    bool acceptsDrop(QObject* target, const QString& path) const;
-    void dropPath(QObject* target, const QString& path);
+    void sourceDropped(const QString& path);
+    void libraryDropped(const QString& path);
     void addResult(int index, const std::string& source, const std::string& target, WorkbookStatus status,
                    const std::string& message);
     // The run's counts, as the summary line and the completion box both give them.
@@ -220,11 +148,36 @@ private:
     // Status text, bar and title as they are between runs.
     void resetRunState();
     void showRunProgress();
-    void openResult(QTreeWidgetItem* row);
+    void openResult(const std::string& source, const std::string& target);
     // Opens a file or folder with the desktop's program; says so when there is none.
     void openWithDesktop(const std::string& path);
 
     UserInterface& ui_;
+    QTabWidget* pages_;
+    FilePage* filePage_;
+    LibraryPage* libraryPage_;
+    // A summary line and one row a workbook of the last run, failures first.
+    ResultsPage* resultsPage_;
+    QStatusBar* statusLine_;
+    // Menus.
+    QAction* openParametersAction_;
+    QAction* saveParametersAction_;
+    QMenu* recentParametersMenu_; // the parameter files opened or saved last
+    QAction* openSourceAction_;
+    QAction* openTargetAction_;
+    QAction* exitAction_;
+    QAction* processXlsAction_;
+    QAction* processXlsxAction_;
+    QAction* workersAction_; // number of office processes of a folder run
+    QAction* helpAction_;
+    QAction* aboutAction_;
+
+    // The dialogs, kept between uses.
+    LibraryPropertiesDialog* libraryPropertiesDialog_;
+    MacroSourceDialog* macroSourceDialog_;
+    AboutDialog* aboutDialog_;
+    ParameterFileActionsDialog* parameterFileActionsDialog_;
+
     BackgroundRun* run_;
     BackgroundTasks* tasks_;
     int libraryPicks_ = 0;

@@ -12,20 +12,14 @@
 #include "ui/AppInfo.h"
 #include "ui/BackgroundRun.h"
 #include "ui/BackgroundTask.h"
-#include "ui/ComboBoxText.h"
-#include "ui/ResultsView.h"
+#include "ui/FilePage.h"
+#include "ui/ResultsPage.h"
 #include "ui/UserInterface.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDateTime>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <iostream>
@@ -69,31 +63,24 @@ void MainWindow::startRun()
             return;
         }
         ui_.showValidationError(this, e.what());
-        QWidget* focus[] = {libraryBox, macroBox, sourceBox, targetBox, parametersBox};
-        focus[static_cast<int>(e.field())]->setFocus();
+        filePage_->focusChoice(e.field());
         return;
     }
 
     const std::vector<WorkItem> notWorkbooks = TakeOutNonRegularFiles(plan);
-    if (plan.folderMode) {
-        progressBar->setRange(0, std::max<int>(1, static_cast<int>(plan.items.size())));
-        progressBar->setValue(0);
-    }
+    if (plan.folderMode)
+        filePage_->startProgress(std::max<int>(1, static_cast<int>(plan.items.size())));
     // Merged into the list files at once, as the command line does, so that runs of other windows and programs
     // meanwhile keep their entries; the lists show what the files hold then.
     HistoryLists history;
     try {
         history = AddRunToHistoryFiles(choices);
     } catch (const Error& e) {
-        history.parameters = BoxEntries(parametersBox);
-        history.sources = BoxEntries(sourceBox);
-        history.targets = BoxEntries(targetBox);
+        history = filePage_->history();
         AddRunToHistory(history, choices);
         std::cerr << "Warning: the history lists were not saved: " << e.what() << '\n';
     }
-    SetBoxEntries(parametersBox, history.parameters);
-    SetBoxEntries(sourceBox, history.sources);
-    SetBoxEntries(targetBox, history.targets);
+    filePage_->setHistory(history);
 
     running_ = true;
     runFolderMode_ = plan.folderMode;
@@ -104,20 +91,15 @@ void MainWindow::startRun()
     runEnded_ = 0;
     runSkipped_ = notWorkbooks.size();
     runStartedAt_ = QDateTime::currentMSecsSinceEpoch();
-    results->clear();
+    resultsPage_->clear();
     for (std::size_t i = 0; i < notWorkbooks.size(); ++i)
         addResult(static_cast<int>(i), notWorkbooks[i].source, notWorkbooks[i].target, WorkbookStatus::Skipped,
                   NotRegularFileWords);
-    statusLine->showMessage(RunMessages::Started);
+    statusLine_->showMessage(RunMessages::Started);
     showRunProgress();
     if (minimizeAfterStart)
         showMinimized();
-    // The focus stays on the run's buttons: Start gives it to Cancel, which gives it back at the end.
-    const bool startHadFocus = startButton->hasFocus();
-    cancelButton->setEnabled(true);
-    startButton->setEnabled(false);
-    if (startHadFocus || !QApplication::focusWidget())
-        cancelButton->setFocus();
+    filePage_->showRunStarted();
     run_->start(std::move(plan), RunSettingsFor(ExecutionChoicesFromOptions(shownOptions())));
 }
 
@@ -126,8 +108,8 @@ void MainWindow::cancelRun()
     if (!running_)
         return;
     run_->cancel();
-    cancelButton->setEnabled(false);
-    statusLine->showMessage("Cancelling: the workbooks in progress are finished first ...");
+    filePage_->setCancelEnabled(false);
+    statusLine_->showMessage("Cancelling: the workbooks in progress are finished first ...");
 }
 
 std::string MainWindow::runCountText(const RunTally& tally) const
@@ -145,9 +127,8 @@ std::string MainWindow::runCountText(const RunTally& tally) const
 
 void MainWindow::resetRunState()
 {
-    statusLine->clearMessage();
-    progressBar->setValue(0);
-    progressBar->setTextVisible(false);
+    statusLine_->clearMessage();
+    filePage_->resetProgress();
     setWindowTitle(ApplicationTitle);
 }
 
@@ -161,11 +142,7 @@ void MainWindow::showRunProgress()
 void MainWindow::runFinished()
 {
     running_ = false;
-    const bool cancelHadFocus = cancelButton->hasFocus();
-    startButton->setEnabled(true);
-    cancelButton->setEnabled(false);
-    if (cancelHadFocus || !QApplication::focusWidget())
-        startButton->setFocus();
+    filePage_->showRunEnded();
     resetRunState();
     const RunOutcome& outcome = run_->outcome();
     if (QDateTime::currentMSecsSinceEpoch() - runStartedAt_ > NotableRunMilliseconds && !isActiveWindow())
@@ -176,21 +153,21 @@ void MainWindow::runFinished()
         if (outcome.failure)
             message = DefaultErrorText(outcome.failure->what()) + "\n\nWorkbook: " + outcome.failure->item().source +
                       "\nMacro: " + runMacro_ + "\n" + counts;
-        results->setSummary("Failed. " + counts);
-        pages->setCurrentWidget(resultsPage);
+        resultsPage_->setSummary("Failed. " + counts);
+        pages_->setCurrentWidget(resultsPage_);
         showRunFailure(message, ExitRunFailure);
         return;
     }
     if (outcome.kind == RunOutcome::Kind::Cancelled) {
         const std::string message = "Cancelled: " + counts;
-        results->setSummary(message);
+        resultsPage_->setSummary(message);
         if (exitAfterEnd)
             std::cerr << message << std::endl;
         else
             ui_.showMessage(this, message);
         exitStatus_ = exitAfterEnd ? ExitRunFailure : 0;
     } else {
-        results->setSummary(counts);
+        resultsPage_->setSummary(counts);
         if (!exitAfterEnd)
             ui_.showMessage(this, std::string(RunMessages::Finished) + "\n\n" + counts);
     }
@@ -224,21 +201,18 @@ void MainWindow::addResult(int index, const std::string& source, const std::stri
     if (runFolderMode_ && source.size() > runSourceFolder_.size() &&
         source.compare(0, runSourceFolder_.size(), runSourceFolder_) == 0)
         shown = source.substr(runSourceFolder_.size());
-    results->add(index, source, shown, target, status, message);
+    resultsPage_->add(index, source, shown, target, status, message);
 }
 
 // The result when it is there, else the folder it would be in, else the source's folder.
-void MainWindow::openResult(QTreeWidgetItem* row)
+void MainWindow::openResult(const std::string& source, const std::string& target)
 {
-    if (!row)
-        return;
-    const std::string target = ResultsView::targetOf(*row);
     if (FileExists(target))
         openWithDesktop(target);
     else if (FolderExists(DirectoryPart(target)))
         openWithDesktop(DirectoryPart(target));
     else
-        openWithDesktop(DirectoryPart(ResultsView::sourceOf(*row)));
+        openWithDesktop(DirectoryPart(source));
 }
 
 void MainWindow::openWithDesktop(const std::string& path)

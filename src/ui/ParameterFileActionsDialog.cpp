@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zarododi::ui {
@@ -21,16 +20,23 @@ ParameterFileActionsDialog::ParameterFileActionsDialog(QWidget* parent) : QDialo
         checks->addWidget(box);
         return box;
     };
-    startAfterLoadingBox = check("startAfterLoadingBox", "&Start after loading");
-    minimizeAfterStartBox = check("minimizeAfterStartBox", "&Minimize after start");
-    exitAfterEndBox = check("exitAfterEndBox", "&Exit after end");
+    startAfterLoadingBox_ = check("startAfterLoadingBox", "&Start after loading");
+    minimizeAfterStartBox_ = check("minimizeAfterStartBox", "&Minimize after start");
+    exitAfterEndBox_ = check("exitAfterEndBox", "&Exit after end");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    const auto buttons = AddOkCancelButtons(*this, *layout);
-    okButton = buttons.ok;
-    cancelButton = buttons.cancel;
+    AddOkCancelButtons(*this, *layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+ParameterFileActions ParameterFileActionsDialog::actions() const
+{
+    ParameterFileActions actions;
+    actions.startAfterLoading = startAfterLoadingBox_->isChecked();
+    actions.minimizeAfterStart = minimizeAfterStartBox_->isChecked();
+    actions.exitAfterEnd = exitAfterEndBox_->isChecked();
+    return actions;
 }
 
 } // namespace zarododi::ui

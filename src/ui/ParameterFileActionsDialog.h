@@ -1,9 +1,10 @@
 #pragma once
 
+#include "job/ParameterFile.h"
+
 #include <QDialog>
 
 class QCheckBox;
-class QPushButton;
 
 namespace zarododi::ui {
 
@@ -15,11 +16,12 @@ class ParameterFileActionsDialog : public QDialog
 public:
     explicit ParameterFileActionsDialog(QWidget* parent = nullptr);
 
-    QCheckBox* startAfterLoadingBox;
-    QCheckBox* minimizeAfterStartBox;
-    QCheckBox* exitAfterEndBox;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    ParameterFileActions actions() const;
+
+private:
+    QCheckBox* startAfterLoadingBox_;
+    QCheckBox* minimizeAfterStartBox_;
+    QCheckBox* exitAfterEndBox_;
 };
 
 } // namespace zarododi::ui

@@ -4,7 +4,8 @@
 // the same program in a form the office takes. Every rewrite keeps the line count and the number of every line.
 // No office types here; AdaptToOfficeParser (SourceAdaptation.h) applies them with the others.
 
-#include "vba/SourceAdaptation.h"
+#include "vba/AdaptationNote.h"
+#include "vba/ProjectConstants.h"
 
 #include <string>
 #include <vector>

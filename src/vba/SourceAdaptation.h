@@ -4,40 +4,20 @@
 // in the loaded copy of a library so that the module compiles and runs as in Excel. Every rewrite keeps the line
 // count and the number of every line. No office types here.
 
+#include "vba/AdaptationNote.h"
+#include "vba/ProjectConstants.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zarododi::vba {
 
-// One rewrite, e.g. {12, "If ... Then: statement: the colon after Then dropped"}. Lines count from 1.
-struct AdaptationNote
-{
-    int line;
-    std::string text;
-};
-
 struct AdaptedSource
 {
     std::string text;
     std::vector<AdaptationNote> notes;
 };
-
-// The constants a project's modules declare for all of them (not Private), which a module's parameter defaults and
-// Enum values may name: the Enums' names, the modules' names (which qualify them too), the Enum members' values,
-// and the Public Consts set to one literal ("Public Const MaxDate As Date = #12/31/9999#") with that literal's text
-// or to a whole-number expression of such constants with its value.
-struct ProjectConstants
-{
-    std::vector<std::string> names;
-    std::vector<std::string> modules;
-    std::vector<std::pair<std::string, long long>> members;
-    std::vector<std::pair<std::string, std::string>> literals;
-};
-
-// The constants the module source declares for the whole project (its conditional compilation resolved); its values
-// may name those of the modules `before` it.
-ProjectConstants PublicConstantsOf(const std::string& source, const ProjectConstants& before = {});
 
 // The mark the office's import puts in front of a Sub or End Sub line it cannot pair (a one-line
 // "Sub A(): End Sub", the End Sub of a "Public Static Sub", a Sub declared in two conditional branches).

@@ -4,7 +4,7 @@
 // same statement in a form the parser takes. Every rewrite keeps the line count and the number of every line. No
 // office types here; AdaptToOfficeParser (SourceAdaptation.h) applies them with the others.
 
-#include "vba/SourceAdaptation.h"
+#include "vba/AdaptationNote.h"
 
 #include <string>
 #include <vector>

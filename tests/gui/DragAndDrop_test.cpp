@@ -44,6 +44,7 @@ TEST_F(WindowTest, DroppedWorkbooksFoldersAndLibrariesFillTheirBoxes)
     const std::string elsewhere = folder->path("Elsewhere.xlsm");
     fs::copy_file(SharedTestLibrary(), elsewhere);
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     ui.shown.clear();
 
     struct Case
@@ -55,21 +56,21 @@ TEST_F(WindowTest, DroppedWorkbooksFoldersAndLibrariesFillTheirBoxes)
         bool fileMode;
     };
     const Case cases[] = {
-        {window.sourceBox, folderPath + "/a.xlsx", true, folderPath + "/a.xlsx", true},
-        {window.sourceBox, folderPath, true, folderPath + "/", false},
-        {window.sourceBox, folderPath + "/notes.txt", false, folderPath + "/", false},
-        {window.libraryBox, libraryFolder() + "RozirUzez.izi", true, "RozirUzez.izi", false},
-        {window.libraryBox, elsewhere, true, elsewhere, false},
+        {controls.sourceBox, folderPath + "/a.xlsx", true, folderPath + "/a.xlsx", true},
+        {controls.sourceBox, folderPath, true, folderPath + "/", false},
+        {controls.sourceBox, folderPath + "/notes.txt", false, folderPath + "/", false},
+        {controls.libraryBox, libraryFolder() + "RozirUzez.izi", true, "RozirUzez.izi", false},
+        {controls.libraryBox, elsewhere, true, elsewhere, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        window.macroBox->clear();
+        controls.macroBox->clear();
         EXPECT_EQ(Drop(c.box, c.path), c.taken);
         WaitWhileBusy(window);
         EXPECT_EQ(c.box->currentText().toStdString(), c.text);
-        EXPECT_EQ(window.fileModeButton->isChecked(), c.fileMode);
-        if (c.box == window.libraryBox) {
-            EXPECT_EQ(window.macroBox->currentText(), "Stamp"); // the dropped library's macros are listed
+        EXPECT_EQ(controls.fileModeButton->isChecked(), c.fileMode);
+        if (c.box == controls.libraryBox) {
+            EXPECT_EQ(controls.macroBox->currentText(), "Stamp"); // the dropped library's macros are listed
         }
     }
     EXPECT_THAT(ui.shown, IsEmpty());

@@ -1,9 +1,25 @@
 #include "gui/GuiTestSupport.h"
 
+#include "ui/AboutDialog.h"
+#include "ui/LibraryPropertiesDialog.h"
+#include "ui/MacroSourceDialog.h"
+#include "ui/ParameterFileActionsDialog.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -95,8 +111,55 @@ void WaitWhileBusy(ui::MainWindow& window)
 
 void RunAndWait(ui::MainWindow& window)
 {
-    window.startButton->click();
+    Named<QPushButton>(*Named<QWidget>(window, "filePage"), "startButton")->click();
     WaitForRun(window);
+}
+
+WindowControls::WindowControls(const ui::MainWindow& window)
+    : pages(Named<QTabWidget>(window, "pages")), filePage(Named<QWidget>(*pages, "filePage")),
+      libraryPage(Named<QWidget>(*pages, "libraryPage")), resultsPage(Named<QWidget>(*pages, "resultsPage")),
+      libraryBox(Named<QComboBox>(*filePage, "libraryBox")),
+      loadLibraryButton(Named<QPushButton>(*filePage, "loadLibraryButton")),
+      macroBox(Named<QComboBox>(*filePage, "macroBox")),
+      macroInfoButton(Named<QPushButton>(*filePage, "macroInfoButton")),
+      parametersBox(Named<QComboBox>(*filePage, "parametersBox")),
+      fileModeButton(Named<QRadioButton>(*filePage, "fileModeButton")),
+      folderModeButton(Named<QRadioButton>(*filePage, "folderModeButton")),
+      sourceBox(Named<QComboBox>(*filePage, "sourceBox")),
+      browseSourceButton(Named<QPushButton>(*filePage, "browseSourceButton")),
+      targetBox(Named<QComboBox>(*filePage, "targetBox")),
+      browseTargetButton(Named<QPushButton>(*filePage, "browseTargetButton")),
+      targetIsSourceBox(Named<QCheckBox>(*filePage, "targetIsSourceBox")),
+      includeSubfoldersBox(Named<QCheckBox>(*filePage, "includeSubfoldersBox")),
+      progressBar(Named<QProgressBar>(*filePage, "progressBar")),
+      startButton(Named<QPushButton>(*filePage, "startButton")),
+      cancelButton(Named<QPushButton>(*filePage, "cancelButton")),
+      libraryFromListButton(Named<QRadioButton>(*libraryPage, "libraryFromListButton")),
+      libraryListBox(Named<QComboBox>(*libraryPage, "libraryListBox")),
+      libraryFromFileButton(Named<QRadioButton>(*libraryPage, "libraryFromFileButton")),
+      libraryFileEdit(Named<QLineEdit>(*libraryPage, "libraryFileEdit")),
+      browseLibraryButton(Named<QPushButton>(*libraryPage, "browseLibraryButton")),
+      libraryInformationButton(Named<QPushButton>(*libraryPage, "libraryInformationButton")),
+      openLibraryButton(Named<QPushButton>(*libraryPage, "openLibraryButton")),
+      userManualButton(Named<QPushButton>(*libraryPage, "userManualButton")),
+      openLibraryLabel(Named<QLabel>(*libraryPage, "openLibraryLabel")),
+      resultsSummary(Named<QLabel>(*resultsPage, "resultsSummary")),
+      resultsList(Named<QTreeWidget>(*resultsPage, "resultsList")),
+      resultDetails(Named<QPlainTextEdit>(*resultsPage, "resultDetails")),
+      copyResultAction(Named<QAction>(*resultsList, "copyResultAction")),
+      statusLine(Named<QStatusBar>(window, "statusLine")),
+      openParametersAction(Named<QAction>(window, "openParametersAction")),
+      saveParametersAction(Named<QAction>(window, "saveParametersAction")),
+      recentParametersMenu(Named<QMenu>(window, "recentParametersMenu")),
+      processXlsAction(Named<QAction>(window, "processXlsAction")),
+      processXlsxAction(Named<QAction>(window, "processXlsxAction")),
+      workersAction(Named<QAction>(window, "workersAction")), helpAction(Named<QAction>(window, "helpAction")),
+      aboutAction(Named<QAction>(window, "aboutAction")),
+      libraryPropertiesDialog(Named<ui::LibraryPropertiesDialog>(window, "libraryPropertiesDialog")),
+      macroSourceDialog(Named<ui::MacroSourceDialog>(window, "macroSourceDialog")),
+      aboutDialog(Named<ui::AboutDialog>(window, "aboutDialog")),
+      parameterFileActionsDialog(Named<ui::ParameterFileActionsDialog>(window, "parameterFileActionsDialog"))
+{
 }
 
 std::vector<std::string> Entries(const QComboBox* box)

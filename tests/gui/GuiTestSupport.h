@@ -12,13 +12,36 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QObject>
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QTreeWidget;
+
+namespace zarododi::ui {
+class AboutDialog;
+class LibraryPropertiesDialog;
+class MacroSourceDialog;
+class ParameterFileActionsDialog;
+} // namespace zarododi::ui
 
 namespace zarododi::test {
 
@@ -124,6 +147,75 @@ void WaitForRun(ui::MainWindow& window);
 void WaitWhileBusy(ui::MainWindow& window);
 
 // The entries of a combo box's list.
-std::vector<std::string> Entries(const class QComboBox* box);
+std::vector<std::string> Entries(const QComboBox* box);
+
+// The object of a type and name below parent; a missing one fails the test.
+template <class Found> Found* Named(const QObject& parent, const char* name)
+{
+    auto* found = parent.findChild<Found*>(QString::fromLatin1(name));
+    if (!found)
+        throw std::runtime_error(std::string("no ") + Found::staticMetaObject.className() + " named " + name + " in " +
+                                 parent.objectName().toStdString());
+    return found;
+}
+
+// The window's pages, controls, menu items and dialogs that the tests address, found by their object names (each
+// page's controls on that page).
+struct WindowControls
+{
+    explicit WindowControls(const ui::MainWindow& window);
+
+    QTabWidget* pages;
+    QWidget* filePage;
+    QWidget* libraryPage;
+    QWidget* resultsPage;
+    // File page.
+    QComboBox* libraryBox;
+    QPushButton* loadLibraryButton;
+    QComboBox* macroBox;
+    QPushButton* macroInfoButton;
+    QComboBox* parametersBox;
+    QRadioButton* fileModeButton;
+    QRadioButton* folderModeButton;
+    QComboBox* sourceBox;
+    QPushButton* browseSourceButton;
+    QComboBox* targetBox;
+    QPushButton* browseTargetButton;
+    QCheckBox* targetIsSourceBox;
+    QCheckBox* includeSubfoldersBox;
+    QProgressBar* progressBar;
+    QPushButton* startButton;
+    QPushButton* cancelButton;
+    // Library page.
+    QRadioButton* libraryFromListButton;
+    QComboBox* libraryListBox;
+    QRadioButton* libraryFromFileButton;
+    QLineEdit* libraryFileEdit;
+    QPushButton* browseLibraryButton;
+    QPushButton* libraryInformationButton;
+    QPushButton* openLibraryButton;
+    QPushButton* userManualButton;
+    QLabel* openLibraryLabel;
+    // Results page.
+    QLabel* resultsSummary;
+    QTreeWidget* resultsList;
+    QPlainTextEdit* resultDetails;
+    QAction* copyResultAction;
+    QStatusBar* statusLine;
+    // Menus.
+    QAction* openParametersAction;
+    QAction* saveParametersAction;
+    QMenu* recentParametersMenu;
+    QAction* processXlsAction;
+    QAction* processXlsxAction;
+    QAction* workersAction;
+    QAction* helpAction;
+    QAction* aboutAction;
+    // Dialogs.
+    ui::LibraryPropertiesDialog* libraryPropertiesDialog;
+    ui::MacroSourceDialog* macroSourceDialog;
+    ui::AboutDialog* aboutDialog;
+    ui::ParameterFileActionsDialog* parameterFileActionsDialog;
+};
 
 } // namespace zarododi::test

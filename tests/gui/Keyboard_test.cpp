@@ -42,6 +42,7 @@ QChar AccessLetter(const QString& caption)
 TEST_F(WindowTest, EveryControlAndMenuHasAnAccessLetterOfItsOwnOnItsPage)
 {
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
     std::map<QChar, std::string> menuLetters;
@@ -60,18 +61,18 @@ TEST_F(WindowTest, EveryControlAndMenuHasAnAccessLetterOfItsOwnOnItsPage)
         }
     }
     // The tabs' letters work from every page.
-    for (int page = 0; page < window.pages->count(); ++page) {
-        const QString caption = window.pages->tabText(page);
+    for (int page = 0; page < controls.pages->count(); ++page) {
+        const QString caption = controls.pages->tabText(page);
         const QChar letter = AccessLetter(caption);
         EXPECT_FALSE(letter.isNull()) << caption.toStdString();
         EXPECT_TRUE(menuLetters.emplace(letter, caption.toStdString()).second)
             << caption.toStdString() << " and " << menuLetters[letter];
     }
-    for (int page = 0; page < window.pages->count(); ++page) {
-        window.pages->setCurrentIndex(page);
+    for (int page = 0; page < controls.pages->count(); ++page) {
+        controls.pages->setCurrentIndex(page);
         ProcessEvents();
         std::map<QChar, std::string> letters = menuLetters;
-        for (QWidget* widget : window.pages->currentWidget()->findChildren<QWidget*>()) {
+        for (QWidget* widget : controls.pages->currentWidget()->findChildren<QWidget*>()) {
             QString caption;
             if (const auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
                 caption = label->text();
@@ -90,10 +91,10 @@ TEST_F(WindowTest, EveryControlAndMenuHasAnAccessLetterOfItsOwnOnItsPage)
         }
     }
     // Every page comes up with its tab's letter.
-    for (int page = 0; page < window.pages->count(); ++page) {
-        window.pages->setCurrentIndex((page + 1) % window.pages->count());
-        QTest::keyClick(&window, AccessLetter(window.pages->tabText(page)).toLatin1(), Qt::AltModifier);
-        EXPECT_EQ(window.pages->currentIndex(), page) << window.pages->tabText(page).toStdString();
+    for (int page = 0; page < controls.pages->count(); ++page) {
+        controls.pages->setCurrentIndex((page + 1) % controls.pages->count());
+        QTest::keyClick(&window, AccessLetter(controls.pages->tabText(page)).toLatin1(), Qt::AltModifier);
+        EXPECT_EQ(controls.pages->currentIndex(), page) << controls.pages->tabText(page).toStdString();
     }
 }
 
@@ -103,24 +104,25 @@ TEST_F(WindowTest, PageKeysTheMenuKeyAndTheFocusOfARunFromTheKeyboard)
 {
     installLibrary();
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ProcessEvents();
     ui.shown.clear();
-    const int pages = window.pages->count();
+    const int pages = controls.pages->count();
     for (int step = 1; step <= pages; ++step) {
         QTest::keyClick(&window, Qt::Key_PageDown, Qt::ControlModifier);
-        EXPECT_EQ(window.pages->currentIndex(), step % pages);
+        EXPECT_EQ(controls.pages->currentIndex(), step % pages);
     }
     QTest::keyClick(&window, Qt::Key_PageUp, Qt::ControlModifier);
-    EXPECT_EQ(window.pages->currentIndex(), pages - 1);
+    EXPECT_EQ(controls.pages->currentIndex(), pages - 1);
     // Also from the Results page's list, which takes the keys for itself otherwise.
-    window.pages->setCurrentWidget(window.resultsPage);
-    window.resultsList->setFocus();
-    QTest::keyClick(window.resultsList, Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(window.pages->currentIndex(), 0);
-    window.pages->setCurrentIndex(0);
+    controls.pages->setCurrentWidget(controls.resultsPage);
+    controls.resultsList->setFocus();
+    QTest::keyClick(controls.resultsList, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(controls.pages->currentIndex(), 0);
+    controls.pages->setCurrentIndex(0);
 
     // Alt+S on a choice that fails validation at once: the box, and the focus stays in the window.
     QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
@@ -131,15 +133,15 @@ TEST_F(WindowTest, PageKeysTheMenuKeyAndTheFocusOfARunFromTheKeyboard)
     const std::string source = folder->path("in");
     std::filesystem::create_directories(source);
     CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
-    window.sourceBox->setEditText(QString::fromStdString(source));
-    window.targetBox->setEditText(QString::fromStdString(folder->path("out")));
-    window.startButton->setFocus();
+    controls.sourceBox->setEditText(QString::fromStdString(source));
+    controls.targetBox->setEditText(QString::fromStdString(folder->path("out")));
+    controls.startButton->setFocus();
     ui.shown.clear();
     QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.running(); }, 2000));
-    EXPECT_EQ(QApplication::focusWidget(), window.cancelButton);
+    EXPECT_EQ(QApplication::focusWidget(), controls.cancelButton);
     WaitForRun(window);
-    EXPECT_EQ(QApplication::focusWidget(), window.startButton);
+    EXPECT_EQ(QApplication::focusWidget(), controls.startButton);
 
     // F10 opens the first menu, as on the desktop; Escape closes it and leaves the menu bar.
     QTest::keyClick(&window, Qt::Key_F10);
@@ -156,6 +158,7 @@ TEST_F(WindowTest, PageKeysTheMenuKeyAndTheFocusOfARunFromTheKeyboard)
 TEST_F(WindowTest, ShortcutsOpenAndSaveParameterFilesShowHelpAndExit)
 {
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -181,7 +184,7 @@ TEST_F(WindowTest, ShortcutsOpenAndSaveParameterFilesShowHelpAndExit)
     // An access letter moves to its control.
     QTest::keyClick(&window, Qt::Key_U, Qt::AltModifier);
     const QWidget* focused = QApplication::focusWidget();
-    EXPECT_TRUE(focused == window.sourceBox || (focused && focused->parentWidget() == window.sourceBox));
+    EXPECT_TRUE(focused == controls.sourceBox || (focused && focused->parentWidget() == controls.sourceBox));
     // Ctrl+Q closes the window.
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(window.isVisible());
@@ -190,7 +193,9 @@ TEST_F(WindowTest, ShortcutsOpenAndSaveParameterFilesShowHelpAndExit)
 TEST_F(WindowTest, TabLeavesTheMultiLineBoxes)
 {
     ui::MainWindow& window = start();
-    for (QPlainTextEdit* box : {window.libraryPropertiesDialog->descriptionEdit, window.macroSourceDialog->codeView}) {
+    const WindowControls controls(window);
+    for (QPlainTextEdit* box : {Named<QPlainTextEdit>(*controls.libraryPropertiesDialog, "descriptionEdit"),
+                                Named<QPlainTextEdit>(*controls.macroSourceDialog, "codeView")}) {
         QWidget* dialog = box->window();
         dialog->show();
         dialog->activateWindow();

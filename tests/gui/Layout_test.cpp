@@ -76,22 +76,24 @@ TEST_F(WindowTest, EveryFormGivesEachControlItsSizeHintAtTheDesktopFontAnd12Poin
         SCOPED_TRACE(font.pointSize());
         QApplication::setFont(font);
         ui::MainWindow& window = start();
+        const WindowControls controls(window);
         window.show();
         ProcessEvents();
-        int controls = 0;
-        for (int page = 0; page < window.pages->count(); ++page) {
-            window.pages->setCurrentIndex(page);
-            controls +=
-                ExpectNothingCutOrOverlapping(window, "main window, page " + window.pages->tabText(page).toStdString());
+        int checked = 0;
+        for (int page = 0; page < controls.pages->count(); ++page) {
+            controls.pages->setCurrentIndex(page);
+            checked += ExpectNothingCutOrOverlapping(window, "main window, page " +
+                                                                 controls.pages->tabText(page).toStdString());
         }
-        EXPECT_GT(controls, 0);
+        EXPECT_GT(checked, 0);
         // A long path widens nothing by itself and cuts nothing.
-        window.pages->setCurrentIndex(0);
-        window.sourceBox->setEditText(QString(200, 'x'));
+        controls.pages->setCurrentIndex(0);
+        controls.sourceBox->setEditText(QString(200, 'x'));
         ExpectNothingCutOrOverlapping(window, "main window with a long source");
 
-        for (QDialog* dialog : std::initializer_list<QDialog*>{window.libraryPropertiesDialog, window.macroSourceDialog,
-                                                               window.aboutDialog, window.parameterFileActionsDialog}) {
+        for (QDialog* dialog :
+             std::initializer_list<QDialog*>{controls.libraryPropertiesDialog, controls.macroSourceDialog,
+                                             controls.aboutDialog, controls.parameterFileActionsDialog}) {
             dialog->show();
             EXPECT_GT(ExpectNothingCutOrOverlapping(*dialog, dialog->objectName().toStdString()), 0);
             dialog->hide();

@@ -4,7 +4,6 @@
 #include "gui/GuiTestSupport.h"
 
 #include "batch/RunExecution.h"
-#include "ui/ResultsView.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -46,12 +45,13 @@ TEST_F(WindowTest, TheWindowAnswersDuringASlowMacroAndCancelStopsAfterTheWorkboo
     for (const char* name : {"a.xlsx", "b.xlsx", "c.xlsx"})
         CreateWorkbook(Office(), source + "/" + name, {{"", "A1", Variant(std::string(name))}});
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
     ui.shown.clear();
-    ASSERT_EQ(window.macroBox->currentText(), "Wait");
-    window.sourceBox->setEditText(QString::fromStdString(source));
-    window.targetBox->setEditText(QString::fromStdString(target));
+    ASSERT_EQ(controls.macroBox->currentText(), "Wait");
+    controls.sourceBox->setEditText(QString::fromStdString(source));
+    controls.targetBox->setEditText(QString::fromStdString(target));
 
     QElapsedTimer sinceLastTick;
     qint64 longestWait = 0;
@@ -61,17 +61,17 @@ TEST_F(WindowTest, TheWindowAnswersDuringASlowMacroAndCancelStopsAfterTheWorkboo
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         longestWait = std::max(longestWait, sinceLastTick.restart());
-        if (window.progressBar->isTextVisible())
-            progressTexts.insert(window.progressBar->text().toStdString());
+        if (controls.progressBar->isTextVisible())
+            progressTexts.insert(controls.progressBar->text().toStdString());
         titles.insert(window.windowTitle().toStdString());
     });
-    window.startButton->click();
+    controls.startButton->click();
     ASSERT_TRUE(window.running());
-    EXPECT_FALSE(window.startButton->isEnabled());
+    EXPECT_FALSE(controls.startButton->isEnabled());
     sinceLastTick.start();
     tick.start();
     // Cancel while the first workbook is in progress.
-    QTimer::singleShot(500, &window, [&] { window.cancelButton->click(); });
+    QTimer::singleShot(500, &window, [&] { controls.cancelButton->click(); });
     WaitForRun(window);
     tick.stop();
 
@@ -85,14 +85,14 @@ TEST_F(WindowTest, TheWindowAnswersDuringASlowMacroAndCancelStopsAfterTheWorkboo
     EXPECT_FALSE(fs::exists(target + "/c.xlsx"));
     EXPECT_THAT(ui.shown, ElementsAre("message: Cancelled: 1 of 3 workbooks were processed into " + target +
                                       ". 2 were not started."));
-    EXPECT_TRUE(window.startButton->isEnabled());
-    EXPECT_FALSE(window.cancelButton->isEnabled());
-    ASSERT_EQ(window.resultsList->topLevelItemCount(), 3);
+    EXPECT_TRUE(controls.startButton->isEnabled());
+    EXPECT_FALSE(controls.cancelButton->isEnabled());
+    ASSERT_EQ(controls.resultsList->topLevelItemCount(), 3);
     const std::pair<const char*, const char*> rows[] = {
         {"a.xlsx", "Done"}, {"b.xlsx", "Not started"}, {"c.xlsx", "Not started"}};
     for (int row = 0; row < 3; ++row) {
-        EXPECT_EQ(window.resultsList->topLevelItem(row)->text(0), rows[row].first);
-        EXPECT_EQ(window.resultsList->topLevelItem(row)->text(1), rows[row].second);
+        EXPECT_EQ(controls.resultsList->topLevelItem(row)->text(0), rows[row].first);
+        EXPECT_EQ(controls.resultsList->topLevelItem(row)->text(1), rows[row].second);
     }
 }
 
@@ -107,12 +107,12 @@ std::set<std::string> FilesIn(const std::string& folder)
 }
 
 // The rows of the Results page with a status, by workbook.
-std::set<std::string> RowsWithStatus(const ui::MainWindow& window, const QString& status)
+std::set<std::string> RowsWithStatus(const QTreeWidget& resultsList, const QString& status)
 {
     std::set<std::string> names;
-    for (int row = 0; row < window.resultsList->topLevelItemCount(); ++row)
-        if (window.resultsList->topLevelItem(row)->text(1) == status)
-            names.insert(window.resultsList->topLevelItem(row)->text(0).toStdString());
+    for (int row = 0; row < resultsList.topLevelItemCount(); ++row)
+        if (resultsList.topLevelItem(row)->text(1) == status)
+            names.insert(resultsList.topLevelItem(row)->text(0).toStdString());
     return names;
 }
 
@@ -130,6 +130,7 @@ TEST_F(WindowTest, WorkbooksFinishingWhileARunStopsAreListedAndCountedAsTheTarge
     for (const auto& name : names)
         CreateWorkbook(Office(), source + "/" + name, {{"", "A1", Variant(name)}});
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
     ASSERT_EQ(window.workers(), 4);
@@ -151,15 +152,15 @@ TEST_F(WindowTest, WorkbooksFinishingWhileARunStopsAreListedAndCountedAsTheTarge
         if (!c.damaged.empty())
             writeFile(source + "/" + c.damaged, "not a workbook");
         const std::string target = folder->path("out-" + std::to_string(++run));
-        window.sourceBox->setEditText(QString::fromStdString(source));
-        window.targetBox->setEditText(QString::fromStdString(target));
+        controls.sourceBox->setEditText(QString::fromStdString(source));
+        controls.targetBox->setEditText(QString::fromStdString(target));
         int started = 0;
         QTimer watch;
         watch.setInterval(5);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (c.cancel && started == 0 && window.progressBar->text().startsWith("4/6")) {
+            if (c.cancel && started == 0 && controls.progressBar->text().startsWith("4/6")) {
                 started = 4;
-                window.cancelButton->click();
+                controls.cancelButton->click();
             }
         });
         ui.shown.clear();
@@ -169,12 +170,12 @@ TEST_F(WindowTest, WorkbooksFinishingWhileARunStopsAreListedAndCountedAsTheTarge
 
         const std::set<std::string> results = FilesIn(target);
         EXPECT_FALSE(results.empty());
-        EXPECT_EQ(RowsWithStatus(window, "Done"), results);
-        const std::set<std::string> failed = RowsWithStatus(window, "Failed");
+        EXPECT_EQ(RowsWithStatus(*controls.resultsList, "Done"), results);
+        const std::set<std::string> failed = RowsWithStatus(*controls.resultsList, "Failed");
         EXPECT_EQ(failed, c.damaged.empty() ? std::set<std::string>{} : std::set<std::string>{c.damaged});
-        const std::set<std::string> notStarted = RowsWithStatus(window, "Not started");
+        const std::set<std::string> notStarted = RowsWithStatus(*controls.resultsList, "Not started");
         EXPECT_EQ(results.size() + failed.size() + notStarted.size(), names.size());
-        EXPECT_EQ(window.resultsList->topLevelItemCount(), static_cast<int>(names.size()));
+        EXPECT_EQ(controls.resultsList->topLevelItemCount(), static_cast<int>(names.size()));
 
         std::string counts = std::to_string(results.size()) + " of 6 workbooks were processed into " + target + ".";
         if (!failed.empty())
@@ -185,7 +186,7 @@ TEST_F(WindowTest, WorkbooksFinishingWhileARunStopsAreListedAndCountedAsTheTarge
         ASSERT_EQ(ui.shown.size(), 1u);
         EXPECT_THAT(ui.shown[0], StartsWith(c.boxStart));
         EXPECT_THAT(ui.shown[0], EndsWith(counts));
-        EXPECT_THAT(window.results->summary->text().toStdString(), EndsWith(counts));
+        EXPECT_THAT(controls.resultsSummary->text().toStdString(), EndsWith(counts));
         if (c.cancel) {
             EXPECT_EQ(started, 4) << "the run was not cancelled while the workers were busy";
         }

@@ -6,10 +6,8 @@
 #include "job/RunMessages.h"
 #include "libraries/LibraryWorkbook.h"
 #include "settings/Options.h"
+#include "ui/AppInfo.h"
 #include "ui/HelpWindow.h"
-#include "ui/LibraryPropertiesDialog.h"
-#include "ui/ParameterFileActionsDialog.h"
-#include "ui/ResultsView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,9 +42,10 @@ using ::testing::IsEmpty;
 // Runs the test library's macro Stamp from the window on the source folder into the target folder, to its end.
 void runStamp(ui::MainWindow& window, const std::string& source, const std::string& target)
 {
-    window.macroBox->setCurrentIndex(window.macroBox->findText("Stamp"));
-    window.sourceBox->setEditText(QString::fromStdString(source));
-    window.targetBox->setEditText(QString::fromStdString(target));
+    const WindowControls controls(window);
+    controls.macroBox->setCurrentIndex(controls.macroBox->findText("Stamp"));
+    controls.sourceBox->setEditText(QString::fromStdString(source));
+    controls.targetBox->setEditText(QString::fromStdString(target));
     RunAndWait(window);
 }
 
@@ -54,13 +53,14 @@ TEST_F(WindowTest, StartsWithoutLibrariesShowingTheFailureThenTheHintOnce)
 {
     writeFile(dataFolder() + "sfolist.dat", "C:/kept\r\n");
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     // The default library is missing: the office's error, and the later stages (lists, options) did not run.
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_THAT(ui.shown[0], HasSubstr("error: "));
-    EXPECT_EQ(window.libraryBox->currentText(), "RozirUzez.izi");
-    EXPECT_EQ(window.libraryBox->count(), 0);
-    EXPECT_EQ(window.macroBox->count(), 0);
-    EXPECT_EQ(window.sourceBox->count(), 0);
+    EXPECT_EQ(controls.libraryBox->currentText(), "RozirUzez.izi");
+    EXPECT_EQ(controls.libraryBox->count(), 0);
+    EXPECT_EQ(controls.macroBox->count(), 0);
+    EXPECT_EQ(controls.sourceBox->count(), 0);
     EXPECT_EQ(window.width(), 480);
 
     window.show();
@@ -74,14 +74,14 @@ TEST_F(WindowTest, StartsWithoutLibrariesShowingTheFailureThenTheHintOnce)
                                              ". Copy a library (an Excel workbook with macros, or an .izi "
                                              "file) into it, or choose one with Load..."));
     // The desktop may make the window larger in both directions, down to what its layouts need.
-    window.pages->setCurrentWidget(window.resultsPage);
+    controls.pages->setCurrentWidget(controls.resultsPage);
     ProcessEvents();
     const QSize before = window.size();
-    const int listHeight = window.resultsList->height();
+    const int listHeight = controls.resultsList->height();
     window.resize(before + QSize(200, 300));
     ProcessEvents();
     EXPECT_EQ(window.size(), before + QSize(200, 300));
-    EXPECT_GT(window.resultsList->height(), listHeight + 150) << "the Results page grows with the window";
+    EXPECT_GT(controls.resultsList->height(), listHeight + 150) << "the Results page grows with the window";
     window.resize(before / 4);
     ProcessEvents();
     EXPECT_EQ(window.size(), window.minimumSizeHint().expandedTo(before / 4));
@@ -97,21 +97,22 @@ TEST_F(WindowTest, StartsWithTheLibraryFolderListedAndTheHistoryLoaded)
     writeFile(dataFolder() + "plist.dat", "1,2\r\n");
     writeFile(dataFolder() + "options.dat", "[General]\r\nEnableXLS=0\r\nEnableXLSX=0\r\n");
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
 
     EXPECT_THAT(ui.shown, IsEmpty());
-    EXPECT_EQ(window.libraryBox->currentText(), "RozirUzez.izi");
+    EXPECT_EQ(controls.libraryBox->currentText(), "RozirUzez.izi");
     // Workbooks and .izi files are offered, nothing else.
-    EXPECT_THAT(Entries(window.libraryListBox), ElementsAre("Other.xls", "RozirUzez.izi"));
-    EXPECT_EQ(Entries(window.libraryBox), Entries(window.libraryListBox));
-    EXPECT_EQ(window.libraryListBox->currentIndex(), 0);
-    ASSERT_GT(window.macroBox->count(), 1);
-    EXPECT_EQ(window.macroBox->currentIndex(), 0);
-    EXPECT_EQ(window.macroBox->currentText(), "Stamp");
-    EXPECT_THAT(Entries(window.sourceBox), ElementsAre("/in/a", "/in/b"));
-    EXPECT_THAT(Entries(window.parametersBox), ElementsAre("1,2"));
-    EXPECT_EQ(window.parametersBox->currentText(), "");
-    EXPECT_FALSE(window.processXlsAction->isChecked());
-    EXPECT_FALSE(window.processXlsxAction->isChecked());
+    EXPECT_THAT(Entries(controls.libraryListBox), ElementsAre("Other.xls", "RozirUzez.izi"));
+    EXPECT_EQ(Entries(controls.libraryBox), Entries(controls.libraryListBox));
+    EXPECT_EQ(controls.libraryListBox->currentIndex(), 0);
+    ASSERT_GT(controls.macroBox->count(), 1);
+    EXPECT_EQ(controls.macroBox->currentIndex(), 0);
+    EXPECT_EQ(controls.macroBox->currentText(), "Stamp");
+    EXPECT_THAT(Entries(controls.sourceBox), ElementsAre("/in/a", "/in/b"));
+    EXPECT_THAT(Entries(controls.parametersBox), ElementsAre("1,2"));
+    EXPECT_EQ(controls.parametersBox->currentText(), "");
+    EXPECT_FALSE(controls.processXlsAction->isChecked());
+    EXPECT_FALSE(controls.processXlsxAction->isChecked());
 
     window.show();
     ProcessEvents();
@@ -122,12 +123,13 @@ TEST_F(WindowTest, StartValidatesInOrderAndMovesTheFocus)
 {
     installLibrary();
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
     const std::string existing = folder->path("in");
     fs::create_directories(existing);
     writeFile(folder->path("in/a.xlsx"), "");
-    const int macro = window.macroBox->currentIndex();
+    const int macro = controls.macroBox->currentIndex();
 
     struct Case
     {
@@ -138,28 +140,28 @@ TEST_F(WindowTest, StartValidatesInOrderAndMovesTheFocus)
         QComboBox* focus;
     };
     const Case cases[] = {
-        {false, "Missing.xls", false, "", "", RunMessages::LibraryNotFound, window.libraryBox},
-        {false, libraryFolder(), true, existing, "out", RunMessages::LibraryNotFound, window.libraryBox},
-        {false, "RozirUzez.izi", false, "", "", RunMessages::MacrosNotFound, window.macroBox},
-        {false, "RozirUzez.izi", true, existing + "/a.xlsx", "", RunMessages::SourceFolderNotFound, window.sourceBox},
-        {false, "RozirUzez.izi", true, existing, "", RunMessages::TargetFolderMissing, window.targetBox},
-        {true, "RozirUzez.izi", true, existing, "out.xlsx", RunMessages::SourceFileNotFound, window.sourceBox},
-        {true, "RozirUzez.izi", true, existing + "/a.xlsx", "", RunMessages::TargetFileMissing, window.targetBox},
+        {false, "Missing.xls", false, "", "", RunMessages::LibraryNotFound, controls.libraryBox},
+        {false, libraryFolder(), true, existing, "out", RunMessages::LibraryNotFound, controls.libraryBox},
+        {false, "RozirUzez.izi", false, "", "", RunMessages::MacrosNotFound, controls.macroBox},
+        {false, "RozirUzez.izi", true, existing + "/a.xlsx", "", RunMessages::SourceFolderNotFound, controls.sourceBox},
+        {false, "RozirUzez.izi", true, existing, "", RunMessages::TargetFolderMissing, controls.targetBox},
+        {true, "RozirUzez.izi", true, existing, "out.xlsx", RunMessages::SourceFileNotFound, controls.sourceBox},
+        {true, "RozirUzez.izi", true, existing + "/a.xlsx", "", RunMessages::TargetFileMissing, controls.targetBox},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message + " for " + c.library + " / " + c.source);
-        (c.fileMode ? window.fileModeButton : window.folderModeButton)->click();
-        window.libraryBox->setEditText(QString::fromStdString(c.library));
-        window.macroBox->setCurrentIndex(c.macroChosen ? macro : -1);
-        window.sourceBox->setEditText(QString::fromStdString(c.source));
-        window.targetBox->setEditText(QString::fromStdString(c.target));
-        window.startButton->setFocus();
+        (c.fileMode ? controls.fileModeButton : controls.folderModeButton)->click();
+        controls.libraryBox->setEditText(QString::fromStdString(c.library));
+        controls.macroBox->setCurrentIndex(c.macroChosen ? macro : -1);
+        controls.sourceBox->setEditText(QString::fromStdString(c.source));
+        controls.targetBox->setEditText(QString::fromStdString(c.target));
+        controls.startButton->setFocus();
         ui.shown.clear();
-        window.startButton->click();
+        controls.startButton->click();
         EXPECT_THAT(ui.shown, ElementsAre("validation error: " + c.message));
         const QWidget* focused = QApplication::focusWidget();
         EXPECT_TRUE(focused && (focused == c.focus || focused->parentWidget() == c.focus));
-        EXPECT_EQ(window.sourceBox->count(), 0); // nothing reached the history
+        EXPECT_EQ(controls.sourceBox->count(), 0); // nothing reached the history
     }
 }
 
@@ -171,22 +173,23 @@ TEST_F(WindowTest, ModeSwitchShowsTheHistoryOfEachModeAndEmptiesTheTexts)
     writeFile(dataFolder() + "sfolist.dat", "/f1\r\n/f2\r\n/f3\r\n");
     writeFile(dataFolder() + "sfilist.dat", "/w.xls\r\n");
     ui::MainWindow& window = start();
-    window.sourceBox->setEditText("/typed");
+    const WindowControls controls(window);
+    controls.sourceBox->setEditText("/typed");
 
-    window.folderModeButton->click(); // already folder mode: nothing changes
-    EXPECT_EQ(window.sourceBox->currentText(), "/typed");
-    EXPECT_FALSE(window.includeSubfoldersBox->isHidden());
+    controls.folderModeButton->click(); // already folder mode: nothing changes
+    EXPECT_EQ(controls.sourceBox->currentText(), "/typed");
+    EXPECT_FALSE(controls.includeSubfoldersBox->isHidden());
 
-    window.fileModeButton->click();
-    EXPECT_TRUE(window.includeSubfoldersBox->isHidden());
-    EXPECT_THAT(Entries(window.sourceBox), ElementsAre("/w.xls"));
-    EXPECT_EQ(window.sourceBox->currentText(), "");
-    EXPECT_EQ(window.targetBox->currentText(), "");
+    controls.fileModeButton->click();
+    EXPECT_TRUE(controls.includeSubfoldersBox->isHidden());
+    EXPECT_THAT(Entries(controls.sourceBox), ElementsAre("/w.xls"));
+    EXPECT_EQ(controls.sourceBox->currentText(), "");
+    EXPECT_EQ(controls.targetBox->currentText(), "");
 
     writeFile(dataFolder() + "sfolist.dat", "/f0\r\n/f1\r\n/f2\r\n/f3\r\n"); // another program's run meanwhile
-    window.folderModeButton->click();
-    EXPECT_FALSE(window.includeSubfoldersBox->isHidden());
-    EXPECT_THAT(Entries(window.sourceBox), ElementsAre("/f0", "/f1", "/f2", "/f3"));
+    controls.folderModeButton->click();
+    EXPECT_FALSE(controls.includeSubfoldersBox->isHidden());
+    EXPECT_THAT(Entries(controls.sourceBox), ElementsAre("/f0", "/f1", "/f2", "/f3"));
     EXPECT_EQ(readFile(dataFolder() + "sfilist.dat"), "/w.xls\r\n");
     finish();
     EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), "/f0\r\n/f1\r\n/f2\r\n/f3\r\n");
@@ -195,94 +198,97 @@ TEST_F(WindowTest, ModeSwitchShowsTheHistoryOfEachModeAndEmptiesTheTexts)
 TEST_F(WindowTest, TargetFollowsTheSourceUntilItDiffersAndBrowseEndsFoldersWithADelimiter)
 {
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     ui.shown.clear();
     const std::string existing = folder->path("in");
     fs::create_directories(existing);
 
-    window.sourceBox->setEditText(QString::fromStdString(existing));
-    window.targetIsSourceBox->click();
-    EXPECT_EQ(window.targetBox->currentText().toStdString(), existing);
+    controls.sourceBox->setEditText(QString::fromStdString(existing));
+    controls.targetIsSourceBox->click();
+    EXPECT_EQ(controls.targetBox->currentText().toStdString(), existing);
 
     // Cancelling the browser on an existing folder writes it back with a delimiter, and the target follows.
     ui.folderAnswers.push_back(std::nullopt);
-    window.browseSourceButton->click();
+    controls.browseSourceButton->click();
     EXPECT_THAT(ui.browserStarts, ElementsAre(existing));
-    EXPECT_EQ(window.sourceBox->currentText().toStdString(), existing + "/");
-    EXPECT_EQ(window.targetBox->currentText().toStdString(), existing + "/");
+    EXPECT_EQ(controls.sourceBox->currentText().toStdString(), existing + "/");
+    EXPECT_EQ(controls.targetBox->currentText().toStdString(), existing + "/");
 
     // A text naming no folder starts the browser empty; cancelling then changes nothing.
-    window.sourceBox->setEditText("/no/such/folder");
+    controls.sourceBox->setEditText("/no/such/folder");
     ui.folderAnswers.push_back(std::nullopt);
-    window.browseSourceButton->click();
+    controls.browseSourceButton->click();
     EXPECT_EQ(ui.browserStarts.back(), "");
-    EXPECT_EQ(window.sourceBox->currentText(), "/no/such/folder");
+    EXPECT_EQ(controls.sourceBox->currentText(), "/no/such/folder");
 
     // Typing a target that differs only in letter case keeps the tie; another text breaks it.
-    window.sourceBox->setEditText("/Data/");
-    window.targetBox->lineEdit()->setText("/DATA");
-    window.targetBox->lineEdit()->setFocus();
-    QTest::keyClicks(window.targetBox->lineEdit(), "/");
-    EXPECT_TRUE(window.targetIsSourceBox->isChecked());
-    QTest::keyClicks(window.targetBox->lineEdit(), "x");
-    EXPECT_FALSE(window.targetIsSourceBox->isChecked());
-    EXPECT_EQ(window.targetBox->currentText(), "/DATA/x");
+    controls.sourceBox->setEditText("/Data/");
+    controls.targetBox->lineEdit()->setText("/DATA");
+    controls.targetBox->lineEdit()->setFocus();
+    QTest::keyClicks(controls.targetBox->lineEdit(), "/");
+    EXPECT_TRUE(controls.targetIsSourceBox->isChecked());
+    QTest::keyClicks(controls.targetBox->lineEdit(), "x");
+    EXPECT_FALSE(controls.targetIsSourceBox->isChecked());
+    EXPECT_EQ(controls.targetBox->currentText(), "/DATA/x");
     EXPECT_THAT(ui.shown, IsEmpty());
 }
 
 TEST_F(WindowTest, FormatTogglesNeverLeaveBothUnchecked)
 {
     ui::MainWindow& window = start();
-    window.processXlsAction->trigger();
-    EXPECT_FALSE(window.processXlsAction->isChecked());
-    EXPECT_TRUE(window.processXlsxAction->isChecked());
-    window.processXlsxAction->trigger(); // the only checked one: the check moves
-    EXPECT_TRUE(window.processXlsAction->isChecked());
-    EXPECT_FALSE(window.processXlsxAction->isChecked());
-    window.processXlsxAction->trigger();
-    EXPECT_TRUE(window.processXlsAction->isChecked());
-    EXPECT_TRUE(window.processXlsxAction->isChecked());
+    const WindowControls controls(window);
+    controls.processXlsAction->trigger();
+    EXPECT_FALSE(controls.processXlsAction->isChecked());
+    EXPECT_TRUE(controls.processXlsxAction->isChecked());
+    controls.processXlsxAction->trigger(); // the only checked one: the check moves
+    EXPECT_TRUE(controls.processXlsAction->isChecked());
+    EXPECT_FALSE(controls.processXlsxAction->isChecked());
+    controls.processXlsxAction->trigger();
+    EXPECT_TRUE(controls.processXlsAction->isChecked());
+    EXPECT_TRUE(controls.processXlsxAction->isChecked());
 }
 
 TEST_F(WindowTest, SavedParametersOpenBackWithTheActionsOfTheDialog)
 {
     installLibrary();
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     const std::string file = folder->path("job.zez");
-    window.macroBox->setCurrentIndex(1);
-    const QString macro = window.macroBox->currentText();
-    window.parametersBox->setEditText("1,\"a b\"");
-    window.sourceBox->setEditText("/src/");
-    window.targetBox->setEditText("/dst/");
-    window.includeSubfoldersBox->setChecked(false);
-    window.processXlsAction->trigger();
+    controls.macroBox->setCurrentIndex(1);
+    const QString macro = controls.macroBox->currentText();
+    controls.parametersBox->setEditText("1,\"a b\"");
+    controls.sourceBox->setEditText("/src/");
+    controls.targetBox->setEditText("/dst/");
+    controls.includeSubfoldersBox->setChecked(false);
+    controls.processXlsAction->trigger();
 
     // Cancel in the actions dialog writes nothing.
     ui.dialogAnswers.push_back([](QDialog&) { return int(QDialog::Rejected); });
-    window.saveParametersAction->trigger();
+    controls.saveParametersAction->trigger();
     EXPECT_FALSE(fs::exists(file));
 
     ui.dialogAnswers.push_back([](QDialog& dialog) {
-        static_cast<ui::ParameterFileActionsDialog&>(dialog).exitAfterEndBox->setChecked(true);
+        Named<QCheckBox>(dialog, "exitAfterEndBox")->setChecked(true);
         return int(QDialog::Accepted);
     });
     ui.fileAnswers.push_back(file);
-    window.saveParametersAction->trigger();
+    controls.saveParametersAction->trigger();
     EXPECT_EQ(readFile(file), "[General]\r\nLibrary=RozirUzez.izi\r\nMacro=" + macro.toStdString() +
                                   "\r\nParameters=1,\"a b\"\r\nSource=/src/\r\nTarget=/dst/\r\nIncludeSubfolders=0\r\n"
                                   "EnableXLS=0\r\nEnableXLSX=1\r\nStart=0\r\nMinimize=0\r\nExit=1\r\n");
 
-    window.macroBox->setCurrentIndex(0);
-    window.sourceBox->setEditText("/other/");
-    window.includeSubfoldersBox->setChecked(true);
-    window.processXlsAction->trigger();
+    controls.macroBox->setCurrentIndex(0);
+    controls.sourceBox->setEditText("/other/");
+    controls.includeSubfoldersBox->setChecked(true);
+    controls.processXlsAction->trigger();
     ui.fileAnswers.push_back(file);
-    window.openParametersAction->trigger();
+    controls.openParametersAction->trigger();
     WaitWhileBusy(window);
-    EXPECT_EQ(window.macroBox->currentText(), macro);
-    EXPECT_EQ(window.parametersBox->currentText(), "1,\"a b\"");
-    EXPECT_EQ(window.sourceBox->currentText(), "/src/");
-    EXPECT_FALSE(window.includeSubfoldersBox->isChecked());
-    EXPECT_FALSE(window.processXlsAction->isChecked());
+    EXPECT_EQ(controls.macroBox->currentText(), macro);
+    EXPECT_EQ(controls.parametersBox->currentText(), "1,\"a b\"");
+    EXPECT_EQ(controls.sourceBox->currentText(), "/src/");
+    EXPECT_FALSE(controls.includeSubfoldersBox->isChecked());
+    EXPECT_FALSE(controls.processXlsAction->isChecked());
     EXPECT_TRUE(window.exitAfterEnd);
     EXPECT_FALSE(window.startAfterLoading);
     EXPECT_THAT(ui.shown, IsEmpty());
@@ -293,6 +299,7 @@ TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
     installLibrary();
     installLibrary("Second.xls");
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     const std::string elsewhere = folder->path("Elsewhere.xlsm");
     fs::copy_file(SharedTestLibrary(), elsewhere);
 
@@ -301,25 +308,25 @@ TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
     fs::create_directories(upper);
     fs::copy_file(SharedTestLibrary(), upper + "Second.xls");
     ui.fileAnswers.push_back(upper + "Second.xls");
-    window.loadLibraryButton->click();
+    controls.loadLibraryButton->click();
     // The office reads the library on a worker thread; meanwhile no run can start with the old list.
     EXPECT_TRUE(window.busy());
-    EXPECT_FALSE(window.startButton->isEnabled());
+    EXPECT_FALSE(controls.startButton->isEnabled());
     WaitWhileBusy(window);
-    EXPECT_TRUE(window.startButton->isEnabled());
-    EXPECT_EQ(window.libraryBox->currentText(), "Second.xls");
-    EXPECT_EQ(window.macroBox->currentText(), "Stamp");
+    EXPECT_TRUE(controls.startButton->isEnabled());
+    EXPECT_EQ(controls.libraryBox->currentText(), "Second.xls");
+    EXPECT_EQ(controls.macroBox->currentText(), "Stamp");
     // ...and any other by its full path; the library box's list stays as it was.
-    const auto libraries = Entries(window.libraryBox);
+    const auto libraries = Entries(controls.libraryBox);
     ui.fileAnswers.push_back(elsewhere);
-    window.loadLibraryButton->click();
+    controls.loadLibraryButton->click();
     WaitWhileBusy(window);
-    EXPECT_EQ(window.libraryBox->currentText().toStdString(), elsewhere);
-    EXPECT_EQ(Entries(window.libraryBox), libraries);
+    EXPECT_EQ(controls.libraryBox->currentText().toStdString(), elsewhere);
+    EXPECT_EQ(Entries(controls.libraryBox), libraries);
     ui.fileAnswers.push_back(std::nullopt);
-    window.loadLibraryButton->click();
+    controls.loadLibraryButton->click();
     WaitWhileBusy(window);
-    EXPECT_EQ(window.libraryBox->currentText().toStdString(), elsewhere);
+    EXPECT_EQ(controls.libraryBox->currentText().toStdString(), elsewhere);
 
     // "Info..." shows the selected macro's code.
     ui.dialogAnswers.push_back([](QDialog& dialog) {
@@ -327,26 +334,26 @@ TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
                     HasSubstr("Sub Stamp()"));
         return int(QDialog::Accepted);
     });
-    window.macroInfoButton->click();
+    controls.macroInfoButton->click();
 
     // "Open library": the library list's choice while libraryFromListButton is checked, whatever libraryFileEdit holds.
     ui.fileAnswers.push_back(elsewhere);
-    window.browseLibraryButton->click();
-    EXPECT_EQ(window.libraryFileEdit->text().toStdString(), elsewhere);
-    EXPECT_TRUE(window.libraryFromFileButton->isChecked()) << "a browsed library is the one chosen";
-    window.libraryFromListButton->click();
-    window.openLibraryButton->click();
+    controls.browseLibraryButton->click();
+    EXPECT_EQ(controls.libraryFileEdit->text().toStdString(), elsewhere);
+    EXPECT_TRUE(controls.libraryFromFileButton->isChecked()) << "a browsed library is the one chosen";
+    controls.libraryFromListButton->click();
+    controls.openLibraryButton->click();
     ASSERT_EQ(ui.opened.size(), 1u);
-    EXPECT_EQ(ui.opened[0], libraryFolder() + window.libraryListBox->currentText().toStdString());
-    window.libraryFromFileButton->setChecked(true);
-    window.libraryFileEdit->setText("Second.xls"); // a bare name is not looked up in the library folder
-    window.openLibraryButton->click();
+    EXPECT_EQ(ui.opened[0], libraryFolder() + controls.libraryListBox->currentText().toStdString());
+    controls.libraryFromFileButton->setChecked(true);
+    controls.libraryFileEdit->setText("Second.xls"); // a bare name is not looked up in the library folder
+    controls.openLibraryButton->click();
     EXPECT_THAT(ui.shown, ElementsAre("validation error: Library not found"));
     EXPECT_EQ(ui.opened.size(), 1u);
 
     // The help pages exist where the window looks for them.
-    window.helpAction->trigger();
-    window.userManualButton->click();
+    controls.helpAction->trigger();
+    controls.userManualButton->click();
     ASSERT_EQ(ui.opened.size(), 3u);
     EXPECT_THAT(ui.opened[1], HasSubstr("filepage.htm"));
     EXPECT_THAT(ui.opened[2], HasSubstr("instruction.htm"));
@@ -361,6 +368,26 @@ TEST_F(WindowTest, LoadOpenLibraryInfoAndHelpUseTheirOwnChoices)
         EXPECT_EQ(help.pageView->documentTitle().toStdString(), title);
         EXPECT_TRUE(help.isVisible());
     }
+}
+
+// Help > About shows the program's box, whose links open the web site and the support page.
+TEST_F(WindowTest, TheAboutBoxsLinksOpenTheWebSiteAndTheSupportPage)
+{
+    ui::MainWindow& window = start();
+    const WindowControls controls(window);
+    ui.shown.clear();
+    std::string shownVersion;
+    ui.dialogAnswers.push_back([&](QDialog& dialog) {
+        shownVersion = Named<QLabel>(dialog, "programVersion")->text().toStdString();
+        for (const char* link : {"webSiteLink", "supportLink"})
+            emit Named<QLabel>(dialog, link)->linkActivated("#");
+        return int(QDialog::Accepted);
+    });
+    controls.aboutAction->trigger();
+    EXPECT_TRUE(ui.dialogAnswers.empty());
+    EXPECT_EQ(shownVersion, ui::VersionText);
+    EXPECT_THAT(ui.opened, ElementsAre(ui::WebSiteAddress, ui::SupportAddress));
+    EXPECT_THAT(ui.shown, IsEmpty());
 }
 
 // A parameter file's library is the one shown, listed and run, as the command line takes it: a path outside the
@@ -382,14 +409,16 @@ TEST_F(WindowTest, AParameterFilesLibraryIsShownAndListedAsTheCommandLineTakesIt
     // Named on the command line...
     writeJob(elsewhere);
     ui::MainWindow& first = start({QString::fromStdString(job)});
+    const WindowControls firstControls(first);
     EXPECT_THAT(ui.shown, IsEmpty());
-    EXPECT_EQ(first.libraryBox->currentText().toStdString(), elsewhere);
-    EXPECT_THAT(Entries(first.macroBox), ElementsAre("Only", "Stamp"));
-    EXPECT_EQ(first.macroBox->currentText(), "Stamp");
+    EXPECT_EQ(firstControls.libraryBox->currentText().toStdString(), elsewhere);
+    EXPECT_THAT(Entries(firstControls.macroBox), ElementsAre("Only", "Stamp"));
+    EXPECT_EQ(firstControls.macroBox->currentText(), "Stamp");
     finish();
 
     // ...or opened from the menu.
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     fs::create_directories(folder->path("in"));
     struct Case
     {
@@ -400,20 +429,20 @@ TEST_F(WindowTest, AParameterFilesLibraryIsShownAndListedAsTheCommandLineTakesIt
     const Case cases[] = {
         {elsewhere, elsewhere, {"Only", "Stamp"}},
         {missing, missing, {}},
-        {"roziruzez.IZI", "RozirUzez.izi", Entries(window.macroBox)},
+        {"roziruzez.IZI", "RozirUzez.izi", Entries(controls.macroBox)},
         {"Missing.xlsm", "Missing.xlsm", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);
         writeJob(c.library);
         ui.fileAnswers.push_back(job);
-        window.openParametersAction->trigger();
+        controls.openParametersAction->trigger();
         WaitWhileBusy(window);
-        EXPECT_EQ(window.libraryBox->currentText().toStdString(), c.shown);
-        EXPECT_EQ(Entries(window.macroBox), c.macros);
+        EXPECT_EQ(controls.libraryBox->currentText().toStdString(), c.shown);
+        EXPECT_EQ(Entries(controls.macroBox), c.macros);
         ui.shown.clear();
         if (c.macros.empty()) {
-            window.startButton->click();
+            controls.startButton->click();
             EXPECT_THAT(ui.shown, ElementsAre("validation error: Library not found"));
             EXPECT_FALSE(window.running());
         } else {
@@ -430,29 +459,30 @@ TEST_F(WindowTest, TheLibraryPageActsOnThePathTypedIntoIt)
     fs::copy_file(SharedTestLibrary(), typed);
     WriteLibraryProperties({"Typed title", "", ""}, typed);
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
     ui.shown.clear();
-    window.pages->setCurrentWidget(window.libraryPage);
-    window.libraryFileEdit->setFocus();
-    QTest::keyClicks(window.libraryFileEdit, QString::fromStdString(typed));
-    EXPECT_TRUE(window.libraryFromFileButton->isChecked());
+    controls.pages->setCurrentWidget(controls.libraryPage);
+    controls.libraryFileEdit->setFocus();
+    QTest::keyClicks(controls.libraryFileEdit, QString::fromStdString(typed));
+    EXPECT_TRUE(controls.libraryFromFileButton->isChecked());
 
     std::string shownTitle;
     ui.dialogAnswers.push_back([&](QDialog& dialog) {
-        shownTitle = static_cast<ui::LibraryPropertiesDialog&>(dialog).titleEdit->text().toStdString();
+        shownTitle = Named<QLineEdit>(dialog, "titleEdit")->text().toStdString();
         return int(QDialog::Rejected);
     });
-    window.libraryInformationButton->click();
+    controls.libraryInformationButton->click();
     WaitWhileBusy(window);
     EXPECT_EQ(shownTitle, "Typed title");
-    window.openLibraryButton->click();
+    controls.openLibraryButton->click();
     EXPECT_THAT(ui.opened, ElementsAre(typed));
 
     // Picking an entry of the list makes the list the choice again.
-    emit window.libraryListBox->activated(0);
-    EXPECT_TRUE(window.libraryFromListButton->isChecked());
-    window.openLibraryButton->click();
+    emit controls.libraryListBox->activated(0);
+    EXPECT_TRUE(controls.libraryFromListButton->isChecked());
+    controls.openLibraryButton->click();
     EXPECT_THAT(ui.opened, ElementsAre(typed, libraryFolder() + "RozirUzez.izi"));
     EXPECT_THAT(ui.shown, IsEmpty());
 }
@@ -462,32 +492,34 @@ TEST_F(WindowTest, OpenRecentOffersTheParameterFilesOpenedOrSavedLast)
 {
     installLibrary();
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     const std::string first = folder->path("first.zez");
     const std::string second = folder->path("second.zez");
     writeFile(first, "[General]\r\nSource=/from/first\r\n");
     ui.fileAnswers.push_back(first);
-    window.openParametersAction->trigger();
+    controls.openParametersAction->trigger();
     ui.dialogAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
     ui.fileAnswers.push_back(second);
-    window.saveParametersAction->trigger();
+    controls.saveParametersAction->trigger();
     WaitWhileBusy(window);
 
-    emit window.recentParametersMenu->aboutToShow();
-    QList<QAction*> items = window.recentParametersMenu->actions();
+    emit controls.recentParametersMenu->aboutToShow();
+    QList<QAction*> items = controls.recentParametersMenu->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text().toStdString(), "&1 " + second);
     EXPECT_EQ(items[1]->text().toStdString(), "&2 " + first);
-    window.sourceBox->setEditText("/typed");
+    controls.sourceBox->setEditText("/typed");
     items[1]->trigger();
     WaitWhileBusy(window);
-    EXPECT_EQ(window.sourceBox->currentText(), "/from/first");
+    EXPECT_EQ(controls.sourceBox->currentText(), "/from/first");
 
     // Kept for the next start; a file gone since is refused with its name.
     finish();
     ui::MainWindow& again = start();
+    const WindowControls againControls(again);
     fs::remove(second);
-    emit again.recentParametersMenu->aboutToShow();
-    items = again.recentParametersMenu->actions();
+    emit againControls.recentParametersMenu->aboutToShow();
+    items = againControls.recentParametersMenu->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text().toStdString(), "&1 " + first);
     ui.shown.clear();
@@ -499,48 +531,49 @@ TEST_F(WindowTest, OpenRecentOffersTheParameterFilesOpenedOrSavedLast)
 TEST_F(WindowTest, TheLibraryPageCaptionsEveryControlAndNamesTheEnginesOffice)
 {
     ui::MainWindow& window = start();
-    EXPECT_FALSE(window.libraryFromListButton->text().isEmpty());
-    EXPECT_FALSE(window.libraryFromFileButton->text().isEmpty());
-    EXPECT_FALSE(window.libraryFileEdit->accessibleName().isEmpty());
-    EXPECT_FALSE(window.libraryListBox->accessibleName().isEmpty());
+    const WindowControls controls(window);
+    EXPECT_FALSE(controls.libraryFromListButton->text().isEmpty());
+    EXPECT_FALSE(controls.libraryFromFileButton->text().isEmpty());
+    EXPECT_FALSE(controls.libraryFileEdit->accessibleName().isEmpty());
+    EXPECT_FALSE(controls.libraryListBox->accessibleName().isEmpty());
 #ifndef _WIN32
-    EXPECT_EQ(window.openLibraryLabel->text(), "Open selected library with LibreOffice Calc");
+    EXPECT_EQ(controls.openLibraryLabel->text(), "Open selected library with LibreOffice Calc");
 #endif
     window.setOfficeName("Microsoft Excel");
-    EXPECT_EQ(window.openLibraryLabel->text(), "Open selected library with Microsoft Excel");
+    EXPECT_EQ(controls.openLibraryLabel->text(), "Open selected library with Microsoft Excel");
 }
 
 TEST_F(WindowTest, InformationWritesOnOkOnly)
 {
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     ui.shown.clear();
     const std::string library = folder->path("Props.xlsm");
     fs::copy_file(SharedTestLibrary(), library);
 
-    window.libraryFromFileButton->setChecked(true);
-    window.libraryFileEdit->setText(QString::fromStdString(folder->path("none.xls")));
-    window.libraryInformationButton->click();
+    controls.libraryFromFileButton->setChecked(true);
+    controls.libraryFileEdit->setText(QString::fromStdString(folder->path("none.xls")));
+    controls.libraryInformationButton->click();
     WaitWhileBusy(window);
     EXPECT_THAT(ui.shown, ElementsAre("validation error: Library not found"));
 
-    window.libraryFileEdit->setText(QString::fromStdString(library));
+    controls.libraryFileEdit->setText(QString::fromStdString(library));
     const auto written = fs::last_write_time(library);
     ui.dialogAnswers.push_back([](QDialog& dialog) {
-        static_cast<ui::LibraryPropertiesDialog&>(dialog).titleEdit->setText("Not kept");
+        Named<QLineEdit>(dialog, "titleEdit")->setText("Not kept");
         return int(QDialog::Rejected);
     });
-    window.libraryInformationButton->click();
+    controls.libraryInformationButton->click();
     WaitWhileBusy(window);
     EXPECT_EQ(fs::last_write_time(library), written);
 
     ui.dialogAnswers.push_back([](QDialog& dialog) {
-        auto& form = static_cast<ui::LibraryPropertiesDialog&>(dialog);
-        form.titleEdit->setText("Title");
-        form.authorEdit->setText("Author");
-        form.descriptionEdit->setPlainText("Line one\nLine two");
+        Named<QLineEdit>(dialog, "titleEdit")->setText("Title");
+        Named<QLineEdit>(dialog, "authorEdit")->setText("Author");
+        Named<QPlainTextEdit>(dialog, "descriptionEdit")->setPlainText("Line one\nLine two");
         return int(QDialog::Accepted);
     });
-    window.libraryInformationButton->click();
+    controls.libraryInformationButton->click();
     WaitWhileBusy(window);
     LibraryProperties item;
     ReadLibraryProperties(item, library);
@@ -576,6 +609,7 @@ TEST_F(WindowTest, FolderRunOnParallelWorkersFromTheOptions)
 TEST_F(WindowTest, TheWorkersDialogOffersEveryNumberTheOptionsFileKeeps)
 {
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
     int offeredMaximum = -1;
@@ -586,7 +620,7 @@ TEST_F(WindowTest, TheWorkersDialogOffersEveryNumberTheOptionsFileKeeps)
         dialog->setIntValue(dialog->intMaximum());
         dialog->accept();
     });
-    window.workersAction->trigger();
+    controls.workersAction->trigger();
     EXPECT_EQ(offeredMaximum, MaxWorkers);
     EXPECT_EQ(window.workers(), MaxWorkers);
 
@@ -605,20 +639,21 @@ TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
     writeFile(source + "/skipped.xlsm", "");
     const std::string target = folder->path("out");
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
     EXPECT_THAT(ui.shown, IsEmpty()); // a library is there: no hint
-    window.macroBox->setCurrentIndex(window.macroBox->findText("Stamp"));
-    window.parametersBox->addItem("X");
-    window.parametersBox->setEditText("x");
-    window.sourceBox->setEditText(QString::fromStdString(source));
-    window.targetBox->setEditText(QString::fromStdString(target));
+    controls.macroBox->setCurrentIndex(controls.macroBox->findText("Stamp"));
+    controls.parametersBox->addItem("X");
+    controls.parametersBox->setEditText("x");
+    controls.sourceBox->setEditText(QString::fromStdString(source));
+    controls.targetBox->setEditText(QString::fromStdString(target));
 
     // A Start that arrives between workbooks is ignored: one run, one completion message.
     bool clickedDuringRun = false;
     QTimer::singleShot(0, &window, [&] {
         clickedDuringRun = window.running();
-        window.startButton->click();
+        controls.startButton->click();
     });
     RunAndWait(window);
     EXPECT_TRUE(clickedDuringRun);
@@ -628,17 +663,17 @@ TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
     EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), "stamped");
     EXPECT_EQ(CellText(Office(), target + "/sub/b.xlsx", "", "A1"), "stamped");
     EXPECT_FALSE(fs::exists(target + "/skipped.xlsm"));
-    EXPECT_EQ(window.progressBar->maximum(), 2);
-    EXPECT_EQ(window.progressBar->value(), 0);
-    EXPECT_EQ(window.statusLine->currentMessage(), "");
-    EXPECT_THAT(Entries(window.parametersBox), ElementsAre("x"));
-    EXPECT_THAT(Entries(window.sourceBox), ElementsAre(source));
-    EXPECT_THAT(Entries(window.targetBox), ElementsAre(target));
+    EXPECT_EQ(controls.progressBar->maximum(), 2);
+    EXPECT_EQ(controls.progressBar->value(), 0);
+    EXPECT_EQ(controls.statusLine->currentMessage(), "");
+    EXPECT_THAT(Entries(controls.parametersBox), ElementsAre("x"));
+    EXPECT_THAT(Entries(controls.sourceBox), ElementsAre(source));
+    EXPECT_THAT(Entries(controls.targetBox), ElementsAre(target));
 
     // A failing macro: the office's text with the workbook, the macro and the counts in an error box; the status
     // and the bar are reset, the Results page comes up and the window stays open.
     ui.shown.clear();
-    window.macroBox->setCurrentIndex(window.macroBox->findText("Fail"));
+    controls.macroBox->setCurrentIndex(controls.macroBox->findText("Fail"));
     RunAndWait(window);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_THAT(ui.shown[0], HasSubstr("run error: "));
@@ -648,15 +683,15 @@ TEST_F(WindowTest, FolderRunProcessesEveryWorkbookAndUpdatesTheHistory)
     EXPECT_THAT(ui.shown[0],
                 HasSubstr("0 of 2 workbooks were processed into " + target + ". 1 failed. 1 was not started."));
     // The results list shows the failure first, then the workbook never started.
-    ASSERT_EQ(window.resultsList->topLevelItemCount(), 2);
-    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(0), "a.xlsx");
-    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Failed");
-    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(0), "sub/b.xlsx");
-    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(1), "Not started");
-    EXPECT_EQ(window.pages->currentWidget(), window.resultsPage);
-    EXPECT_EQ(window.statusLine->currentMessage(), "");
-    EXPECT_EQ(window.progressBar->value(), 0);
-    EXPECT_FALSE(window.progressBar->isTextVisible());
+    ASSERT_EQ(controls.resultsList->topLevelItemCount(), 2);
+    EXPECT_EQ(controls.resultsList->topLevelItem(0)->text(0), "a.xlsx");
+    EXPECT_EQ(controls.resultsList->topLevelItem(0)->text(1), "Failed");
+    EXPECT_EQ(controls.resultsList->topLevelItem(1)->text(0), "sub/b.xlsx");
+    EXPECT_EQ(controls.resultsList->topLevelItem(1)->text(1), "Not started");
+    EXPECT_EQ(controls.pages->currentWidget(), controls.resultsPage);
+    EXPECT_EQ(controls.statusLine->currentMessage(), "");
+    EXPECT_EQ(controls.progressBar->value(), 0);
+    EXPECT_FALSE(controls.progressBar->isTextVisible());
     EXPECT_EQ(window.windowTitle(), "Zarododi");
     EXPECT_TRUE(window.isVisible());
 
@@ -691,6 +726,7 @@ TEST_F(WindowTest, AFailureAfterProcessedWorkbooksIsCountedAndListedFirst)
     CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
     writeFile(source + "/b.xlsx", "not a workbook");
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
     ui.shown.clear();
@@ -702,12 +738,12 @@ TEST_F(WindowTest, AFailureAfterProcessedWorkbooksIsCountedAndListedFirst)
     EXPECT_THAT(ui.shown[0], HasSubstr("Macro: Stamp"));
     EXPECT_THAT(ui.shown[0], HasSubstr("1 of 2 workbooks were processed into " + target + ". 1 failed."));
     EXPECT_EQ(CellText(Office(), target + "/a.xlsx", "", "A1"), "stamped");
-    ASSERT_EQ(window.resultsList->topLevelItemCount(), 2);
-    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(0), "b.xlsx");
-    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Failed");
-    EXPECT_FALSE(window.resultsList->topLevelItem(0)->text(2).isEmpty());
-    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(0), "a.xlsx");
-    EXPECT_EQ(window.resultsList->topLevelItem(1)->text(1), "Done");
+    ASSERT_EQ(controls.resultsList->topLevelItemCount(), 2);
+    EXPECT_EQ(controls.resultsList->topLevelItem(0)->text(0), "b.xlsx");
+    EXPECT_EQ(controls.resultsList->topLevelItem(0)->text(1), "Failed");
+    EXPECT_FALSE(controls.resultsList->topLevelItem(0)->text(2).isEmpty());
+    EXPECT_EQ(controls.resultsList->topLevelItem(1)->text(0), "a.xlsx");
+    EXPECT_EQ(controls.resultsList->topLevelItem(1)->text(1), "Done");
 }
 
 // What the engine says of a result is shown with the workbook on the Results page.
@@ -733,16 +769,17 @@ TEST_F(WindowTest, TheEnginesNoteOnAResultIsShownWithTheWorkbook)
     fs::create_directories(source);
     Office().createLibrary(source + "/a.xls", {{"Code", "Sub A()\nEnd Sub\n"}}, LibraryFormat::Xls);
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
-    window.macroBox->setCurrentIndex(window.macroBox->findText("ChangeCode"));
-    window.sourceBox->setEditText(QString::fromStdString(source));
-    window.targetBox->setEditText(QString::fromStdString(target));
+    controls.macroBox->setCurrentIndex(controls.macroBox->findText("ChangeCode"));
+    controls.sourceBox->setEditText(QString::fromStdString(source));
+    controls.targetBox->setEditText(QString::fromStdString(target));
     RunAndWait(window);
 
-    ASSERT_EQ(window.resultsList->topLevelItemCount(), 1);
-    EXPECT_EQ(window.resultsList->topLevelItem(0)->text(1), "Done");
-    EXPECT_THAT(window.resultsList->topLevelItem(0)->text(2).toStdString(),
+    ASSERT_EQ(controls.resultsList->topLevelItemCount(), 1);
+    EXPECT_EQ(controls.resultsList->topLevelItem(0)->text(1), "Done");
+    EXPECT_THAT(controls.resultsList->topLevelItem(0)->text(2).toStdString(),
                 HasSubstr("The macro changed the workbook's VBA code"));
 }
 
@@ -757,48 +794,49 @@ TEST_F(WindowTest, TheResultsPageShowsOpensAndCopiesEachWorkbooksResult)
     CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
     CreateWorkbook(Office(), source + "/sub/b.xlsx", {{"", "A1", Variant(std::string("b"))}});
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
     runStamp(window, source, target);
     ui.shown.clear();
 
-    ASSERT_EQ(window.resultsList->topLevelItemCount(), 2);
-    QTreeWidgetItem* first = window.resultsList->topLevelItem(0);
-    QTreeWidgetItem* second = window.resultsList->topLevelItem(1);
+    ASSERT_EQ(controls.resultsList->topLevelItemCount(), 2);
+    QTreeWidgetItem* first = controls.resultsList->topLevelItem(0);
+    QTreeWidgetItem* second = controls.resultsList->topLevelItem(1);
     EXPECT_EQ(first->text(0), "a.xlsx");
     EXPECT_EQ(second->text(0), "sub/b.xlsx");
     EXPECT_EQ(first->toolTip(0).toStdString(), source + "/a.xlsx");
-    EXPECT_EQ(window.results->summary->text().toStdString(), "2 of 2 workbooks were processed into " + target + ".");
+    EXPECT_EQ(controls.resultsSummary->text().toStdString(), "2 of 2 workbooks were processed into " + target + ".");
 
-    window.resultsList->setCurrentItem(second);
-    const std::string details = window.results->details->toPlainText().toStdString();
+    controls.resultsList->setCurrentItem(second);
+    const std::string details = controls.resultDetails->toPlainText().toStdString();
     EXPECT_THAT(details, HasSubstr("Workbook: " + source + "/sub/b.xlsx"));
     EXPECT_THAT(details, HasSubstr("Result: " + target + "/sub/b.xlsx"));
 
-    emit window.resultsList->itemActivated(second, 0);
+    emit controls.resultsList->itemActivated(second, 0);
     EXPECT_THAT(ui.opened, ElementsAre(target + "/sub/b.xlsx"));
     EXPECT_THAT(ui.shown, IsEmpty());
     // A result that is gone: its folder; a desktop without a program for it: a message.
     fs::remove(target + "/sub/b.xlsx");
     ui.desktopOpens = false;
-    emit window.resultsList->itemActivated(second, 0);
+    emit controls.resultsList->itemActivated(second, 0);
     EXPECT_THAT(ui.opened, ElementsAre(target + "/sub/b.xlsx", target + "/sub/"));
     EXPECT_THAT(ui.shown, ElementsAre("error: No program on this desktop opens " + target + "/sub/"));
 
-    window.results->copyAction->trigger();
+    controls.copyResultAction->trigger();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
               source + "/sub/b.xlsx\tDone\t\t" + target + "/sub/b.xlsx");
 
     // A failure's whole message is the tooltip of its cut cell and stands in the details.
-    window.macroBox->setCurrentIndex(window.macroBox->findText("Fail"));
+    controls.macroBox->setCurrentIndex(controls.macroBox->findText("Fail"));
     ui.shown.clear();
     RunAndWait(window);
-    QTreeWidgetItem* failed = window.resultsList->topLevelItem(0);
+    QTreeWidgetItem* failed = controls.resultsList->topLevelItem(0);
     ASSERT_EQ(failed->text(1), "Failed");
     const QString message = failed->toolTip(2);
     EXPECT_THAT(message.toStdString(), HasSubstr("Deliberate failure"));
-    EXPECT_EQ(window.resultsList->currentItem(), failed);
-    EXPECT_THAT(window.results->details->toPlainText().toStdString(), HasSubstr(message.toStdString()));
+    EXPECT_EQ(controls.resultsList->currentItem(), failed);
+    EXPECT_THAT(controls.resultDetails->toPlainText().toStdString(), HasSubstr(message.toStdString()));
 }
 
 // A run of the window merges its entries into the list files, keeping those another program added while the window
@@ -811,12 +849,13 @@ TEST_F(WindowTest, ARunMergesItsHistoryWithThatOfOtherProgramsMeanwhile)
     CreateWorkbook(Office(), source + "/a.xlsx", {{"", "A1", Variant(std::string("a"))}});
     writeFile(dataFolder() + "sfolist.dat", "/loaded\r\n");
     ui::MainWindow& window = start();
+    const WindowControls controls(window);
     window.show();
     ProcessEvents();
     writeFile(dataFolder() + "sfolist.dat", "/other\r\n/loaded\r\n");
     runStamp(window, source, folder->path("out"));
     EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), source + "\r\n/other\r\n/loaded\r\n");
-    EXPECT_THAT(Entries(window.sourceBox), ElementsAre(source, "/other", "/loaded"));
+    EXPECT_THAT(Entries(controls.sourceBox), ElementsAre(source, "/other", "/loaded"));
     writeFile(dataFolder() + "sfolist.dat", "/later\r\n" + source + "\r\n/other\r\n/loaded\r\n");
     finish();
     EXPECT_EQ(readFile(dataFolder() + "sfolist.dat"), "/later\r\n" + source + "\r\n/other\r\n/loaded\r\n");

@@ -4,13 +4,13 @@
 #include "integration/HandMadeZip.h"
 #include "support/TestSupport.h"
 
-#include "automation/libreoffice/CompoundFile.h"
-#include "automation/libreoffice/DocumentPropertiesFile.h"
-#include "automation/libreoffice/LittleEndian.h"
-#include "automation/libreoffice/SummaryInformation.h"
-#include "automation/libreoffice/VbaFormatError.h"
-#include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
+#include "formats/CompoundFile.h"
+#include "formats/DocumentPropertiesFile.h"
+#include "formats/LittleEndian.h"
+#include "formats/SummaryInformation.h"
+#include "formats/VbaFormatError.h"
+#include "formats/ZipArchive.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <ostream>
 #include <random>
 
-namespace zarododi::lo {
+namespace zarododi::formats {
 
 void PrintTo(const DocumentPropertyValues& values, std::ostream* out)
 {
@@ -28,13 +28,13 @@ void PrintTo(const DocumentPropertyValues& values, std::ostream* out)
          << "\"}";
 }
 
-} // namespace zarododi::lo
+} // namespace zarododi::formats
 
 namespace zarododi::test {
 namespace {
 
-using lo::AppendLittleEndian;
-using lo::DocumentPropertyValues;
+using formats::AppendLittleEndian;
+using formats::DocumentPropertyValues;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -133,7 +133,7 @@ std::string package(const std::string& core)
 
 std::string memberOf(const std::string& bytes, const std::string& name)
 {
-    return lo::ZipArchive(bytes).member(name).value_or("(none)");
+    return formats::ZipArchive(bytes).member(name).value_or("(none)");
 }
 
 // Every member of `before` but those named is in `after` with the same bytes, stored and in the directory.
@@ -167,11 +167,11 @@ class CoreProperties : public ::testing::TestWithParam<CoreCase>
 TEST_P(CoreProperties, ThePartGetsTheValuesAndKeepsEveryOtherByte)
 {
     const std::string before = package(GetParam().before);
-    const std::string after = lo::WithDocumentProperties(before, GetParam().values);
+    const std::string after = formats::WithDocumentProperties(before, GetParam().values);
 
     EXPECT_EQ(memberOf(after, "docProps/core.xml"), GetParam().after);
-    EXPECT_EQ(lo::ReadDocumentProperties(after), GetParam().values);
-    EXPECT_EQ(lo::ZipArchive(after).names(), lo::ZipArchive(before).names());
+    EXPECT_EQ(formats::ReadDocumentProperties(after), GetParam().values);
+    EXPECT_EQ(formats::ZipArchive(after).names(), formats::ZipArchive(before).names());
     ExpectConsistentZip(after);
     expectOtherMembersKept(before, after, {"docProps/core.xml"});
 }
@@ -256,21 +256,21 @@ TEST(CorePropertiesRead, ReferencesAndCdataGiveTheirText)
     const std::string bytes =
         package(coreXml("<dc:title>Caf&#233; &amp; &#x4E2D; <![CDATA[<b>&amp;</b>]]><!-- c --></dc:title>"
                         "<dc:creator>  spaced\r\nout  </dc:creator>"));
-    EXPECT_EQ(lo::ReadDocumentProperties(bytes),
+    EXPECT_EQ(formats::ReadDocumentProperties(bytes),
               (DocumentPropertyValues{"Caf\xC3\xA9 & \xE4\xB8\xAD <b>&amp;</b>", "  spaced\r\nout  ", ""}));
-    EXPECT_EQ(lo::ReadDocumentProperties(package("")), DocumentPropertyValues{});
+    EXPECT_EQ(formats::ReadDocumentProperties(package("")), DocumentPropertyValues{});
 }
 
 TEST(CorePropertiesMissing, ThePartItsContentTypeAndItsRelationshipAreAdded)
 {
     const std::string before = package("");
     const DocumentPropertyValues values{"T\xC3\xADtulo", "Ann", "Line 1\r\nLine 2"};
-    const std::string after = lo::WithDocumentProperties(before, values);
+    const std::string after = formats::WithDocumentProperties(before, values);
 
-    std::vector<std::string> names = lo::ZipArchive(before).names();
+    std::vector<std::string> names = formats::ZipArchive(before).names();
     names.push_back("docProps/core.xml");
-    EXPECT_EQ(lo::ZipArchive(after).names(), names);
-    EXPECT_EQ(lo::ReadDocumentProperties(after), values);
+    EXPECT_EQ(formats::ZipArchive(after).names(), names);
+    EXPECT_EQ(formats::ReadDocumentProperties(after), values);
     EXPECT_THAT(memberOf(after, "docProps/core.xml"),
                 AllOf(HasSubstr("<cp:coreProperties "), HasSubstr("xmlns:dc=\"" + DublinCore + "\"")));
     EXPECT_EQ(memberOf(after, "[Content_Types].xml"), contentTypes(CoreOverride));
@@ -291,17 +291,17 @@ TEST(CorePropertiesMissing, ARelationshipToAnotherPartNamesThePartWritten)
     const std::string withPart = HandMadeZipBytes({{"[Content_Types].xml", contentTypes(overrideElsewhere)},
                                                    {"_rels/.rels", rels},
                                                    {"meta/props.xml", coreXml("<dc:title>Old</dc:title>")}});
-    std::string after = lo::WithDocumentProperties(withPart, NewValues);
-    EXPECT_EQ(lo::ZipArchive(after).names(), lo::ZipArchive(withPart).names());
-    EXPECT_EQ(lo::ReadDocumentProperties(after), NewValues);
+    std::string after = formats::WithDocumentProperties(withPart, NewValues);
+    EXPECT_EQ(formats::ZipArchive(after).names(), formats::ZipArchive(withPart).names());
+    EXPECT_EQ(formats::ReadDocumentProperties(after), NewValues);
     expectOtherMembersKept(withPart, after, {"meta/props.xml"});
 
     const std::string withoutPart = HandMadeZipBytes(
         {{"[Content_Types].xml", contentTypes(overrideElsewhere)}, {"_rels/.rels", rels}, {"x.xml", "<x/>"}});
-    after = lo::WithDocumentProperties(withoutPart, NewValues);
-    EXPECT_THAT(lo::ZipArchive(after).names(),
+    after = formats::WithDocumentProperties(withoutPart, NewValues);
+    EXPECT_THAT(formats::ZipArchive(after).names(),
                 ::testing::ElementsAre("[Content_Types].xml", "_rels/.rels", "x.xml", "meta/props.xml"));
-    EXPECT_EQ(lo::ReadDocumentProperties(after), NewValues);
+    EXPECT_EQ(formats::ReadDocumentProperties(after), NewValues);
     expectOtherMembersKept(withoutPart, after, {});
 }
 
@@ -405,12 +405,12 @@ std::string workbookFile(const std::string& summary)
 
 std::string summaryOf(const std::string& bytes)
 {
-    return lo::CompoundFile(bytes).stream(SummaryStream).value_or("(none)");
+    return formats::CompoundFile(bytes).stream(SummaryStream).value_or("(none)");
 }
 
 void expectOtherStreamsKept(const std::string& before, const std::string& after)
 {
-    const lo::CompoundFile original(before), rewritten(after);
+    const formats::CompoundFile original(before), rewritten(after);
     for (const char* path :
          {"Workbook", "\005DocumentSummaryInformation", "_VBA_PROJECT_CUR/PROJECT", "_VBA_PROJECT_CUR/VBA/dir"})
         EXPECT_EQ(rewritten.stream(path), original.stream(path)) << path;
@@ -421,13 +421,13 @@ TEST(SummaryInformation, TheThreeAreSetAndEveryOtherPropertyAndStreamKeepsItsByt
     const std::string before =
         workbookFile(summaryStream(summaryProperties(1252, ansi("Old title"), ansi("An author with a long name"))));
     const DocumentPropertyValues values{"New title", "Ann", "Line one\r\nLine two"};
-    const std::string after = lo::WithDocumentProperties(before, values);
+    const std::string after = formats::WithDocumentProperties(before, values);
 
     // Comments was missing: it comes last, in the list and in the values.
     PropertyList expected = summaryProperties(1252, ansi("New title"), ansi("Ann"));
     expected.emplace_back(6, ansi("Line one\r\nLine two"));
     EXPECT_EQ(summaryOf(after), summaryStream(expected));
-    EXPECT_EQ(lo::ReadDocumentProperties(after), values);
+    EXPECT_EQ(formats::ReadDocumentProperties(after), values);
     expectOtherStreamsKept(before, after);
 }
 
@@ -436,7 +436,7 @@ TEST(SummaryInformation, AnotherSetAfterTheSummaryMovesWithItsBytesKept)
     const std::string otherSet = propertySet({{1, codePageProperty(1252)}, {2, ansi("category")}});
     const std::string before = workbookFile(propertyStream(
         {{SummaryFormat, propertySet({{1, codePageProperty(1252)}, {2, ansi("Old")}})}, {OtherFormat, otherSet}}));
-    const std::string after = lo::WithDocumentProperties(before, {"A much longer title than before", "", ""});
+    const std::string after = formats::WithDocumentProperties(before, {"A much longer title than before", "", ""});
     EXPECT_EQ(summaryOf(after),
               propertyStream({{SummaryFormat, propertySet({{1, codePageProperty(1252)},
                                                            {2, ansi("A much longer title than before")}})},
@@ -448,18 +448,18 @@ TEST(SummaryInformation, APropertyAddedAfterAnUnpaddedValueStartsOnAFourByteBoun
     // Some writers end the set right after the last value; the one added after it must be aligned all the same.
     const std::string unpadded = typed(0x02, number(7, 2)).substr(0, 6);
     const std::string before = workbookFile(summaryStream({{1, codePageProperty(1252)}, {0x0E, unpadded}}));
-    const std::string after = lo::WithDocumentProperties(before, {"", "Ann", ""});
+    const std::string after = formats::WithDocumentProperties(before, {"", "Ann", ""});
     EXPECT_EQ(summaryOf(after),
               summaryStream({{1, codePageProperty(1252)}, {0x0E, unpadded + std::string(2, '\0')}, {4, ansi("Ann")}}));
-    EXPECT_EQ(lo::ReadDocumentProperties(after).author, "Ann");
+    EXPECT_EQ(formats::ReadDocumentProperties(after).author, "Ann");
 }
 
 TEST(SummaryInformation, AStringOfUtf16IsReadAndWrittenBackAsACodePageString)
 {
     const std::string utf16Title = typed(0x1F, number(4, 4) + std::string("Z\0o\0\xEB\0\0\0", 8));
     const std::string before = workbookFile(summaryStream({{1, codePageProperty(1252)}, {2, utf16Title}}));
-    EXPECT_EQ(lo::ReadDocumentProperties(before), (DocumentPropertyValues{"Zo\xC3\xAB", "", ""}));
-    const std::string after = lo::WithDocumentProperties(before, {"Zo\xC3\xAB!", "", ""});
+    EXPECT_EQ(formats::ReadDocumentProperties(before), (DocumentPropertyValues{"Zo\xC3\xAB", "", ""}));
+    const std::string after = formats::WithDocumentProperties(before, {"Zo\xC3\xAB!", "", ""});
     EXPECT_EQ(summaryOf(after), summaryStream({{1, codePageProperty(1252)}, {2, ansi("Zo\xEB!")}}));
 }
 
@@ -479,9 +479,9 @@ TEST_P(SummaryCodePage, TextIsStoredInTheSetsCodePageAndReadBack)
 {
     const CodePageCase& c = GetParam();
     const std::string before = workbookFile(summaryStream({{1, codePageProperty(c.codePage)}, {2, ansi("Old")}}));
-    const std::string after = lo::WithDocumentProperties(before, {c.title, "", ""});
+    const std::string after = formats::WithDocumentProperties(before, {c.title, "", ""});
     EXPECT_EQ(summaryOf(after), summaryStream({{1, codePageProperty(c.codePage)}, {2, codePageString(c.stored)}}));
-    EXPECT_EQ(lo::ReadDocumentProperties(after).title, c.title);
+    EXPECT_EQ(formats::ReadDocumentProperties(after).title, c.title);
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, SummaryCodePage,
@@ -512,7 +512,7 @@ TEST_P(SummaryUnstorable, ACharacterTheCodePageLacksIsRefusedNamingTheProperty)
 {
     const UnstorableCase& c = GetParam();
     const std::string bytes = workbookFile(summaryStream({{1, codePageProperty(c.codePage)}}));
-    EXPECT_THAT(ErrorText([&] { lo::WithDocumentProperties(bytes, c.values); }),
+    EXPECT_THAT(ErrorText([&] { formats::WithDocumentProperties(bytes, c.values); }),
                 AllOf(HasSubstr(c.property), HasSubstr(std::to_string(c.codePage))));
 }
 
@@ -547,8 +547,8 @@ TEST_P(SummaryDamage, IsRefusedWhenReadAndWhenWritten)
     std::string summary = damageableSummary();
     summary.replace(GetParam().offset, GetParam().bytes.size(), GetParam().bytes);
     const std::string bytes = workbookFile(summary);
-    EXPECT_THROW(lo::ReadDocumentProperties(bytes), lo::VbaFormatError);
-    EXPECT_THROW(lo::WithDocumentProperties(bytes, NewValues), lo::VbaFormatError);
+    EXPECT_THROW(formats::ReadDocumentProperties(bytes), formats::VbaFormatError);
+    EXPECT_THROW(formats::WithDocumentProperties(bytes, NewValues), formats::VbaFormatError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, SummaryDamage,
@@ -581,18 +581,24 @@ class DocumentPropertiesFile : public ::testing::TestWithParam<ContainerCase>
 TEST_P(DocumentPropertiesFile, TheValuesItHoldsLeaveItsBytesAsTheyAre)
 {
     const std::string& bytes = GetParam().bytes;
-    EXPECT_EQ(lo::WithDocumentProperties(bytes, lo::ReadDocumentProperties(bytes)), bytes);
-    const std::string changed = lo::WithDocumentProperties(bytes, NewValues);
-    EXPECT_EQ(lo::WithDocumentProperties(changed, NewValues), changed);
+    EXPECT_EQ(formats::WithDocumentProperties(bytes, formats::ReadDocumentProperties(bytes)), bytes);
+    const std::string changed = formats::WithDocumentProperties(bytes, NewValues);
+    EXPECT_EQ(formats::WithDocumentProperties(changed, NewValues), changed);
 }
 
 TEST_P(DocumentPropertiesFile, AValueWithAControlCharacterOrBrokenUtf8IsRefusedNamingIt)
 {
     const std::string& bytes = GetParam().bytes;
-    EXPECT_THAT(ErrorText([&] { lo::WithDocumentProperties(bytes, {"ok", "bell\x07", "ok"}); }), HasSubstr("Author"));
-    EXPECT_THAT(ErrorText([&] { lo::WithDocumentProperties(bytes, {"ok", "ok", "cut \xC3"}); }), HasSubstr("Comments"));
     EXPECT_THAT(ErrorText([&] {
-                    lo::WithDocumentProperties(bytes, {std::string("nul\0", 4), "", ""});
+                    formats::WithDocumentProperties(bytes, {"ok", "bell\x07", "ok"});
+                }),
+                HasSubstr("Author"));
+    EXPECT_THAT(ErrorText([&] {
+                    formats::WithDocumentProperties(bytes, {"ok", "ok", "cut \xC3"});
+                }),
+                HasSubstr("Comments"));
+    EXPECT_THAT(ErrorText([&] {
+                    formats::WithDocumentProperties(bytes, {std::string("nul\0", 4), "", ""});
                 }),
                 HasSubstr("Title"));
 }
@@ -608,9 +614,9 @@ TEST_P(DocumentPropertiesFile, ChangedBytesGiveValuesOrAnErrorNeverACrash)
         for (int change = 0; change < 1 + round % 6; ++change)
             mutated[random() % region] = static_cast<char>(random() & 0xFF);
         try {
-            (void)lo::ReadDocumentProperties(mutated);
-            (void)lo::WithDocumentProperties(mutated, NewValues);
-        } catch (const lo::VbaFormatError&) {
+            (void)formats::ReadDocumentProperties(mutated);
+            (void)formats::WithDocumentProperties(mutated, NewValues);
+        } catch (const formats::VbaFormatError&) {
         } catch (const Error&) {
         }
     }
@@ -628,40 +634,40 @@ TEST(DocumentPropertiesFileDamage, DamagedContainersAndPartsAreRefused)
     const std::string good = package(coreXml("<dc:title>Old</dc:title>"));
     const std::string notWellFormed = package(coreXml("<dc:title>Old</dc:creator>"));
     try {
-        lo::WithDocumentProperties(notWellFormed, NewValues);
+        formats::WithDocumentProperties(notWellFormed, NewValues);
         ADD_FAILURE() << "a core properties part that is not well-formed was taken";
-    } catch (const lo::VbaFormatError& e) {
+    } catch (const formats::VbaFormatError& e) {
         EXPECT_THAT(e.what(), HasSubstr("docProps/core.xml"));
     }
-    EXPECT_THROW(lo::ReadDocumentProperties(notWellFormed), lo::VbaFormatError);
-    EXPECT_THROW(lo::ReadDocumentProperties(package(XmlDeclaration + "<notCore/>")), lo::VbaFormatError);
+    EXPECT_THROW(formats::ReadDocumentProperties(notWellFormed), formats::VbaFormatError);
+    EXPECT_THROW(formats::ReadDocumentProperties(package(XmlDeclaration + "<notCore/>")), formats::VbaFormatError);
     for (const std::string& bytes : {good.substr(0, good.size() - 40), workbookFile("").substr(0, 1000),
                                      std::string("plain text, no workbook"), std::string()}) {
-        EXPECT_THROW(lo::ReadDocumentProperties(bytes), lo::VbaFormatError);
-        EXPECT_THROW(lo::WithDocumentProperties(bytes, NewValues), lo::VbaFormatError);
+        EXPECT_THROW(formats::ReadDocumentProperties(bytes), formats::VbaFormatError);
+        EXPECT_THROW(formats::WithDocumentProperties(bytes, NewValues), formats::VbaFormatError);
     }
 }
 
 TEST(SummaryInformationMissing, ANewSetHoldsTheValuesInCodePage1252)
 {
     const DocumentPropertyValues values{"Caf\xC3\xA9", "", "Line one\r\nLine two"};
-    const std::string stream = lo::NewSummaryInformation(values);
-    EXPECT_EQ(lo::ReadSummaryInformation(stream), values);
+    const std::string stream = formats::NewSummaryInformation(values);
+    EXPECT_EQ(formats::ReadSummaryInformation(stream), values);
     EXPECT_THAT(stream, AllOf(StartsWith(number(0xFFFE, 2)), HasSubstr(SummaryFormat),
                               HasSubstr(codePageProperty(1252)), HasSubstr(ansi("Caf\xE9"))));
-    EXPECT_EQ(lo::ReadU32(stream, 48 + 4), 3u) << "the code page, Title and Comments; no empty Author";
-    EXPECT_EQ(lo::ReadSummaryInformation(lo::NewSummaryInformation({})), DocumentPropertyValues{});
+    EXPECT_EQ(formats::ReadU32(stream, 48 + 4), 3u) << "the code page, Title and Comments; no empty Author";
+    EXPECT_EQ(formats::ReadSummaryInformation(formats::NewSummaryInformation({})), DocumentPropertyValues{});
 }
 
 // Needs CompoundFile::withStreams to add a stream a path names that the file does not have yet.
 TEST(SummaryInformationMissing, ANewStreamInCodePage1252HoldsTheValues)
 {
     const std::string before = workbookFile("");
-    EXPECT_EQ(lo::ReadDocumentProperties(before), DocumentPropertyValues{});
-    EXPECT_EQ(lo::WithDocumentProperties(before, {}), before);
+    EXPECT_EQ(formats::ReadDocumentProperties(before), DocumentPropertyValues{});
+    EXPECT_EQ(formats::WithDocumentProperties(before, {}), before);
     const DocumentPropertyValues values{"Caf\xC3\xA9", "Ann", "Line one\r\nLine two"};
-    const std::string after = lo::WithDocumentProperties(before, values);
-    EXPECT_EQ(lo::ReadDocumentProperties(after), values);
+    const std::string after = formats::WithDocumentProperties(before, values);
+    EXPECT_EQ(formats::ReadDocumentProperties(after), values);
     EXPECT_THAT(summaryOf(after),
                 AllOf(HasSubstr(SummaryFormat), HasSubstr(codePageProperty(1252)), HasSubstr(ansi("Caf\xE9"))));
     expectOtherStreamsKept(before, after);

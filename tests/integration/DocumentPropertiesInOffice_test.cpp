@@ -3,10 +3,10 @@
 #include "integration/HandMadeZip.h"
 #include "integration/SharedOffice.h"
 
-#include "automation/libreoffice/CompoundFile.h"
-#include "automation/libreoffice/DocumentPropertiesFile.h"
-#include "automation/libreoffice/VbaProjectFile.h"
-#include "automation/libreoffice/ZipArchive.h"
+#include "formats/CompoundFile.h"
+#include "formats/DocumentPropertiesFile.h"
+#include "formats/VbaProjectFile.h"
+#include "formats/ZipArchive.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 namespace zarododi::test {
 namespace {
 
-using lo::DocumentPropertyValues;
+using formats::DocumentPropertyValues;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -36,9 +36,9 @@ DocumentPropertyValues officeProperties(const std::string& path)
 
 std::vector<std::string> moduleSources(const std::string& path)
 {
-    const auto project = lo::ReadVbaProject(path);
+    const auto project = formats::ReadVbaProject(path);
     std::vector<std::string> sources;
-    for (const lo::VbaProjectModule& module : project.value().modules)
+    for (const formats::VbaProjectModule& module : project.value().modules)
         sources.push_back(module.name + ":" + module.source);
     return sources;
 }
@@ -46,7 +46,7 @@ std::vector<std::string> moduleSources(const std::string& path)
 // The package again, stored, without its core properties part, their content type and their relationship.
 std::string withoutCoreProperties(const std::string& bytes)
 {
-    const lo::ZipArchive zip(bytes);
+    const formats::ZipArchive zip(bytes);
     std::vector<HandMadeMember> members;
     for (const std::string& name : zip.names()) {
         std::string content = *zip.member(name);
@@ -85,7 +85,7 @@ TEST_P(DocumentPropertiesInOffice, TheOfficeReadsWhatWasWrittenAndTheProjectStay
     WriteTestLibrary(path, GetParam().format);
     if (GetParam().withoutCore) {
         const std::string stripped = withoutCoreProperties(ReadBytes(path));
-        const lo::ZipArchive zip(stripped);
+        const formats::ZipArchive zip(stripped);
         ASSERT_THAT(zip.names(), Not(Contains("docProps/core.xml")));
         ASSERT_THAT(*zip.member("[Content_Types].xml"), Not(HasSubstr("core")));
         ASSERT_THAT(*zip.member("_rels/.rels"), Not(HasSubstr("core")));
@@ -94,9 +94,9 @@ TEST_P(DocumentPropertiesInOffice, TheOfficeReadsWhatWasWrittenAndTheProjectStay
     const auto modules = moduleSources(path);
     const std::string before = ReadBytes(path);
 
-    WriteBytes(path, lo::WithDocumentProperties(before, Values));
+    WriteBytes(path, formats::WithDocumentProperties(before, Values));
     EXPECT_EQ(officeProperties(path), Values);
-    EXPECT_EQ(lo::ReadDocumentProperties(ReadBytes(path)), Values);
+    EXPECT_EQ(formats::ReadDocumentProperties(ReadBytes(path)), Values);
     EXPECT_EQ(moduleSources(path), modules);
     if (!xls) {
         EXPECT_EQ(StoredMembers(ReadBytes(path)).at("xl/vbaProject.bin").local,
@@ -127,7 +127,7 @@ TEST(DocumentPropertiesFromOffice, WhatTheOfficeWritesIsRead)
         saveAs[7] = Variant(false);
         workbook->call("SaveAs", saveAs);
         app->call("Quit");
-        EXPECT_EQ(lo::ReadDocumentProperties(ReadBytes(path)), Values);
+        EXPECT_EQ(formats::ReadDocumentProperties(ReadBytes(path)), Values);
     }
 }
 

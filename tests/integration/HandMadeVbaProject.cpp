@@ -1,6 +1,6 @@
 #include "integration/HandMadeVbaProject.h"
 
-#include "automation/libreoffice/LittleEndian.h"
+#include "formats/LittleEndian.h"
 
 #include <map>
 #include <stdexcept>
@@ -15,7 +15,7 @@ constexpr std::uint32_t FreeSector = 0xFFFFFFFF;
 constexpr std::uint32_t FatSector = 0xFFFFFFFD;
 constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
 
-using lo::AppendLittleEndian;
+using formats::AppendLittleEndian;
 
 void poke(std::string& out, std::size_t offset, std::uint64_t value, unsigned width)
 {

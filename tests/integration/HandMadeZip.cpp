@@ -1,7 +1,7 @@
 #include "integration/HandMadeZip.h"
 
-#include "automation/libreoffice/LittleEndian.h"
-#include "automation/libreoffice/ZipArchive.h"
+#include "formats/LittleEndian.h"
+#include "formats/ZipArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ namespace zarododi::test {
 
 namespace {
 
-using lo::AppendLittleEndian;
-using lo::ReadU16;
-using lo::ReadU32;
+using formats::AppendLittleEndian;
+using formats::ReadU16;
+using formats::ReadU32;
 
 constexpr std::uint32_t LocalSignature = 0x04034b50;
 constexpr std::uint32_t CentralSignature = 0x02014b50;
@@ -135,7 +135,7 @@ void ExpectConsistentZip(const std::string& bytes)
     EXPECT_EQ(ReadU16(bytes, end + 8), records.size());
     EXPECT_EQ(ReadU32(bytes, end + 12), end - directoryStart);
     EXPECT_EQ(end + 22 + ReadU16(bytes, end + 20), bytes.size());
-    const lo::ZipArchive zip(bytes);
+    const formats::ZipArchive zip(bytes);
     for (const Record& record : records) {
         SCOPED_TRACE(record.name);
         ASSERT_EQ(ReadU32(bytes, record.at), CentralSignature);

@@ -5,13 +5,13 @@
 
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/OfficeInstance.h"
-#include "automation/libreoffice/VbaDecompression.h"
-#include "automation/libreoffice/VbaDirStream.h"
-#include "automation/libreoffice/VbaProjectFile.h"
-#include "automation/libreoffice/ZipArchive.h"
 #include "core/WholeFile.h"
+#include "formats/CompoundFile.h"
+#include "formats/VbaDecompression.h"
+#include "formats/VbaDirStream.h"
+#include "formats/VbaProjectFile.h"
+#include "formats/ZipArchive.h"
 #include "libraries/LibraryWorkbook.h"
 
 #include <gmock/gmock.h>
@@ -65,12 +65,12 @@ std::string fileBytes(const std::string& path)
 }
 
 // A file's project as stored: the compound file holding it and the storage it lies in.
-std::pair<lo::CompoundFile, std::string> storedProject(const std::string& path)
+std::pair<formats::CompoundFile, std::string> storedProject(const std::string& path)
 {
     const std::string bytes = fileBytes(path);
-    if (lo::ZipArchive::HasSignature(bytes))
-        return {lo::CompoundFile(lo::ZipArchive(bytes).member("xl/vbaProject.bin").value_or("")), ""};
-    return {lo::CompoundFile(bytes), "_VBA_PROJECT_CUR/"};
+    if (formats::ZipArchive::HasSignature(bytes))
+        return {formats::CompoundFile(formats::ZipArchive(bytes).member("xl/vbaProject.bin").value_or("")), ""};
+    return {formats::CompoundFile(bytes), "_VBA_PROJECT_CUR/"};
 }
 
 // Every stream of the project as stored: its identity, references, settings and compilation arguments
@@ -78,10 +78,11 @@ std::pair<lo::CompoundFile, std::string> storedProject(const std::string& path)
 std::map<std::string, std::string> projectStreams(const std::string& path)
 {
     const auto& [file, prefix] = storedProject(path);
-    const lo::DirContent dir = lo::ParseDirStream(lo::DecompressVbaContainer(*file.stream(prefix + "VBA/dir")));
+    const formats::DirContent dir =
+        formats::ParseDirStream(formats::DecompressVbaContainer(*file.stream(prefix + "VBA/dir")));
     std::map<std::string, std::string> streams{{"PROJECT", file.stream(prefix + "PROJECT").value_or("(none)")},
                                                {"dir", *file.stream(prefix + "VBA/dir")}};
-    for (const lo::ModuleEntry& module : dir.modules)
+    for (const formats::ModuleEntry& module : dir.modules)
         streams[module.name] = file.stream(prefix + "VBA/" + module.streamName).value_or("(none)");
     return streams;
 }
@@ -90,10 +91,12 @@ std::map<std::string, std::string> projectStreams(const std::string& path)
 std::string storedText(const std::string& path, const std::string& name)
 {
     const auto& [file, prefix] = storedProject(path);
-    const lo::DirContent dir = lo::ParseDirStream(lo::DecompressVbaContainer(*file.stream(prefix + "VBA/dir")));
-    for (const lo::ModuleEntry& module : dir.modules)
+    const formats::DirContent dir =
+        formats::ParseDirStream(formats::DecompressVbaContainer(*file.stream(prefix + "VBA/dir")));
+    for (const formats::ModuleEntry& module : dir.modules)
         if (module.name == name)
-            return lo::DecompressVbaContainer(file.stream(prefix + "VBA/" + module.streamName)->substr(module.offset));
+            return formats::DecompressVbaContainer(
+                file.stream(prefix + "VBA/" + module.streamName)->substr(module.offset));
     return "(none)";
 }
 
@@ -109,7 +112,7 @@ std::vector<std::string> macroNames(const std::string& library)
 
 void ExpectSameModules(const std::string& source, const std::string& result)
 {
-    const auto before = lo::ReadVbaProject(source), after = lo::ReadVbaProject(result);
+    const auto before = formats::ReadVbaProject(source), after = formats::ReadVbaProject(result);
     ASSERT_TRUE(before && after) << result;
     ASSERT_EQ(after->modules.size(), before->modules.size()) << result;
     for (std::size_t i = 0; i < before->modules.size(); ++i) {
@@ -128,7 +131,7 @@ protected:
     {
         source = folder.path("source." + extensionOf(format));
         Office().createLibrary(source, Constructs(), format);
-        const auto project = lo::ReadVbaProject(source);
+        const auto project = formats::ReadVbaProject(source);
         ASSERT_TRUE(project);
         // The fixture itself: the file holds the text as given (else the test would prove nothing).
         for (const VbaModuleSource& module : Constructs()) {
@@ -265,7 +268,7 @@ TEST_P(PropertiesWritten, OnlyThePropertiesChange)
     ExpectSameModules(unchanged, source);
     const std::string after = fileBytes(source);
     if (GetParam() == LibraryFormat::Xlsm) {
-        const lo::ZipArchive was(before), is(after);
+        const formats::ZipArchive was(before), is(after);
         EXPECT_EQ(is.names().size(), was.names().size());
         for (const std::string& name : was.names()) {
             if (name != "docProps/core.xml") {
@@ -274,7 +277,7 @@ TEST_P(PropertiesWritten, OnlyThePropertiesChange)
         }
         EXPECT_NE(is.member("docProps/core.xml"), was.member("docProps/core.xml"));
     } else {
-        const lo::CompoundFile was(before), is(after);
+        const formats::CompoundFile was(before), is(after);
         for (const std::string name : {"Workbook", "\x05"
                                                    "DocumentSummaryInformation"})
             EXPECT_EQ(is.stream(name), was.stream(name)) << name;

@@ -4,8 +4,8 @@
 
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/VbaProjectFile.h"
 #include "core/Error.h"
+#include "formats/VbaProjectFile.h"
 #include "libraries/LibraryWorkbook.h"
 
 #include <gmock/gmock.h>
@@ -85,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(Libraries, TwoModulesDeclaringStamp,
 // The standard modules of a workbook file's own project, in its order.
 std::vector<std::string> standardModulesOf(const std::string& path)
 {
-    const auto project = lo::ReadVbaProject(path);
+    const auto project = formats::ReadVbaProject(path);
     std::vector<std::string> names;
     if (project)
-        for (const lo::VbaProjectModule& module : project->modules)
-            if (module.kind == lo::VbaModuleKind::Standard)
+        for (const formats::VbaProjectModule& module : project->modules)
+            if (module.kind == formats::VbaModuleKind::Standard)
                 names.push_back(module.name);
     return names;
 }

@@ -4,16 +4,16 @@
 
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/ExcelObjects.h"
 #include "automation/libreoffice/FormulaTruthValue.h"
-#include "automation/libreoffice/LittleEndian.h"
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/SheetKindCheck.h"
-#include "automation/libreoffice/SpecialSheets.h"
 #include "automation/libreoffice/StoreFidelity.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/Error.h"
+#include "formats/CompoundFile.h"
+#include "formats/LittleEndian.h"
+#include "formats/SpecialSheets.h"
 
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -333,7 +333,7 @@ TEST(BiffSheetKinds, ChartAndMacroSheetsOfTheGlobalsAreFoundByNameAndKind)
         {"no stream", "", {}}};
     for (const auto& [label, stream, expected] : cases) {
         std::vector<std::string> found;
-        for (const auto& sheet : lo::SpecialSheetsOfBiffGlobals(stream))
+        for (const auto& sheet : formats::SpecialSheetsOfBiffGlobals(stream))
             found.push_back(sheet.kind + " '" + sheet.name + "'");
         EXPECT_EQ(found, expected) << label;
     }
@@ -346,11 +346,11 @@ TEST(SheetKindsOfFiles, AChartSheetNamedInTheGlobalsOfAnXlsFileIsFound)
     TestFolder folder;
     const std::string path = folder.path("kinds.xls");
     CreateWorkbook(Office(), path, {{"Data", "A1", Variant(1)}, {"Sales chart", "A1", Variant(2)}});
-    std::string workbook = *lo::CompoundFile(ReadBytes(path)).stream("Workbook");
+    std::string workbook = *formats::CompoundFile(ReadBytes(path)).stream("Workbook");
     bool marked = false;
     for (std::size_t at = 0; at + 4 <= workbook.size() && !marked;) {
-        const std::uint16_t id = lo::ReadU16(workbook, at);
-        const std::uint16_t size = lo::ReadU16(workbook, at + 2);
+        const std::uint16_t id = formats::ReadU16(workbook, at);
+        const std::uint16_t size = formats::ReadU16(workbook, at + 2);
         if (id == 0x0085 && workbook.compare(at + 12, 11, "Sales chart") == 0) {
             workbook[at + 4 + 5] = 2; // the sheet's kind: a chart sheet
             marked = true;
@@ -358,7 +358,7 @@ TEST(SheetKindsOfFiles, AChartSheetNamedInTheGlobalsOfAnXlsFileIsFound)
         at += 4 + size;
     }
     ASSERT_TRUE(marked) << "no BOUNDSHEET record names the sheet";
-    WriteBytes(path, lo::CompoundFile(ReadBytes(path)).withStreams({{"Workbook", workbook}}));
+    WriteBytes(path, formats::CompoundFile(ReadBytes(path)).withStreams({{"Workbook", workbook}}));
 
     const DispatchPtr application = NewApplication();
     std::vector<std::string> found;

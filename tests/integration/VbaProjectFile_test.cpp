@@ -4,8 +4,8 @@
 
 #include "automation/ExcelCalls.h"
 #include "automation/libreoffice/ProjectModules.h"
-#include "automation/libreoffice/VbaProjectFile.h"
 #include "core/Error.h"
+#include "formats/VbaProjectFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 namespace zarododi::test {
 namespace {
 
-using lo::CompilationArguments;
-using lo::VbaModuleKind;
+using formats::CompilationArguments;
+using formats::VbaModuleKind;
 using ::testing::HasSubstr;
 
 // A text the office compresses into several chunks.
@@ -56,7 +56,7 @@ void ExpectProjectOrErrorAfterChanges(const std::string& bytes)
         for (int c = 0; c < changes; ++c)
             mutated[random() % mutated.size()] = static_cast<char>(random() & 0xFF);
         try {
-            (void)lo::ParseVbaProject(mutated, "changed.bin");
+            (void)formats::ParseVbaProject(mutated, "changed.bin");
         } catch (const Error& e) {
             EXPECT_THAT(e.what(), HasSubstr("'changed.bin'"));
         }
@@ -89,7 +89,7 @@ protected:
 
 TEST_P(VbaProjectFile, GivesTheModulesInTheProjectsOrderWithKindAndEditorText)
 {
-    const auto project = lo::ReadVbaProject(library());
+    const auto project = formats::ReadVbaProject(library());
     ASSERT_TRUE(project.has_value());
     EXPECT_EQ(project->name, "VBAProject");
     EXPECT_TRUE(project->compilationArguments.empty());
@@ -108,12 +108,12 @@ TEST_P(VbaProjectFile, GivesTheModulesInTheProjectsOrderWithKindAndEditorText)
 TEST_P(VbaProjectFile, ATruncatedFileGivesTheWholeProjectOrAnErrorNamingIt)
 {
     const std::string bytes = ReadBytes(library());
-    const auto whole = lo::ParseVbaProject(bytes, "whole");
+    const auto whole = formats::ParseVbaProject(bytes, "whole");
     ASSERT_TRUE(whole.has_value());
     for (std::size_t length = 0; length < bytes.size(); length += 1 + length / 16) {
         SCOPED_TRACE(length);
         try {
-            const auto project = lo::ParseVbaProject(bytes.substr(0, length), "cut.bin");
+            const auto project = formats::ParseVbaProject(bytes.substr(0, length), "cut.bin");
             if (project) {
                 // What is read must be what the file holds, never a part taken for the whole.
                 ASSERT_EQ(project->modules.size(), whole->modules.size());
@@ -143,11 +143,11 @@ TEST(VbaProjectFileWithout, FilesWithoutAProjectHaveNoneAndMissingOnesAreAnError
     WriteBytes(folder.path("empty.xlsm"), "");
     for (const char* name : {"plain.xlsx", "plain.xls", "text.xls", "empty.xlsm"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(lo::ReadVbaProject(folder.path(name)).has_value());
-        EXPECT_TRUE(lo::ReadCompilationArguments(folder.path(name)).empty());
+        EXPECT_FALSE(formats::ReadVbaProject(folder.path(name)).has_value());
+        EXPECT_TRUE(formats::ReadCompilationArguments(folder.path(name)).empty());
     }
     try {
-        lo::ReadVbaProject(folder.path("missing.xlsm"));
+        formats::ReadVbaProject(folder.path("missing.xlsm"));
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_THAT(e.what(), HasSubstr(folder.path("missing.xlsm")));
@@ -193,8 +193,8 @@ TEST(HandMadeVbaProject, ArgumentsCodePageKindsAndTextComeFromTheFile)
     TestFolder folder;
     const std::string path = folder.path("hand made.xls");
     WriteBytes(path, HandMadeWorkbookBytes(excelLikeProject()));
-    EXPECT_EQ(lo::ReadCompilationArguments(path), (CompilationArguments{{"DEBUG", "1"}, {"Level", "-2"}}));
-    const auto project = lo::ReadVbaProject(path);
+    EXPECT_EQ(formats::ReadCompilationArguments(path), (CompilationArguments{{"DEBUG", "1"}, {"Level", "-2"}}));
+    const auto project = formats::ReadVbaProject(path);
     ASSERT_TRUE(project.has_value());
     EXPECT_EQ(project->name, "HandMade");
     EXPECT_EQ(project->codePage, 1251u);
@@ -248,7 +248,7 @@ TEST(HandMadeVbaProject, DamagedProjectsAreErrorsNamingTheFileAndWhat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            (void)lo::ParseVbaProject(c.bytes, "damaged.xls");
+            (void)formats::ParseVbaProject(c.bytes, "damaged.xls");
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_THAT(e.what(), HasSubstr("'damaged.xls'"));
@@ -273,7 +273,7 @@ TEST(CompilationArguments, AreNameValuePairsSeparatedByColons)
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(lo::ParseCompilationArguments(text), expected);
+        EXPECT_EQ(formats::ParseCompilationArguments(text), expected);
     }
 }
 

@@ -3,12 +3,12 @@
 // file, and a workbook file given another file's project. No office needed.
 #include "integration/HandMadeVbaProject.h"
 
-#include "automation/libreoffice/CompoundFile.h"
-#include "automation/libreoffice/VbaDecompression.h"
-#include "automation/libreoffice/VbaFormatError.h"
-#include "automation/libreoffice/VbaProjectFile.h"
-#include "automation/libreoffice/VbaProjectOrder.h"
-#include "automation/libreoffice/VbaProjectTransfer.h"
+#include "formats/CompoundFile.h"
+#include "formats/VbaDecompression.h"
+#include "formats/VbaFormatError.h"
+#include "formats/VbaProjectFile.h"
+#include "formats/VbaProjectOrder.h"
+#include "formats/VbaProjectTransfer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -52,14 +52,14 @@ class Compression : public ::testing::TestWithParam<CompressionCase>
 TEST_P(Compression, DecompressesToTheSameBytes)
 {
     const std::string& data = GetParam().data;
-    const std::string container = lo::CompressVbaContainer(data);
-    EXPECT_EQ(lo::DecompressVbaContainer(container), data);
+    const std::string container = formats::CompressVbaContainer(data);
+    EXPECT_EQ(formats::DecompressVbaContainer(container), data);
 }
 
 TEST(Compression, RepeatedTextTakesLessRoomThanLiterals)
 {
     const std::string text = repeated("Attribute VB_Name = \"Module1\"\r\n", 100);
-    EXPECT_LT(lo::CompressVbaContainer(text).size(), text.size() / 4);
+    EXPECT_LT(formats::CompressVbaContainer(text).size(), text.size() / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,8 +92,8 @@ HandMadeProject threeModules()
 std::vector<std::string> moduleNames(const std::string& bytes)
 {
     std::vector<std::string> names;
-    const auto project = lo::ParseVbaProject(bytes, "test.xls");
-    for (const lo::VbaProjectModule& module : project.value().modules)
+    const auto project = formats::ParseVbaProject(bytes, "test.xls");
+    for (const formats::VbaProjectModule& module : project.value().modules)
         names.push_back(module.name);
     return names;
 }
@@ -111,12 +111,12 @@ class ModuleOrder : public ::testing::TestWithParam<OrderCase>
 TEST_P(ModuleOrder, NamedModulesTakeTheirPlacesAndEverythingElseStays)
 {
     const std::string bytes = HandMadeWorkbookBytes(threeModules());
-    const std::string reordered = lo::WithModuleOrder(bytes, GetParam().names);
+    const std::string reordered = formats::WithModuleOrder(bytes, GetParam().names);
     EXPECT_EQ(moduleNames(reordered), GetParam().expected);
-    const auto project = lo::ParseVbaProject(reordered, "test.xls");
-    for (const lo::VbaProjectModule& module : project->modules)
+    const auto project = formats::ParseVbaProject(reordered, "test.xls");
+    for (const formats::VbaProjectModule& module : project->modules)
         EXPECT_EQ(module.source, "Sub In" + module.name + "()\r\nEnd Sub\r\n");
-    const lo::CompoundFile before(bytes), after(reordered);
+    const formats::CompoundFile before(bytes), after(reordered);
     for (const std::string path :
          {"Workbook", "_VBA_PROJECT_CUR/PROJECT", "_VBA_PROJECT_CUR/VBA/A", "_VBA_PROJECT_CUR/VBA/C"})
         EXPECT_EQ(after.stream(path), before.stream(path)) << path;
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Orders, ModuleOrder,
 TEST(ModuleOrder, AFileAlreadyInOrderOrWithoutAProjectIsLeftAsItIs)
 {
     const std::string bytes = HandMadeWorkbookBytes(threeModules());
-    EXPECT_EQ(lo::WithModuleOrder(bytes, {"A", "C"}), bytes);
-    EXPECT_EQ(lo::WithModuleOrder("plain text", {"A"}), "plain text");
+    EXPECT_EQ(formats::WithModuleOrder(bytes, {"A", "C"}), bytes);
+    EXPECT_EQ(formats::WithModuleOrder("plain text", {"A"}), "plain text");
 }
 
 TEST(CompoundFileRewrite, StreamsOfEverySizeComeBackAndTheOthersKeepTheirBytes)
@@ -143,9 +143,9 @@ TEST(CompoundFileRewrite, StreamsOfEverySizeComeBackAndTheOthersKeepTheirBytes)
     for (const std::size_t size : {std::size_t(0), std::size_t(100), std::size_t(4095), std::size_t(4096),
                                    std::size_t(10000), std::size_t(8'000'000)}) {
         const std::string bytes = HandMadeWorkbookBytes(threeModules());
-        const lo::CompoundFile before(bytes);
+        const formats::CompoundFile before(bytes);
         const std::string replacement = randomBytes(size);
-        const lo::CompoundFile after(before.withStreams({{"Workbook", replacement}}));
+        const formats::CompoundFile after(before.withStreams({{"Workbook", replacement}}));
         EXPECT_EQ(after.stream("Workbook"), replacement) << size;
         for (const std::string path :
              {"_VBA_PROJECT_CUR/PROJECT", "_VBA_PROJECT_CUR/VBA/dir", "_VBA_PROJECT_CUR/VBA/B"})
@@ -156,10 +156,10 @@ TEST(CompoundFileRewrite, StreamsOfEverySizeComeBackAndTheOthersKeepTheirBytes)
 
 TEST(CompoundFileRewrite, AStorageOrAPathThroughAMissingStorageIsRefused)
 {
-    const lo::CompoundFile file(HandMadeWorkbookBytes(threeModules()));
-    EXPECT_THROW(file.withStreams({{"_VBA_PROJECT_CUR/VBA", "x"}}), lo::VbaFormatError);
-    EXPECT_THROW(file.withStreams({{"Missing/x", "x"}}), lo::VbaFormatError);
-    EXPECT_THROW(file.withStreams({{"_VBA_PROJECT_CUR/VBA/" + std::string(32, 'n'), "x"}}), lo::VbaFormatError);
+    const formats::CompoundFile file(HandMadeWorkbookBytes(threeModules()));
+    EXPECT_THROW(file.withStreams({{"_VBA_PROJECT_CUR/VBA", "x"}}), formats::VbaFormatError);
+    EXPECT_THROW(file.withStreams({{"Missing/x", "x"}}), formats::VbaFormatError);
+    EXPECT_THROW(file.withStreams({{"_VBA_PROJECT_CUR/VBA/" + std::string(32, 'n'), "x"}}), formats::VbaFormatError);
 }
 
 // A new stream joins its storage's tree, which is linked anew: every entry of that storage is found again, the
@@ -167,7 +167,7 @@ TEST(CompoundFileRewrite, AStorageOrAPathThroughAMissingStorageIsRefused)
 TEST(CompoundFileRewrite, NewStreamsJoinTheirStorageAndEveryEntryIsFoundAgain)
 {
     const std::string bytes = HandMadeWorkbookBytes(threeModules());
-    const lo::CompoundFile before(bytes);
+    const formats::CompoundFile before(bytes);
     const std::vector<std::string> kept = {"Workbook",
                                            "_VBA_PROJECT_CUR/PROJECT",
                                            "_VBA_PROJECT_CUR/VBA/dir",
@@ -179,7 +179,7 @@ TEST(CompoundFileRewrite, NewStreamsJoinTheirStorageAndEveryEntryIsFoundAgain)
                                                 {"_VBA_PROJECT_CUR/VBA/0", randomBytes(5000)},
                                                 {"_VBA_PROJECT_CUR/VBA/Zeta", ""}};
     added["Workbook"] = "replaced";
-    const lo::CompoundFile after(before.withStreams(added));
+    const formats::CompoundFile after(before.withStreams(added));
     for (const auto& [path, content] : added)
         EXPECT_EQ(after.stream(path), content) << path;
     EXPECT_EQ(after.stream("_vba_project_cur/vba/zeta"), "");
@@ -189,7 +189,7 @@ TEST(CompoundFileRewrite, NewStreamsJoinTheirStorageAndEveryEntryIsFoundAgain)
         }
     }
     // Written again, the file reads the same: its directory is sound.
-    const lo::CompoundFile again(after.withStreams({}));
+    const formats::CompoundFile again(after.withStreams({}));
     for (const auto& [path, content] : added)
         EXPECT_EQ(again.stream(path), content) << path;
 }
@@ -201,11 +201,11 @@ TEST(CompoundFileRewrite, AStorageTakesEverythingBelowTheDonorsStorageAndNothing
     for (const std::string name : {"X", "Y"})
         other.modules.push_back(
             {name, "Sub In" + name + "()\r\nEnd Sub\r\n" + repeated("' comment\r\n", name == "X" ? 900 : 1)});
-    const lo::CompoundFile donor(HandMadeWorkbookBytes(other));
-    const lo::CompoundFile file(HandMadeWorkbookBytes(threeModules()));
+    const formats::CompoundFile donor(HandMadeWorkbookBytes(other));
+    const formats::CompoundFile file(HandMadeWorkbookBytes(threeModules()));
 
     const std::string bytes = file.withStorageFrom("_VBA_PROJECT_CUR", donor, "_VBA_PROJECT_CUR");
-    const lo::CompoundFile result(bytes);
+    const formats::CompoundFile result(bytes);
     EXPECT_EQ(result.stream("Workbook"), file.stream("Workbook"));
     for (const std::string path : {"PROJECT", "VBA/dir", "VBA/X", "VBA/Y"})
         EXPECT_EQ(result.stream("_VBA_PROJECT_CUR/" + path), donor.stream("_VBA_PROJECT_CUR/" + path)) << path;
@@ -213,13 +213,13 @@ TEST(CompoundFileRewrite, AStorageTakesEverythingBelowTheDonorsStorageAndNothing
     EXPECT_THAT(moduleNames(bytes), ElementsAre("X", "Y"));
 
     // The root itself, as a vbaProject.bin holds its project: the file's own streams go.
-    const lo::CompoundFile rooted(file.withStorageFrom("", donor, "_VBA_PROJECT_CUR"));
+    const formats::CompoundFile rooted(file.withStorageFrom("", donor, "_VBA_PROJECT_CUR"));
     EXPECT_EQ(rooted.stream("VBA/X"), donor.stream("_VBA_PROJECT_CUR/VBA/X"));
     EXPECT_FALSE(rooted.contains("Workbook"));
     EXPECT_FALSE(rooted.contains("_VBA_PROJECT_CUR"));
 
-    EXPECT_THROW(file.withStorageFrom("Workbook", donor, "_VBA_PROJECT_CUR"), lo::VbaFormatError);
-    EXPECT_THROW(file.withStorageFrom("_VBA_PROJECT_CUR", donor, "Missing"), lo::VbaFormatError);
+    EXPECT_THROW(file.withStorageFrom("Workbook", donor, "_VBA_PROJECT_CUR"), formats::VbaFormatError);
+    EXPECT_THROW(file.withStorageFrom("_VBA_PROJECT_CUR", donor, "Missing"), formats::VbaFormatError);
 }
 
 TEST(ProjectTransfer, AWrittenFileTakesTheSourcesProjectOnlyWhenBothHoldOne)
@@ -229,15 +229,15 @@ TEST(ProjectTransfer, AWrittenFileTakesTheSourcesProjectOnlyWhenBothHoldOne)
     other.projectText = "ID=\"{22222222-0000-0000-0000-000000000000}\"\r\nModule=A\r\nModule=B\r\n";
     const std::string source = HandMadeWorkbookBytes(threeModules());
     const std::string written = HandMadeWorkbookBytes(other);
-    const auto result = lo::WithVbaProjectOf(written, source);
+    const auto result = formats::WithVbaProjectOf(written, source);
     ASSERT_TRUE(result);
     EXPECT_THAT(moduleNames(*result), ElementsAre("A", "B", "C"));
-    EXPECT_EQ(lo::CompoundFile(*result).stream("_VBA_PROJECT_CUR/PROJECT"),
-              lo::CompoundFile(source).stream("_VBA_PROJECT_CUR/PROJECT"));
-    EXPECT_TRUE(lo::HoldsVbaProject(source));
-    EXPECT_FALSE(lo::HoldsVbaProject("plain text"));
-    EXPECT_FALSE(lo::WithVbaProjectOf("plain text", source));
-    EXPECT_FALSE(lo::WithVbaProjectOf(written, "plain text"));
+    EXPECT_EQ(formats::CompoundFile(*result).stream("_VBA_PROJECT_CUR/PROJECT"),
+              formats::CompoundFile(source).stream("_VBA_PROJECT_CUR/PROJECT"));
+    EXPECT_TRUE(formats::HoldsVbaProject(source));
+    EXPECT_FALSE(formats::HoldsVbaProject("plain text"));
+    EXPECT_FALSE(formats::WithVbaProjectOf("plain text", source));
+    EXPECT_FALSE(formats::WithVbaProjectOf(written, "plain text"));
 }
 
 } // namespace

@@ -72,6 +72,20 @@ const ObjectCase DictionaryCases[] = {
      "error 32811: Method 'Remove' of object 'IDictionary' failed"},
     {"CompareMode once it holds keys", "d.Add \"a\", 1\nd.CompareMode = vbTextCompare",
      "error 5: Invalid procedure call or argument"},
+    {"assignments in a With block",
+     "With d\n    .Item(\"a\") = 1\n    .Item(\"a\") = .Item(\"a\") + 1\n    .Key(\"a\") = \"b\"\nEnd With\n"
+     "r = Join(d.Keys, \",\") & d(\"b\")",
+     "b2"},
+    {"an item's item read and assigned, and an array item indexed",
+     "Set d(\"in\") = CreateObject(\"Scripting.Dictionary\")\nd(\"in\")(\"x\") = 7\nd(\"in\")(\"x\") = "
+     "d(\"in\")(\"x\") + 1\n"
+     "d(\"arr\") = Array(4, 5)\nr = d(\"in\")(\"x\") & \",\" & d(\"in\").Count & \",\" & d(\"arr\")(1) & \",\" & "
+     "d.Item(\"in\")(\"x\")",
+     "8,1,5,8"},
+    {"TypeName of a Collection, also as an item",
+     "Set d(\"c\") = New Collection\nr = TypeName(d(\"c\")) & \",\" & VBA.TypeName(New Collection) & \",\" & "
+     "TypeName(d) & \",\" & TypeName(Nothing) & \",\" & TypeName(d(\"none\"))",
+     "Collection,Collection,Dictionary,Nothing,Empty"},
 };
 
 const ObjectCase RegExpCases[] = {
@@ -158,6 +172,75 @@ const ObjectCase FileSystemCases[] = {
      "error 62: Input past end of file"},
 };
 
+// File and Folder objects, their collections, and the operations on folders; home is a folder of the test's own,
+// written with "\" where a macro written for Windows writes it.
+const ObjectCase FileObjectCases[] = {
+    {"a File's members",
+     "Dim f As Object\nd.CreateTextFile(home & \"\\f1.txt\").Write \"hello\"\nSet f = d.GetFile(home & \"\\f1.txt\")\n"
+     "r = f.Name & \"|\" & f.Size & \"|\" & (f.Path = home & \"/f1.txt\") & \"|\" & f.Type & \"|\" & TypeName(f) & "
+     "\"|\" & (f.ParentFolder.Path = home) & \"|\" & VarType(f.DateLastModified) & \"|\" & "
+     "(Abs(f.DateLastModified - Now) < 1 / 24) & \"|\" & f.Attributes & \"|\" & (f & \"\" = f.Path)",
+     "f1.txt|5|True|Text Document|File|True|7|True|32|True"},
+    {"a Folder's Files and SubFolders, in Windows' order",
+     "Dim fo As Object, x As Variant\nd.CreateFolder home & \"/tree\"\nd.CreateTextFile(home & \"/tree/b.txt\").Close\n"
+     "d.CreateTextFile(home & \"/tree/A.txt\").Close\nd.CreateFolder home & \"/tree/z\"\n"
+     "d.CreateFolder home & \"/tree/Y\"\nSet fo = d.GetFolder(home & \"/tree\")\n"
+     "r = fo.Files.Count & \",\" & fo.SubFolders.Count & \":\"\nFor Each x In fo.Files\n    r = r & x.Name & "
+     "\";\"\nNext\n"
+     "For Each x In fo.SubFolders\n    r = r & x.Name & \";\"\nNext\n"
+     "r = r & fo.Files(\"b.txt\").Size & \",\" & fo.SubFolders.Item(\"y\").Name & \",\" & TypeName(fo.Files) & \",\" & "
+     "TypeName(fo.SubFolders) & \",\" & TypeName(fo) & \",\" & fo.Name & \",\" & fo.Type",
+     "2,2:A.txt;b.txt;Y;z;0,Y,Files,Folders,Folder,tree,File folder"},
+    {"a Folder's size, and the root",
+     "d.CreateFolder home & \"/sized\"\nd.CreateFolder home & \"/sized/in\"\n"
+     "d.CreateTextFile(home & \"/sized/a.txt\").Write \"abc\"\nd.CreateTextFile(home & \"/sized/in/b.txt\").Write "
+     "\"defg\"\n"
+     "r = d.GetFolder(home & \"/sized\").Size & \",\" & d.GetFolder(home).IsRootFolder & \",\" & "
+     "d.GetFolder(\"/\").IsRootFolder & \",\" & (d.GetFolder(\"/\").ParentFolder Is Nothing)",
+     "7,False,True,True"},
+    {"CopyFolder, MoveFile, DeleteFolder",
+     "d.CreateFolder home & \"/m\"\nd.CreateTextFile(home & \"/m/a.txt\").Close\n"
+     "d.CopyFolder home & \"\\m\", home & \"\\m2\"\nd.MoveFile home & \"/m2/a.txt\", home & \"/m2/b.txt\"\n"
+     "r = d.FileExists(home & \"/m2/b.txt\") & \",\" & d.FileExists(home & \"/m2/a.txt\") & \",\" & "
+     "d.FileExists(home & \"/m/a.txt\")\nd.DeleteFolder home & \"/m2\"\nr = r & \",\" & d.FolderExists(home & \"/m2\")",
+     "True,False,True,False"},
+    {"a File renamed, copied, moved, read and deleted",
+     "Dim f As Object\nd.CreateTextFile(home & \"/n1.txt\").Write \"abc\"\nd.CreateFolder home & \"/into\"\n"
+     "Set f = d.GetFile(home & \"/n1.txt\")\nf.Name = \"n2.txt\"\nf.Copy home & \"/n3.txt\"\nf.Move home & \"/into/\"\n"
+     "r = f.Name & \",\" & d.FileExists(home & \"/n1.txt\") & \",\" & d.FileExists(home & \"/n3.txt\") & \",\" & "
+     "(f.Path = home & \"/into/n2.txt\") & \",\" & f.OpenAsTextStream(1).ReadAll\nf.Delete\n"
+     "r = r & \",\" & d.FileExists(home & \"/into/n2.txt\")",
+     "n2.txt,False,True,True,abc,False"},
+    {"BuildPath of the office's paths and of Windows paths, GetTempName, the temporary folder",
+     "r = (d.BuildPath(home, \"x.txt\") = home & \"/x.txt\") & \",\" & d.BuildPath(\"C:\\dir\", \"x.txt\") & \",\" & "
+     "(d.GetTempName Like \"rad?????.tmp\") & \",\" & TypeName(d.GetSpecialFolder(2))",
+     "True,C:\\dir\\x.txt,True,Folder"},
+    {"CreateFolder gives the Folder", "r = d.CreateFolder(home & \"/made\").Name", "made"},
+    {"GetFile of a missing file", "d.GetFile home & \"/missing.txt\"", "error 53: File not found"},
+    {"GetFile of a folder", "d.GetFile home", "error 53: File not found"},
+    {"GetFolder of a missing folder", "d.GetFolder home & \"/missing\"", "error 76: Path not found"},
+    {"Files of a name it does not hold", "r = d.GetFolder(home).Files(\"missing.txt\").Name",
+     "error 53: File not found"},
+    {"MoveFile onto a file that exists",
+     "d.CreateTextFile(home & \"/p.txt\").Close\nd.CreateTextFile(home & \"/q.txt\").Close\n"
+     "d.MoveFile home & \"/p.txt\", home & \"/q.txt\"",
+     "error 58: File already exists"},
+    {"CopyFile onto a folder", "d.CreateTextFile(home & \"/s.txt\").Close\nd.CopyFile home & \"/s.txt\", home",
+     "error 70: Permission denied"},
+    {"DeleteFolder of a missing folder", "d.DeleteFolder home & \"/missing\"", "error 76: Path not found"},
+    {"CopyFolder onto a file, told not to overwrite",
+     "d.CreateFolder home & \"/k\"\nd.CreateTextFile(home & \"/k/a.txt\").Close\nd.CopyFolder home & \"/k\", home & "
+     "\"/k2\"\nd.CopyFolder home & \"/k\", home & \"/k2\", False",
+     "error 58: File already exists"},
+    {"a Windows drive's path exists on no drive here",
+     "r = d.FileExists(\"C:\\x.txt\") & \",\" & d.FolderExists(\"D:\\\")", "False,False"},
+    {"a Windows drive's path to write", "d.CreateTextFile \"C:\\x.txt\"",
+     "error 76: Path not found: 'C:\\x.txt' is a path of a Windows drive or share, which this system does not have"},
+    {"a member this system cannot give", "Dim x As Variant\nx = d.Drives",
+     "error 438: Object doesn't support this property or method: FileSystemObject.Drives is not available to the "
+     "LibreOffice engine: this system has no drives (module Cases, procedure Case18)"},
+};
+
 // Ways a macro gets a dictionary besides CreateObject, as functions of their own.
 const char* EarlyBound = R"(
 Function EarlyBoundNew() As Variant
@@ -177,6 +260,32 @@ End Function
 Private Sub Fill(ByVal target As Object)
     target.Item("k") = "filled"
 End Sub
+
+Private Sub FillNested(ByVal target As Object)
+    target("j") = 3
+    target("i")("x") = 7
+End Sub
+
+Function NestedThroughObject() As Variant
+    Dim e As Object
+    Set e = CreateObject("Scripting.Dictionary")
+    Set e("i") = CreateObject("Scripting.Dictionary")
+    FillNested e
+    NestedThroughObject = e("j") & e("i")("x") & e.Count
+End Function
+
+Private Sub FillVariant(v As Variant)
+    v("j") = 3
+End Sub
+
+Function HeldInVariant() As Variant
+    Dim e, f As Variant
+    Set e = CreateObject("Scripting.Dictionary")
+    FillVariant e
+    Set f = e
+    f("k") = 4
+    HeldInVariant = e("j") & e("k") & e.Count
+End Function
 
 Function PassedAsObject() As Variant
     Dim e As Object
@@ -205,7 +314,9 @@ std::string casesModule(const ObjectCase* cases, std::size_t count, const std::s
     if (*extra)
         code += "    ActiveSheet.Range(\"B1\").Value = EarlyBoundNew()\n"
                 "    ActiveSheet.Range(\"B2\").Value = EarlyBoundDeclared()\n"
-                "    ActiveSheet.Range(\"B3\").Value = PassedAsObject()\n";
+                "    ActiveSheet.Range(\"B3\").Value = PassedAsObject()\n"
+                "    ActiveSheet.Range(\"B4\").Value = NestedThroughObject()\n"
+                "    ActiveSheet.Range(\"B5\").Value = HeldInVariant()\n";
     code += "End Sub\n";
     return code;
 }
@@ -236,6 +347,8 @@ TEST_F(WindowsObjects, ScriptingDictionaryGivesExcelsResultsAndErrors)
     EXPECT_EQ(CellText(Office(), target, "Data", "B1"), "2Dictionary");
     EXPECT_EQ(CellText(Office(), target, "Data", "B2"), "11");
     EXPECT_EQ(CellText(Office(), target, "Data", "B3"), "filled");
+    EXPECT_EQ(CellText(Office(), target, "Data", "B4"), "372");
+    EXPECT_EQ(CellText(Office(), target, "Data", "B5"), "342");
 }
 
 TEST_F(WindowsObjects, VbScriptRegExpGivesExcelsResultsAndErrors)
@@ -249,6 +362,27 @@ TEST_F(WindowsObjects, VbScriptRegExpGivesExcelsResultsAndErrors)
         SCOPED_TRACE(RegExpCases[i].name);
         EXPECT_EQ(CellText(Office(), target, "Data", "A" + std::to_string(i + 1)), RegExpCases[i].excel);
     }
+}
+
+// TypeName names an object of a class module by its class, as Excel does, also when it comes out of a dictionary.
+TEST_F(WindowsObjects, TypeNameNamesTheObjectsOfTheProjectsClasses)
+{
+    const std::string library = folder.path("classes.xlsm");
+    Office().createLibrary(
+        library,
+        {{"Counter", "Option Explicit\nPublic Total As Long\n", VbaModuleSource::Kind::Class},
+         {"Names", "Option Explicit\n"
+                   "Sub Show()\n"
+                   "    Dim d As Object, c As Counter\n"
+                   "    Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                   "    Set c = New Counter\n"
+                   "    Set d(\"k\") = c\n"
+                   "    ActiveSheet.Range(\"A1\").Value = TypeName(c) & \",\" & TypeName(d(\"k\")) & \",\" & "
+                   "TypeName(ActiveSheet) & \",\" & TypeName(Array(1)) & \",\" & TypeName(1.5)\n"
+                   "End Sub\n"}},
+        LibraryFormat::Xlsm);
+    RunMacroOnWorkbook(source, target, library, "Show", "");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "Counter,Counter,Worksheet,Variant(),Double");
 }
 
 // A class the engine does not provide fails the line that creates it, naming class, module and line; handled,
@@ -293,6 +427,21 @@ TEST_F(WindowsObjects, ScriptingFileSystemObjectGivesExcelsResultsAndErrors)
     for (std::size_t i = 0; i < count; ++i) {
         SCOPED_TRACE(FileSystemCases[i].name);
         EXPECT_EQ(CellText(Office(), target, "Data", "A" + std::to_string(i + 1)), FileSystemCases[i].excel);
+    }
+}
+
+TEST_F(WindowsObjects, FileAndFolderObjectsGiveExcelsResultsAndErrors)
+{
+    const std::size_t count = std::size(FileObjectCases);
+    const std::string library = folder.path("fileobjects.xlsm");
+    const std::string base = std::filesystem::weakly_canonical(folder.path("objects")).string();
+    std::filesystem::create_directories(base);
+    Office().createLibrary(library, {{"Cases", casesModule(FileObjectCases, count, "Scripting.FileSystemObject", "")}},
+                           LibraryFormat::Xlsm);
+    RunMacroOnWorkbook(source, target, library, "Cases", "\"" + base + "\"");
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(FileObjectCases[i].name);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A" + std::to_string(i + 1)), FileObjectCases[i].excel);
     }
 }
 

@@ -5,9 +5,9 @@
 #include "automation/AutomationFactory.h"
 #include "automation/RunMacroOnWorkbook.h"
 #include "automation/libreoffice/WorkbookFunctions.h"
-#include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
 #include "core/WholeFile.h"
+#include "formats/ZipArchive.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ protected:
         Office().createLibrary(source, {{"Functions", code}}, LibraryFormat::Xlsm);
         std::string bytes;
         ASSERT_FALSE(ReadWholeFile(source, bytes));
-        const lo::ZipArchive zip(bytes);
+        const formats::ZipArchive zip(bytes);
         std::string sheet = zip.member("xl/worksheets/sheet1.xml").value();
         const std::string empty = "<sheetData/>";
         ASSERT_NE(sheet.find(empty), std::string::npos);

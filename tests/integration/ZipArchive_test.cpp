@@ -2,9 +2,9 @@
 // kept. No office needed.
 #include "integration/HandMadeZip.h"
 
-#include "automation/libreoffice/LittleEndian.h"
-#include "automation/libreoffice/VbaFormatError.h"
-#include "automation/libreoffice/ZipArchive.h"
+#include "formats/LittleEndian.h"
+#include "formats/VbaFormatError.h"
+#include "formats/ZipArchive.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,11 +51,11 @@ class ZipRewrite : public ::testing::TestWithParam<RewriteCase>
 TEST_P(ZipRewrite, ReadsBackWhatWasWrittenAndKeepsEveryOtherMembersBytes)
 {
     const std::string before = mixedArchive();
-    const lo::ZipArchive original(before);
+    const formats::ZipArchive original(before);
     const std::string after = original.withMembers(GetParam().replaced, GetParam().added);
 
     ExpectConsistentZip(after);
-    const lo::ZipArchive rewritten(after);
+    const formats::ZipArchive rewritten(after);
     std::vector<std::string> names = original.names();
     for (const auto& [name, content] : GetParam().added)
         names.push_back(name);
@@ -74,7 +74,7 @@ TEST_P(ZipRewrite, ReadsBackWhatWasWrittenAndKeepsEveryOtherMembersBytes)
     }
     for (const auto& [name, content] : GetParam().added) {
         EXPECT_EQ(rewritten.member(name), content) << name;
-        EXPECT_EQ(lo::ReadU16(storedAfter.at(name).local, 8), 8) << name << " is not deflated";
+        EXPECT_EQ(formats::ReadU16(storedAfter.at(name).local, 8), 8) << name << " is not deflated";
     }
     EXPECT_TRUE(after.ends_with("written by hand"));
 }
@@ -101,25 +101,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ZipRewrite, WritingNothingNewGivesTheSameBytes)
 {
     const std::string bytes = mixedArchive();
-    EXPECT_EQ(lo::ZipArchive(bytes).withMembers({}), bytes);
+    EXPECT_EQ(formats::ZipArchive(bytes).withMembers({}), bytes);
 }
 
 TEST(ZipRewrite, MembersAddedToAnEmptyArchiveReadBack)
 {
-    const std::string after = lo::ZipArchive(HandMadeZipBytes({})).withMembers({}, {{"a.xml", "<a/>"}, {"b", ""}});
+    const std::string after = formats::ZipArchive(HandMadeZipBytes({})).withMembers({}, {{"a.xml", "<a/>"}, {"b", ""}});
     ExpectConsistentZip(after);
-    const lo::ZipArchive zip(after);
+    const formats::ZipArchive zip(after);
     EXPECT_THAT(zip.names(), ::testing::ElementsAre("a.xml", "b"));
     EXPECT_EQ(zip.member("a.xml"), "<a/>");
 }
 
 TEST(ZipRewrite, NamesThatCannotBeWrittenAreRefused)
 {
-    const lo::ZipArchive zip(mixedArchive());
-    EXPECT_THROW(zip.withMember("missing.xml", "x"), lo::VbaFormatError);
-    EXPECT_THROW(zip.withMembers({{"missing.xml", "x"}}), lo::VbaFormatError);
-    EXPECT_THROW(zip.withMembers({}, {{"last.xml", "x"}}), lo::VbaFormatError);
-    EXPECT_THROW(zip.withMembers({}, {{"new.xml", "x"}, {"new.xml", "y"}}), lo::VbaFormatError);
+    const formats::ZipArchive zip(mixedArchive());
+    EXPECT_THROW(zip.withMember("missing.xml", "x"), formats::VbaFormatError);
+    EXPECT_THROW(zip.withMembers({{"missing.xml", "x"}}), formats::VbaFormatError);
+    EXPECT_THROW(zip.withMembers({}, {{"last.xml", "x"}}), formats::VbaFormatError);
+    EXPECT_THROW(zip.withMembers({}, {{"new.xml", "x"}, {"new.xml", "y"}}), formats::VbaFormatError);
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 #include "automation/libreoffice/UnoSupport.h"
 
 #include <com/sun/star/container/XNameContainer.hpp>
-#include <com/sun/star/script/ModuleInfo.hpp>
-#include <com/sun/star/script/ModuleType.hpp>
 #include <com/sun/star/script/provider/XScriptProviderSupplier.hpp>
 #include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
 
@@ -76,16 +74,8 @@ public:
                 infos_->removeModuleInfo(names[i]);
             library_->removeByName(names[i]);
         }
-        for (const ModuleCopy* module : modules) {
-            const rtl::OUString moduleName = ToOUString(module->name);
-            library_->insertByName(moduleName, Any(ToOUString(joinLines(module->lines))));
-            if (infos_.is()) {
-                css::script::ModuleInfo info;
-                info.ModuleType =
-                    module->classModule ? css::script::ModuleType::CLASS : css::script::ModuleType::NORMAL;
-                infos_->insertModuleInfo(moduleName, info);
-            }
-        }
+        for (const ModuleCopy* module : modules)
+            InsertModule(library_, module->name, joinLines(module->lines), module->classModule);
         library_->insertByName(
             ToOUString(ProbeModule),
             Any(ToOUString(std::string("Option VBASupport 1\nFunction ") + ProbeFunction + "() As String\n    " +

@@ -81,6 +81,18 @@ int VbaLibrary::excelType(const std::string& module) const
     }
 }
 
+void InsertModule(const Reference<css::container::XNameContainer>& modules, const std::string& name,
+                  const std::string& code, bool classModule)
+{
+    modules->insertByName(ToOUString(name), css::uno::Any(ToOUString(code)));
+    Reference<css::script::vba::XVBAModuleInfo> infos(modules, css::uno::UNO_QUERY);
+    if (!infos.is())
+        return;
+    css::script::ModuleInfo info;
+    info.ModuleType = classModule ? css::script::ModuleType::CLASS : css::script::ModuleType::NORMAL;
+    infos->insertModuleInfo(ToOUString(name), info);
+}
+
 void AddVbaModule(const Reference<css::lang::XComponent>& document, const std::string& name, const std::string& code,
                   bool classModule)
 {
@@ -94,11 +106,8 @@ void AddVbaModule(const Reference<css::lang::XComponent>& document, const std::s
         libraries->createLibrary(project);
     if (!libraries->isLibraryLoaded(project))
         libraries->loadLibrary(project);
-    Reference<css::container::XNameContainer> modules(libraries->getByName(project), UNO_QUERY_THROW);
-    modules->insertByName(ToOUString(name), css::uno::Any(ToOUString(code)));
-    css::script::ModuleInfo info;
-    info.ModuleType = classModule ? css::script::ModuleType::CLASS : css::script::ModuleType::NORMAL;
-    Reference<css::script::vba::XVBAModuleInfo>(modules, UNO_QUERY_THROW)->insertModuleInfo(ToOUString(name), info);
+    InsertModule(Reference<css::container::XNameContainer>(libraries->getByName(project), UNO_QUERY_THROW), name, code,
+                 classModule);
 }
 
 std::map<std::string, std::string> ModuleTextsOf(const Reference<css::lang::XComponent>& document)

@@ -37,6 +37,12 @@ void EnableVbaMode(const css::uno::Reference<css::lang::XComponent>& document);
 // The VBA project library of the document (the library named by the project, else "Standard"), loaded.
 VbaLibrary VbaLibraryOf(const css::uno::Reference<css::lang::XComponent>& document);
 
+// Inserts a module into a module library, with its module info (a class module or a standard one) where the
+// library keeps module infos, as a VBA project's does: without it the office writes no project, or fails to store
+// the document.
+void InsertModule(const css::uno::Reference<css::container::XNameContainer>& modules, const std::string& name,
+                  const std::string& code, bool classModule = false);
+
 // Adds a module to the document's VBA project, made with the name "VBAProject" when the document has none: with
 // its module info, without which the office writes no project, or fails to store the document.
 void AddVbaModule(const css::uno::Reference<css::lang::XComponent>& document, const std::string& name,

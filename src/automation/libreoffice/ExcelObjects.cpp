@@ -5,19 +5,19 @@
 #include "automation/ExcelCalls.h"
 #include "automation/libreoffice/CompileCheck.h"
 #include "automation/libreoffice/DocumentBasic.h"
-#include "automation/libreoffice/DocumentPropertiesFile.h"
 #include "automation/libreoffice/FormatLimits.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/SheetKindCheck.h"
 #include "automation/libreoffice/StoreFidelity.h"
 #include "automation/libreoffice/UnoSupport.h"
-#include "automation/libreoffice/VbaFormatError.h"
-#include "automation/libreoffice/VbaProjectOrder.h"
-#include "automation/libreoffice/VbaProjectTransfer.h"
 #include "automation/libreoffice/WorkbookFunctions.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 #include "core/WholeFile.h"
+#include "formats/DocumentPropertiesFile.h"
+#include "formats/VbaFormatError.h"
+#include "formats/VbaProjectOrder.h"
+#include "formats/VbaProjectTransfer.h"
 #include "vba/VbaSourceText.h"
 
 #include <com/sun/star/document/XDocumentProperties.hpp>
@@ -207,7 +207,7 @@ private:
                         throw Error("The workbook '" + source + "' cannot be read: " + error.message());
                 }
                 if (loadedWithCode)
-                    if (const auto project = ParseVbaProject(*sourceBytes, source))
+                    if (const auto project = formats::ParseVbaProject(*sourceBytes, source))
                         RefuseUncomputedWorkbookFunctions(document, WorkbookFunctionNames(*project), source);
                 if (codeChanged)
                     sourceBytes.reset();
@@ -217,8 +217,8 @@ private:
                 PrepareForExcelStore(document, filter, source.empty() ? target : source);
                 try {
                     StoreDocument(document, target, filter, [&](const std::string& written) {
-                        if (sourceBytes && FilterKeepsMacros(filter) && !FileHoldsVbaProject(written) &&
-                            HoldsVbaProject(*sourceBytes)) {
+                        if (sourceBytes && FilterKeepsMacros(filter) && !formats::FileHoldsVbaProject(written) &&
+                            formats::HoldsVbaProject(*sourceBytes)) {
                             // The office writes no project whose modules hold no code (document modules with nothing
                             // but their attributes). With a module of one comment line it writes one, with everything
                             // a workbook needs to have it; the source's project then takes its place.
@@ -226,8 +226,8 @@ private:
                                          "' The workbook's project is written in its place.");
                             WriteDocumentFile(document, written, filter, target);
                         }
-                        if (!sourceBytes || !GiveSourceProject(written, *sourceBytes, source))
-                            PutModulesInOrder(written, order);
+                        if (!sourceBytes || !formats::GiveSourceProject(written, *sourceBytes, source))
+                            formats::PutModulesInOrder(written, order);
                     });
                 } catch (const css::io::IOException& e) {
                     throw Error("The result could not be written to '" + target + "': " + ExceptionText(e));
@@ -241,18 +241,18 @@ private:
     // into the file, which keeps every other byte (the office would write the whole workbook anew).
     void writePropertiesIntoFile(const std::string& path)
     {
-        const DocumentPropertyValues values = instance_->guard([&] {
+        const formats::DocumentPropertyValues values = instance_->guard([&] {
             const auto properties = documentProperties();
-            return DocumentPropertyValues{ToUtf8(properties->getTitle()), ToUtf8(properties->getAuthor()),
-                                          ToUtf8(properties->getDescription())};
+            return formats::DocumentPropertyValues{ToUtf8(properties->getTitle()), ToUtf8(properties->getAuthor()),
+                                                   ToUtf8(properties->getDescription())};
         });
         std::string bytes;
         if (const std::error_code error = ReadWholeFile(path, bytes))
             throw Error("'" + path + "' cannot be read: " + error.message());
         std::string written;
         try {
-            written = WithDocumentProperties(bytes, values);
-        } catch (const VbaFormatError& e) {
+            written = formats::WithDocumentProperties(bytes, values);
+        } catch (const formats::VbaFormatError& e) {
             throw Error("The properties of '" + path + "' cannot be written: " + e.what());
         } catch (const Error& e) {
             throw Error("The properties of '" + path + "' cannot be written: " + e.what());

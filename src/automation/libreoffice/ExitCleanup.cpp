@@ -1,8 +1,5 @@
 #include "automation/libreoffice/ExitCleanup.h"
 
-#include "automation/libreoffice/OfficeInstance.h"
-#include "automation/libreoffice/OfficeProcess.h"
-
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -15,8 +12,8 @@ namespace {
 struct Registry
 {
     std::mutex mutex;
-    std::set<OfficeInstance*> instances;
-    std::set<OfficeProcess*> processes;
+    std::set<TrackedInstance*> instances;
+    std::set<TrackedProcess*> processes;
 };
 
 Registry& registry()
@@ -27,48 +24,48 @@ Registry& registry()
 
 void endEverything()
 {
-    std::set<OfficeInstance*> instances;
+    std::set<TrackedInstance*> instances;
     {
         std::lock_guard lock(registry().mutex);
         instances = registry().instances;
     }
-    for (OfficeInstance* instance : instances) {
+    for (TrackedInstance* instance : instances) {
         try {
             instance->quit();
         } catch (const std::exception&) {
             // ending the processes below is what matters now
         }
     }
-    std::set<OfficeProcess*> processes;
+    std::set<TrackedProcess*> processes;
     {
         std::lock_guard lock(registry().mutex);
         processes = registry().processes;
     }
-    for (OfficeProcess* process : processes)
+    for (TrackedProcess* process : processes)
         process->end();
 }
 
 } // namespace
 
-void TrackInstance(OfficeInstance* instance)
+void TrackInstance(TrackedInstance* instance)
 {
     std::lock_guard lock(registry().mutex);
     registry().instances.insert(instance);
 }
 
-void ForgetInstance(OfficeInstance* instance)
+void ForgetInstance(TrackedInstance* instance)
 {
     std::lock_guard lock(registry().mutex);
     registry().instances.erase(instance);
 }
 
-void TrackProcess(OfficeProcess* process)
+void TrackProcess(TrackedProcess* process)
 {
     std::lock_guard lock(registry().mutex);
     registry().processes.insert(process);
 }
 
-void ForgetProcess(OfficeProcess* process)
+void ForgetProcess(TrackedProcess* process)
 {
     std::lock_guard lock(registry().mutex);
     registry().processes.erase(process);
@@ -78,7 +75,7 @@ void KillProcessesOfThread(std::thread::id thread)
 {
     // Under the registry's lock no tracked process can be destroyed meanwhile.
     std::lock_guard lock(registry().mutex);
-    for (OfficeProcess* process : registry().processes)
+    for (TrackedProcess* process : registry().processes)
         if (process->owner() == thread)
             process->kill();
 }

@@ -1,5 +1,6 @@
 #include "automation/libreoffice/LibraryAuthoring.h"
 #include "core/PathRules.h"
+#include "core/WholeFile.h"
 
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/EngineFactory.h"
@@ -7,21 +8,16 @@
 #include "automation/libreoffice/OfficeInstance.h"
 #include "automation/libreoffice/OfficePool.h"
 #include "automation/libreoffice/UnoSupport.h"
-#include "automation/libreoffice/VbaProjectClasses.h"
-#include "automation/libreoffice/VbaProjectOrder.h"
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
+#include "formats/VbaProjectClasses.h"
+#include "formats/VbaProjectOrder.h"
 #include "vba/VbaSourceText.h"
 
 #include <com/sun/star/container/XNameContainer.hpp>
-#include <com/sun/star/script/ModuleInfo.hpp>
-#include <com/sun/star/script/ModuleType.hpp>
 #include <com/sun/star/script/vba/XVBACompatibility.hpp>
-#include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace zarododi::lo {
 
@@ -35,12 +31,10 @@ using Document = OfficeInstance::Document;
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error("The module file '" + path + "' cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    if (const std::error_code error = ReadWholeFile(path, text))
+        throw Error("The module file '" + path + "' cannot be read: " + error.message());
+    return text;
 }
 
 // The name an exported module gives itself in its top "Attribute VB_Name = "..."" line, or empty.
@@ -139,8 +133,8 @@ void AuthoringOffice::createLibrary(const std::string& path, const std::vector<V
             }
             StoreDocument(document, path, format == LibraryFormat::Xlsm ? "Calc MS Excel 2007 VBA XML" : "MS Excel 97",
                           [&](const std::string& written) {
-                              PutModulesInOrder(written, names);
-                              DeclareClassModules(written, classes);
+                              formats::PutModulesInOrder(written, names);
+                              formats::DeclareClassModules(written, classes);
                           });
         });
     });

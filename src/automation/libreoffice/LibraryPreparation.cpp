@@ -53,7 +53,8 @@ ResolvedModule resolvedModule(const std::string& module, const std::string& offi
 
 // The module's text as Excel compiles it, given the Enums the project's modules declare for all of them.
 std::string preparedText(const ResolvedModule& module, const vba::ProjectConstants& projectConstants,
-                         std::vector<PreparationNote>& notes, bool& routedLacking)
+                         const std::vector<std::string>& classModules, std::vector<PreparationNote>& notes,
+                         bool& routedLacking)
 {
     try {
         AdaptedSource adapted = vba::AdaptToOfficeParser(module.resolved.text, projectConstants);
@@ -61,7 +62,7 @@ std::string preparedText(const ResolvedModule& module, const vba::ProjectConstan
             notes.push_back({module.name, note.line, note.text});
         const RoutedLackingCalls routed = RouteLackingFunctionCalls(module.name, adapted.text);
         routedLacking = routedLacking || routed.routed;
-        return module.header + AdaptWindowsObjects(module.name, routed.text).text;
+        return module.header + AdaptWindowsObjects(module.name, routed.text, classModules).text;
     } catch (const Error& e) {
         throw Error("Module '" + module.name + "' cannot run in LibreOffice as it runs in Excel. " + e.what());
     }
@@ -94,6 +95,10 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
     const VbaLibrary library = VbaLibraryOf(document);
     if (!library.exists())
         return notes;
+    std::vector<std::string> classModules;
+    for (const std::string& module : library.moduleNames())
+        if (library.excelType(module) == ClassModuleType)
+            classModules.push_back(module);
     std::vector<ResolvedModule> modules;
     vba::ProjectConstants projectConstants;
     for (const std::string& module : library.moduleNames()) {
@@ -109,7 +114,7 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
     }
     bool routedLacking = false;
     for (const ResolvedModule& module : modules) {
-        const std::string prepared = preparedText(module, projectConstants, notes, routedLacking);
+        const std::string prepared = preparedText(module, projectConstants, classModules, notes, routedLacking);
         // replaceByName keeps the module's info (its type) and only sets the text.
         if (SplitLines(prepared) != SplitLines(module.source))
             library.modules->replaceByName(ToOUString(module.name), css::uno::Any(ToOUString(prepared)));

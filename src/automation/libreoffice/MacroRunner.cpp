@@ -12,14 +12,11 @@
 #include "automation/libreoffice/OwnDocumentCommands.h"
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/UnoSupport.h"
-#include "automation/libreoffice/VbaProjectFile.h"
 #include "core/PathRules.h"
+#include "formats/VbaProjectFile.h"
 #include "vba/VbaSourceText.h"
 
-#include <com/sun/star/script/ModuleInfo.hpp>
-#include <com/sun/star/script/ModuleType.hpp>
 #include <com/sun/star/script/provider/XScriptProviderSupplier.hpp>
-#include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
 
 #include <atomic>
 #include <cctype>
@@ -205,15 +202,8 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
     if (state.callerSource != source) {
         if (state.callerModule.empty()) {
             state.callerModule = unusedModuleName(library);
-            const rtl::OUString module = ToOUString(state.callerModule);
-            library.modules->insertByName(module, Any(ToOUString(source)));
             // With a module info the document can still be stored while the module is there.
-            Reference<css::script::vba::XVBAModuleInfo> infos(library.modules, UNO_QUERY);
-            if (infos.is()) {
-                css::script::ModuleInfo info;
-                info.ModuleType = css::script::ModuleType::NORMAL;
-                infos->insertModuleInfo(module, info);
-            }
+            InsertModule(library.modules, state.callerModule, source);
         } else {
             library.modules->replaceByName(ToOUString(state.callerModule), Any(ToOUString(source)));
             state.callerScripts.clear();
@@ -272,7 +262,7 @@ const std::vector<PreparationNote>& OfficeInstance::prepare(Workbook& w)
     if (state.prepared)
         return state.preparationNotes;
     guard([&] {
-        state.preparationNotes = PrepareLoadedLibrary(w.document, ReadCompilationArguments(w.path));
+        state.preparationNotes = PrepareLoadedLibrary(w.document, formats::ReadCompilationArguments(w.path));
         state.prepared = true;
         // What was looked up in the library before goes: the preparation may change which procedures it has.
         state.projectModules.reset();

@@ -2,6 +2,7 @@
 
 #include "automation/Variant.h"
 #include "automation/libreoffice/AnswerWatchdog.h"
+#include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/KeptLibrary.h"
 #include "automation/libreoffice/LibraryPreparation.h"
 #include "automation/libreoffice/OfficePool.h"
@@ -39,7 +40,7 @@ inline constexpr const char* DisconnectedMessage = "The object invoked has disco
 // text, and none besides but the empty document modules the office gives sheets a macro added.
 bool SameCodeAsLoaded(const std::map<std::string, std::string>& loaded, const std::map<std::string, std::string>& now);
 
-class OfficeInstance
+class OfficeInstance final : public TrackedInstance
 {
 public:
     using Document = css::uno::Reference<css::lang::XComponent>;
@@ -116,7 +117,7 @@ public:
 
     // Closes every document the instance opened or its macros opened, and hands the process back (it is
     // ended unless it is kept for reuse). Harmless after the process died, and when called again.
-    void quit();
+    void quit() override;
 
     OfficeProcess& process() { return *process_; }
     // True when the instance's first workbook was the library its process kept loaded (for tests and

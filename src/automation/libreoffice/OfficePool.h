@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "automation/libreoffice/LibreOfficeEngineOptions.h"
 #include "automation/libreoffice/OfficeProcess.h"
 #include "automation/libreoffice/ProfileTemplate.h"
 
@@ -58,9 +58,5 @@ private:
     std::vector<std::unique_ptr<OfficeProcess>> idle_;
     std::unique_ptr<ProfileTemplate> template_; // made with the root
 };
-
-// Writes the settings a private profile needs before the first start: no lock files beside documents, VBA
-// code loaded as executable, no recovery or auto-save, and no start-up self tests of a new version.
-void PrepareProfileFolder(const std::string& folder);
 
 } // namespace zarododi::lo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/KeptLibrary.h"
 
 #include <com/sun/star/frame/XDesktop2.hpp>
@@ -32,7 +33,7 @@ inline constexpr const char* OfficeEndedMessage = "The office process ended unex
 
 // One headless LibreOffice process started by us with a private profile, reached over a private pipe.
 // The process dies with ours (see SpawnChildProcess); ending this object ends the process.
-class OfficeProcess
+class OfficeProcess final : public TrackedProcess
 {
 public:
     // Starts soffice.bin on the profile folder and waits until it accepts the connection. Raises Error when
@@ -53,7 +54,7 @@ public:
     css::uno::Reference<css::frame::XDesktop2> desktop() const { return desktop_; }
 
     // The thread that uses the process at the moment: the one that started it, then the one it is handed to.
-    std::thread::id owner() const { return owner_.load(); }
+    std::thread::id owner() const override { return owner_.load(); }
     void setOwner(std::thread::id thread) { owner_.store(thread); }
     // How many instances the process has served.
     std::size_t served = 0;
@@ -62,11 +63,11 @@ public:
     // The resident memory of the office process in KiB, from /proc; 0 when unknown.
     std::size_t residentKiB() const;
     // Kills the process group at once (from any thread); the owner reaps it. Harmless once it has ended.
-    void kill();
+    void kill() override;
 
     // Asks the office to terminate, then sends SIGTERM and at last SIGKILL, each after a grace period, and
     // reaps the process. Harmless when it has ended already.
-    void end();
+    void end() override;
 
 private:
     void spawn();

@@ -1,7 +1,7 @@
 #include "automation/libreoffice/ProfileTemplate.h"
 
-#include "automation/libreoffice/OfficePool.h"
 #include "automation/libreoffice/OfficeProcess.h"
+#include "automation/libreoffice/ProfileSettings.h"
 
 #include <chrono>
 #include <filesystem>

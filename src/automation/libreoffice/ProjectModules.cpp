@@ -1,24 +1,24 @@
 #include "automation/libreoffice/ProjectModules.h"
 #include "automation/libreoffice/DocumentBasic.h"
 #include "automation/libreoffice/ModuleText.h"
-#include "automation/libreoffice/VbaProjectFile.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "formats/VbaProjectFile.h"
 
 namespace zarododi::lo {
 
 namespace {
 
-int excelType(VbaModuleKind kind)
+int excelType(formats::VbaModuleKind kind)
 {
     switch (kind) {
-    case VbaModuleKind::Class:
+    case formats::VbaModuleKind::Class:
         return ClassModuleType;
-    case VbaModuleKind::Form:
+    case formats::VbaModuleKind::Form:
         return FormModuleType;
-    case VbaModuleKind::Document:
+    case formats::VbaModuleKind::Document:
         return DocumentModuleType;
-    case VbaModuleKind::Standard:
+    case formats::VbaModuleKind::Standard:
         break;
     }
     return StandardModuleType;
@@ -41,8 +41,8 @@ std::vector<ProjectModule> ProjectModulesOf(const VbaLibrary& library, const std
     if (!library.exists() || !library.modules->hasElements())
         return modules;
     if (!path.empty()) {
-        if (const auto project = ReadVbaProject(path)) {
-            for (const VbaProjectModule& module : project->modules)
+        if (const auto project = formats::ReadVbaProject(path)) {
+            for (const formats::VbaProjectModule& module : project->modules)
                 modules.push_back({module.name, excelType(module.kind), module.source});
             return modules;
         }

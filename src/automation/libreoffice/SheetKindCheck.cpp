@@ -1,11 +1,12 @@
 #include "automation/libreoffice/SheetKindCheck.h"
 
-#include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/UnoSupport.h"
-#include "automation/libreoffice/VbaFormatError.h"
-#include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "core/WholeFile.h"
+#include "formats/CompoundFile.h"
+#include "formats/VbaFormatError.h"
+#include "formats/ZipArchive.h"
 
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/embed/OLESimpleStorage.hpp>
@@ -15,13 +16,11 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/ucb/SimpleFileAccess.hpp>
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 
 namespace zarododi::lo {
 
@@ -68,7 +67,7 @@ std::string unescapeXml(std::string text)
 // A member of a zip workbook by name; empty when there is none.
 using PartReader = std::function<std::string(const char* name)>;
 
-std::vector<SpecialSheet> specialSheetsOfArchive(const PartReader& readPart)
+std::vector<formats::SpecialSheet> specialSheetsOfArchive(const PartReader& readPart)
 {
     static const std::pair<const char*, const char*> kinds[] = {{"/chartsheet\"", "chart sheet"},
                                                                 {"/xlMacrosheet\"", "Excel 4 macro sheet"},
@@ -82,7 +81,7 @@ std::vector<SpecialSheet> specialSheetsOfArchive(const PartReader& readPart)
         for (const auto& [type, kind] : kinds)
             if (it->str().find(type) != std::string::npos)
                 kindOfRelation[attribute(it->str(), "\\bId=\"([^\"]*)\"")] = kind;
-    std::vector<SpecialSheet> sheets;
+    std::vector<formats::SpecialSheet> sheets;
     if (kindOfRelation.empty())
         return sheets;
     const std::string workbook = readPart("xl/workbook.xml");
@@ -95,8 +94,8 @@ std::vector<SpecialSheet> specialSheetsOfArchive(const PartReader& readPart)
     return sheets;
 }
 
-std::vector<SpecialSheet> specialSheetsOfCompoundFile(const Reference<css::uno::XComponentContext>& context,
-                                                      const std::string& path)
+std::vector<formats::SpecialSheet> specialSheetsOfCompoundFile(const Reference<css::uno::XComponentContext>& context,
+                                                               const std::string& path)
 {
     try {
         const auto file = css::ucb::SimpleFileAccess::create(context)->openFileRead(FileUrl(path));
@@ -104,7 +103,7 @@ std::vector<SpecialSheet> specialSheetsOfCompoundFile(const Reference<css::uno::
         Reference<css::io::XInputStream> stream;
         if (!storage->hasByName("Workbook") || !(storage->getByName("Workbook") >>= stream) || !stream.is())
             return {};
-        return SpecialSheetsOfBiffGlobals(readAll(stream));
+        return formats::SpecialSheetsOfBiffGlobals(readAll(stream));
     } catch (const css::uno::Exception&) {
         return {}; // not a compound file: not an Excel 97 workbook
     }
@@ -112,33 +111,30 @@ std::vector<SpecialSheet> specialSheetsOfCompoundFile(const Reference<css::uno::
 
 // The special sheets read here from the file's bytes, without a round trip to the office per read; nothing when
 // the file cannot be read or is laid out in a way our readers do not know (the office's readers then look).
-std::optional<std::vector<SpecialSheet>> specialSheetsReadHere(const std::string& path)
+std::optional<std::vector<formats::SpecialSheet>> specialSheetsReadHere(const std::string& path)
 {
-    std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in || in.bad())
+    std::string content;
+    if (ReadWholeFile(path, content))
         return std::nullopt;
-    std::string content = bytes.str();
     try {
-        if (ZipArchive::HasSignature(content)) {
-            const ZipArchive archive(std::move(content));
+        if (formats::ZipArchive::HasSignature(content)) {
+            const formats::ZipArchive archive(std::move(content));
             return specialSheetsOfArchive([&](const char* name) { return archive.member(name).value_or(""); });
         }
-        if (CompoundFile::HasSignature(content)) {
-            const auto workbook = CompoundFile(std::move(content)).stream("Workbook");
-            return workbook ? SpecialSheetsOfBiffGlobals(*workbook) : std::vector<SpecialSheet>{};
+        if (formats::CompoundFile::HasSignature(content)) {
+            const auto workbook = formats::CompoundFile(std::move(content)).stream("Workbook");
+            return workbook ? formats::SpecialSheetsOfBiffGlobals(*workbook) : std::vector<formats::SpecialSheet>{};
         }
-        return std::vector<SpecialSheet>{}; // neither zip nor compound file: no Excel workbook
-    } catch (const VbaFormatError&) {
+        return std::vector<formats::SpecialSheet>{}; // neither zip nor compound file: no Excel workbook
+    } catch (const formats::VbaFormatError&) {
         return std::nullopt;
     }
 }
 
 } // namespace
 
-std::vector<SpecialSheet> SpecialSheetsOfFile(const Reference<css::uno::XComponentContext>& context,
-                                              const std::string& path)
+std::vector<formats::SpecialSheet> SpecialSheetsOfFile(const Reference<css::uno::XComponentContext>& context,
+                                                       const std::string& path)
 {
     if (auto sheets = specialSheetsReadHere(path))
         return std::move(*sheets);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/libreoffice/SpecialSheets.h"
+#include "formats/SpecialSheets.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
@@ -12,8 +12,8 @@ namespace zarododi::lo {
 
 // The chart sheets, Excel 4 macro sheets and dialog sheets of an Excel workbook file (.xls, .xlsx, .xlsm), in the
 // workbook's order; none for a file of another kind or one that cannot be read.
-std::vector<SpecialSheet> SpecialSheetsOfFile(const css::uno::Reference<css::uno::XComponentContext>& context,
-                                              const std::string& path);
+std::vector<formats::SpecialSheet> SpecialSheetsOfFile(const css::uno::Reference<css::uno::XComponentContext>& context,
+                                                       const std::string& path);
 
 // The office knows worksheets only: it reads such a sheet as a worksheet (a chart sheet as one holding the chart)
 // and writes it so. Raises Error, naming the workbook, the sheet and its kind, when the document loaded from the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
 #include <regex>
 #include <set>
@@ -51,6 +52,69 @@ std::set<std::string> dictionaryNames(const std::vector<std::string>& lines)
     return names;
 }
 
+std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& severalArguments);
+
+// The parts of a list separated by commas outside parentheses and string literals.
+std::vector<std::string> listItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            i = PastStringLiteral(text, i);
+            if (i == std::string::npos)
+                break;
+            --i;
+        } else if (text[i] == '(') {
+            ++depth;
+        } else if (text[i] == ')') {
+            --depth;
+        } else if (text[i] == ',' && depth == 0) {
+            items.push_back(trimmed(text.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    items.push_back(trimmed(text.substr(std::min(start, text.size()))));
+    return items;
+}
+
+// The names the module declares As Object, As Variant or without a type (variables and parameters, not arrays,
+// which are declared with parentheses), in lower case: they may hold a Windows object.
+std::set<std::string> objectNames(const std::vector<std::string>& lines)
+{
+    static const std::regex declaration(
+        R"(^\s*(?:(?:Dim|Private|Public|Static|Global)\s+)+(?!(?:Sub|Function|Property|Const|Type|Enum|Declare|Event)\b)(.*)$)",
+        std::regex::icase);
+    static const std::regex item(
+        R"(^(?:(?:Optional|ByVal|ByRef|WithEvents)\s+)*([A-Za-z_]\w*)(?:\s+As\s+(?:Object|Variant))?\s*(?:=.*)?$)",
+        std::regex::icase);
+    std::set<std::string> names;
+    const auto take = [&](const std::string& list) {
+        for (const std::string& entry : listItems(list)) {
+            std::smatch match;
+            if (std::regex_match(entry, match, item))
+                names.insert(lower(match[1].str()));
+        }
+    };
+    for (const std::string& line : lines) {
+        for (const std::string& statement : CodeStatements(line)) {
+            std::smatch match;
+            if (ProcedureDeclaredBy(statement)) {
+                const std::size_t open = statement.find('(');
+                bool several = false;
+                const std::size_t close =
+                    open == std::string::npos ? std::string::npos : closingParenthesis(statement, open, several);
+                if (close != std::string::npos)
+                    take(statement.substr(open + 1, close - open - 1));
+            } else if (std::regex_match(statement, match, declaration)) {
+                take(match[1].str());
+            }
+        }
+    }
+    return names;
+}
+
 // The position of the parenthesis that closes the one at `open`, outside string literals; npos when none.
 std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& severalArguments)
 {
@@ -78,24 +142,38 @@ std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& 
 struct Assignment
 {
     bool set = false;
-    std::string object; // the name or chain of names holding the object
-    std::string member; // "Item" or "Key"
+    std::string object;  // the expression holding the object: a name, a chain of names, or DICTIONARY(A)
+    bool inWith = false; // written with a leading dot in a With block
+    std::string member;  // "Item" or "Key"
     std::string key;
     std::string value;
 };
 
-// The assignment a line's code holds, when it has one of the rewritten forms.
-std::optional<Assignment> assignmentOf(const std::string& code, const std::set<std::string>& dictionaries)
+// The object of the innermost With block, as the rewritten statement names it again: a name or a chain of names
+// (which give the same object again); nullopt for any other expression.
+using WithObject = std::optional<std::string>;
+
+// The assignment a line's code holds, when it has one of the rewritten forms. A statement starting with "." takes
+// its object from the With block it is in.
+std::optional<Assignment> assignmentOf(const std::string& code, const std::set<std::string>& dictionaries,
+                                       const WithObject& with = std::nullopt)
 {
-    static const std::regex head(R"(^\s*(Set\s+)?([A-Za-z_]\w*(?:\s*\.\s*[A-Za-z_]\w*)*)\s*\()", std::regex::icase);
+    static const std::regex head(R"(^\s*(Set\s+)?(\.\s*)?([A-Za-z_]\w*(?:\s*\.\s*[A-Za-z_]\w*)*)\s*\()",
+                                 std::regex::icase);
     std::smatch match;
     if (!std::regex_search(code, match, head))
         return std::nullopt;
     Assignment assignment;
     assignment.set = match[1].matched;
-    std::string target = match[2].str();
+    std::string target = match[3].str();
     target.erase(std::remove_if(target.begin(), target.end(), [](char c) { return c == ' ' || c == '\t'; }),
                  target.end());
+    if (match[2].matched) {
+        if (!with)
+            return std::nullopt;
+        target = *with + "." + target;
+        assignment.inWith = true;
+    }
     const std::size_t dot = target.rfind('.');
     if (dot != std::string::npos) {
         const std::string member = lower(target.substr(dot + 1));
@@ -104,16 +182,24 @@ std::optional<Assignment> assignmentOf(const std::string& code, const std::set<s
         assignment.object = target.substr(0, dot);
         assignment.member = member == "item" ? "Item" : "Key";
     } else {
-        if (!dictionaries.count(lower(target)))
+        if (assignment.inWith || !dictionaries.count(lower(target)))
             return std::nullopt;
         assignment.object = target;
         assignment.member = "Item";
     }
-    const std::size_t open = static_cast<std::size_t>(match.position(0) + match.length(0)) - 1;
+    std::size_t open = static_cast<std::size_t>(match.position(0) + match.length(0)) - 1;
     bool several = false;
-    const std::size_t close = closingParenthesis(code, open, several);
+    std::size_t close = closingParenthesis(code, open, several);
     if (close == std::string::npos || several)
         return std::nullopt;
+    // d(a)(b) = v: the item of the dictionary's item
+    if (dot == std::string::npos && close + 1 < code.size() && code[close + 1] == '(') {
+        assignment.object = target + code.substr(open, close - open + 1);
+        open = close + 1;
+        close = closingParenthesis(code, open, several);
+        if (close == std::string::npos || several)
+            return std::nullopt;
+    }
     assignment.key = trimmed(code.substr(open + 1, close - open - 1));
     const std::string rest = code.substr(close + 1);
     const std::size_t equals = rest.find_first_not_of(" \t");
@@ -225,16 +311,206 @@ std::string refusedClassesNamed(const std::string& line, const std::string& modu
     return result + line.substr(copied);
 }
 
+// The object a With statement names, as a statement inside its block names it again (WithObject); `outer` is the
+// object of the block it is in, for "With .Child".
+WithObject withObjectOf(const std::string& expression, const std::vector<WithObject>& outer)
+{
+    static const std::regex chain(R"(^(\.\s*)?([A-Za-z_]\w*(?:\s*\.\s*[A-Za-z_]\w*)*)$)");
+    const std::string text = trimmed(expression);
+    std::smatch match;
+    if (!std::regex_match(text, match, chain))
+        return std::nullopt;
+    std::string names = match[2].str();
+    names.erase(std::remove_if(names.begin(), names.end(), [](char c) { return c == ' ' || c == '\t'; }), names.end());
+    if (!match[1].matched)
+        return names;
+    if (outer.empty() || !outer.back() || outer.back()->empty())
+        return std::nullopt;
+    return *outer.back() + "." + names;
+}
+
+// What reads the item of a dictionary's item: a function the prepared copy adds to a module that needs it.
+constexpr char ItemReader[] = "ZzItemOf";
+constexpr char ItemReaderSource[] =
+    "Private Function ZzItemOf(ByVal zzOwner As Variant, ByVal zzKey As Variant) As Variant\n"
+    "    If Not IsObject(zzOwner) Then\n"
+    "        ZzItemOf = zzOwner(zzKey)\n"
+    "    ElseIf IsObject(zzOwner.Item(zzKey)) Then\n"
+    "        Set ZzItemOf = zzOwner.Item(zzKey)\n"
+    "    Else\n"
+    "        ZzItemOf = zzOwner.Item(zzKey)\n"
+    "    End If\n"
+    "End Function\n";
+
+// What gives TypeName as Excel gives it: LibreOffice's gives "Object" for a Collection and an object of a class
+// module. A function the prepared copy adds to a module that calls TypeName; it names the project's classes.
+constexpr char TypeNameReader[] = "ZzTypeName";
+
+std::string typeNameReaderSource(const std::vector<std::string>& classModules)
+{
+    std::string source = "Private Function ZzTypeName(ByVal zzValue As Variant) As String\n"
+                         "    ZzTypeName = TypeName(zzValue)\n"
+                         "    If ZzTypeName <> \"Object\" Then Exit Function\n"
+                         "    If HasUnoInterfaces(zzValue, \"com.sun.star.uno.XInterface\") Then Exit Function\n"
+                         "    If TypeOf zzValue Is Collection Then\n"
+                         "        ZzTypeName = \"Collection\"\n";
+    for (const std::string& name : classModules)
+        source += "    ElseIf TypeOf zzValue Is " + name + " Then\n        ZzTypeName = \"" + name + "\"\n";
+    return source + "    End If\nEnd Function\n";
+}
+
+// The code with each call of TypeName (also VBA.TypeName) made a call of ZzTypeName.
+std::string typeNameCalls(const std::string& code, bool& used)
+{
+    std::string result;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < code.size();) {
+        if (code[i] == '"') {
+            i = PastStringLiteral(code, i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (!IsIdentifierChar(code[i]) || (i > 0 && IsIdentifierChar(code[i - 1]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < code.size() && IsIdentifierChar(code[end]))
+            ++end;
+        const std::size_t open = code.find_first_not_of(" \t", end);
+        std::size_t start = i;
+        if (start >= 4 && lower(code.substr(start - 4, 4)) == "vba." &&
+            (start == 4 || !IsIdentifierChar(code[start - 5])))
+            start -= 4;
+        const bool member = start > 0 && code[start - 1] == '.';
+        if (lower(code.substr(i, end - i)) == "typename" && !member && open != std::string::npos && code[open] == '(') {
+            result += code.substr(copied, start - copied) + TypeNameReader;
+            copied = end;
+            used = true;
+        }
+        i = end;
+    }
+    return result + code.substr(copied);
+}
+
+bool startsStatement(const std::string& before)
+{
+    const std::string text = lower(trimmed(before));
+    if (text.empty() || text.back() == ':')
+        return true;
+    for (const char* keyword : {"then", "else", "set"})
+        if (text.size() >= std::strlen(keyword) &&
+            text.compare(text.size() - std::strlen(keyword), std::string::npos, keyword) == 0)
+            return true;
+    return false;
+}
+
+// The code with every read d(a)(b) of a dictionary the module declares or creates written ZzItemOf(d(a), b):
+// LibreOffice's Basic applies no second argument list to the object d(a) gives. An assignment to such an item is
+// left as it is (the handed form covers one level). `used` tells whether anything was rewritten.
+std::string nestedItemReads(const std::string& code, const std::set<std::string>& dictionaries, bool& used)
+{
+    std::string result;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < code.size();) {
+        if (code[i] == '"') {
+            i = PastStringLiteral(code, i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (!IsIdentifierChar(code[i]) || (i > 0 && (IsIdentifierChar(code[i - 1]) || code[i - 1] == '.'))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < code.size() && IsIdentifierChar(code[end]))
+            ++end;
+        if (!dictionaries.count(lower(code.substr(i, end - i)))) {
+            i = end;
+            continue;
+        }
+        // DICTIONARY(A) or DICTIONARY.Item(A)
+        static const std::regex itemMember(R"(^\s*\.\s*Item\s*\()", std::regex::icase);
+        std::smatch member;
+        const std::string rest = code.substr(end);
+        std::size_t open = end;
+        if (std::regex_search(rest, member, itemMember))
+            open = end + static_cast<std::size_t>(member.length(0)) - 1;
+        bool several = false;
+        const std::size_t close =
+            open < code.size() && code[open] == '(' ? closingParenthesis(code, open, several) : std::string::npos;
+        if (close == std::string::npos || several || close + 1 >= code.size() || code[close + 1] != '(') {
+            i = end;
+            continue;
+        }
+        std::string read = code.substr(i, open - i) + "(" +
+                           nestedItemReads(code.substr(open + 1, close - open - 1), dictionaries, used) + ")";
+        std::size_t at = close + 1;
+        bool rewritten = false;
+        while (at < code.size() && code[at] == '(') {
+            const std::size_t next = closingParenthesis(code, at, several);
+            if (next == std::string::npos || several)
+                break;
+            read = std::string(ItemReader) + "(" + read + ", " +
+                   nestedItemReads(code.substr(at + 1, next - at - 1), dictionaries, used) + ")";
+            at = next + 1;
+            rewritten = true;
+        }
+        const std::size_t after = code.find_first_not_of(" \t", at);
+        const bool assigned = after != std::string::npos && code[after] == '=' && startsStatement(code.substr(0, i));
+        if (!rewritten || assigned) {
+            i = at;
+            continue;
+        }
+        result += code.substr(copied, i - copied) + read;
+        copied = i = at;
+        used = true;
+    }
+    return result + code.substr(copied);
+}
+
+// Follows the With blocks a line opens and closes.
+void followWithBlocks(const std::string& line, std::vector<WithObject>& blocks)
+{
+    static const std::regex opening(R"(^\s*With\s+(.+)$)", std::regex::icase);
+    for (const std::string& statement : CodeStatements(line)) {
+        std::smatch match;
+        if (LineStartsWithKeyword(statement, "End With")) {
+            if (!blocks.empty())
+                blocks.pop_back();
+        } else if (ProcedureDeclaredBy(statement) || ProcedureEndedBy(statement)) {
+            blocks.clear();
+        } else if (std::regex_match(statement, match, opening)) {
+            blocks.push_back(withObjectOf(match[1].str(), blocks));
+        }
+    }
+}
+
 } // namespace
 
-WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::string& moduleText)
+WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::string& moduleText,
+                                         const std::vector<std::string>& classModules)
 {
     const std::vector<std::string> lines = SplitLines(moduleText);
     const std::set<std::string> dictionaries = dictionaryNames(lines);
+    // On a line of their own, assignments and reads with a key are handed for any name that may hold one of the
+    // objects (with the test of the object); among other statements only for the dictionaries.
+    std::set<std::string> objects = objectNames(lines);
+    objects.insert(dictionaries.begin(), dictionaries.end());
     WindowsObjectsSource result;
     bool continued = false;
+    std::vector<WithObject> withBlocks;
+    bool readerUsed = false, typeNameUsed = false;
+    // The module's own TypeName stays its own; a module prepared before keeps the functions it has.
+    const bool ownTypeName = DeclaresProcedure(moduleText, "TypeName") || DeclaresProcedure(moduleText, TypeNameReader);
+    const bool hasItemReader = DeclaresProcedure(moduleText, ItemReader);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string line = refusedClassesNamed(lines[n], module, static_cast<int>(n) + 1);
+        const WithObject with = withBlocks.empty() ? std::nullopt : withBlocks.back();
+        if (!continued)
+            followWithBlocks(line, withBlocks);
         const bool continues = ContinuesOnNextLine(line);
         const bool candidate = !continued && !continues && [&] {
             std::string directive;
@@ -243,14 +519,29 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
         continued = continues;
         std::optional<Assignment> assignment;
         if (candidate && CodeStatements(line).size() == 1)
-            assignment = assignmentOf(line.substr(0, CodeEnd(line)), dictionaries);
+            assignment = assignmentOf(line.substr(0, CodeEnd(line)), objects, with);
+        // What a statement reads through the engine's functions: an item's item, TypeName.
+        const auto readsRewritten = [&](const std::string& code) {
+            bool itemRead = false, typeNameRead = false;
+            std::string text = nestedItemReads(code, objects, itemRead);
+            if (!ownTypeName)
+                text = typeNameCalls(text, typeNameRead);
+            readerUsed = readerUsed || itemRead;
+            typeNameUsed = typeNameUsed || typeNameRead;
+            return text;
+        };
         if (assignment) {
             // A statement of its own: handed to the object when it is a Windows object, run as written otherwise.
             const std::size_t end = CodeEnd(line);
             const std::string statement = trimmed(line.substr(0, end));
             const std::string indent = line.substr(0, line.find_first_not_of(" \t"));
+            const std::string comment = end < line.size() ? " " + line.substr(end) : std::string();
+            const std::string asWritten =
+                statement.substr(0, statement.size() - assignment->value.size()) + readsRewritten(assignment->value);
+            assignment->key = readsRewritten(assignment->key);
+            assignment->value = readsRewritten(assignment->value);
             result.text += indent + "If " + objectTest(assignment->object) + " Then " + handedTo(*assignment) +
-                           " Else " + statement + (end < line.size() ? " " + line.substr(end) : std::string()) + "\n";
+                           " Else " + asWritten + comment + "\n";
             result.notes.push_back({static_cast<int>(n) + 1, statement + ": the value is handed to the " +
                                                                  assignment->member + " of the Windows object"});
             continue;
@@ -260,8 +551,17 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
             candidate ? knownDictionariesHanded(line, dictionaries) : std::nullopt;
         if (handed)
             result.notes.push_back({static_cast<int>(n) + 1, "the values assigned to dictionaries are handed to them"});
-        result.text += (handed ? *handed : line) + "\n";
+        std::string text = handed ? *handed : line;
+        if (candidate) {
+            const std::size_t end = CodeEnd(text);
+            text = readsRewritten(text.substr(0, end)) + text.substr(end);
+        }
+        result.text += text + "\n";
     }
+    if (readerUsed && !hasItemReader)
+        result.text += ItemReaderSource;
+    if (typeNameUsed)
+        result.text += typeNameReaderSource(classModules);
     return result;
 }
 

@@ -40,11 +40,11 @@ bool uncomputed(const Reference<css::table::XCell>& cell)
 
 } // namespace
 
-std::vector<std::string> WorkbookFunctionNames(const VbaProject& project)
+std::vector<std::string> WorkbookFunctionNames(const formats::VbaProject& project)
 {
     std::vector<std::string> names;
-    for (const VbaProjectModule& module : project.modules)
-        if (module.kind == VbaModuleKind::Standard)
+    for (const formats::VbaProjectModule& module : project.modules)
+        if (module.kind == formats::VbaModuleKind::Standard)
             for (const VbaProcedure& procedure : FindProcedures(SplitLines(module.source), ProcedureKind::Function))
                 names.push_back(procedure.heading.name);
     return names;

@@ -7,7 +7,7 @@
 // the cell gets an error or an empty text instead. A result holding such a cell would differ from Excel's without
 // a word, so it is refused. Internal to the LibreOffice engine.
 
-#include "automation/libreoffice/VbaProjectFile.h"
+#include "formats/VbaProjectFile.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
 
@@ -17,7 +17,7 @@
 namespace zarododi::lo {
 
 // The names of the Functions the project's standard modules declare, which cells may call.
-std::vector<std::string> WorkbookFunctionNames(const VbaProject& project);
+std::vector<std::string> WorkbookFunctionNames(const formats::VbaProject& project);
 
 // The first of the functions the formula calls (letter case ignored; strings, sheet and cell names do not count),
 // empty when it calls none of them.

@@ -1,14 +1,14 @@
 #include "automation/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 
-#include "automation/libreoffice/CompoundFile.h"
 #include "automation/libreoffice/OfficeReports.h"
 #include "automation/libreoffice/SaveLeftovers.h"
 #include "automation/libreoffice/UnoSupport.h"
-#include "automation/libreoffice/VbaFormatError.h"
-#include "automation/libreoffice/ZipArchive.h"
 #include "core/Error.h"
 #include "core/WholeFile.h"
+#include "formats/CompoundFile.h"
+#include "formats/VbaFormatError.h"
+#include "formats/ZipArchive.h"
 #include "vba/VbaSourceText.h"
 
 #include <com/sun/star/frame/XModel.hpp>
@@ -19,9 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,16 +99,6 @@ void RefuseIncompleteFile(const std::string& path, const std::string& filter, co
                     "': the office wrote an incomplete file (is the disk full?)");
 }
 
-mode_t currentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    return 022;
-}
-
 } // namespace
 
 std::string ChooseSaveFilter(const std::string& targetPath, const Variant& fileFormat, const std::string& loadedFilter)
@@ -140,10 +128,11 @@ bool IsWholeFileOfFilter(const std::string& bytes, const std::string& filter)
 {
     try {
         if (filter == Excel97Filter)
-            return CompoundFile::HasSignature(bytes) && CompoundFile(bytes).stream("Workbook").has_value();
+            return formats::CompoundFile::HasSignature(bytes) &&
+                   formats::CompoundFile(bytes).stream("Workbook").has_value();
         // The directory at the end of a zip file: a file cut short has none.
-        return ZipArchive::HasSignature(bytes) && !ZipArchive(bytes).names().empty();
-    } catch (const VbaFormatError&) {
+        return formats::ZipArchive::HasSignature(bytes) && !formats::ZipArchive(bytes).names().empty();
+    } catch (const formats::VbaFormatError&) {
         return false;
     }
 }
@@ -244,29 +233,8 @@ void StoreDocument(const Reference<css::lang::XComponent>& document, const std::
         RefuseIncompleteFile(temporary, filter, targetPath);
         if (finish)
             finish(temporary);
-        // On disk before it replaces the old file, so that a crash of the machine cannot leave an empty target. A
-        // full disk may show only here.
-        const int writtenFd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-        if (writtenFd < 0 || ::fsync(writtenFd) != 0) {
-            const int error = errno;
-            if (writtenFd >= 0)
-                ::close(writtenFd);
-            throw Error("The result could not be written to '" + targetPath + "': " + SystemReason(error));
-        }
-        ::close(writtenFd);
-        struct stat existing
-        {
-        };
-        const mode_t mode =
-            ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
-        ::chmod(temporary.c_str(), mode);
-        if (::rename(temporary.c_str(), target.c_str()) != 0)
-            throw Error("'" + targetPath + "' could not be saved: " + std::strerror(errno));
-        const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd >= 0) {
-            ::fsync(folderFd); // the rename itself on disk; a failure here loses nothing already written
-            ::close(folderFd);
-        }
+        if (const std::error_code error = PublishWrittenFile(temporary, target.string()))
+            throw Error("The result could not be written to '" + targetPath + "': " + SystemReason(error.value()));
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;

@@ -2,10 +2,6 @@
 
 #include "automation/libreoffice/UnoSupport.h"
 
-#include <com/sun/star/script/ModuleInfo.hpp>
-#include <com/sun/star/script/ModuleType.hpp>
-#include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
-
 namespace zarododi::lo {
 
 void RouteWorksheetFunctionErrors(const VbaLibrary& library)
@@ -24,19 +20,11 @@ void RouteWorksheetFunctionErrors(const VbaLibrary& library)
     }
     if (functions.empty())
         return;
-    const rtl::OUString name = ToOUString(WorksheetFunctionModuleName);
-    const css::uno::Any text(ToOUString(WorksheetFunctionModule(functions)));
-    if (library.modules->hasByName(name)) {
-        library.modules->replaceByName(name, text);
-        return;
-    }
-    library.modules->insertByName(name, text);
-    css::uno::Reference<css::script::vba::XVBAModuleInfo> infos(library.modules, css::uno::UNO_QUERY);
-    if (infos.is()) {
-        css::script::ModuleInfo info;
-        info.ModuleType = css::script::ModuleType::NORMAL;
-        infos->insertModuleInfo(name, info);
-    }
+    const std::string text = WorksheetFunctionModule(functions);
+    if (library.modules->hasByName(ToOUString(WorksheetFunctionModuleName)))
+        library.modules->replaceByName(ToOUString(WorksheetFunctionModuleName), css::uno::Any(ToOUString(text)));
+    else
+        InsertModule(library.modules, WorksheetFunctionModuleName, text);
 }
 
 } // namespace zarododi::lo

@@ -3,9 +3,11 @@
 #include "automation/libreoffice/windowsobjects/VbaError.h"
 
 #include <com/sun/star/uno/RuntimeException.hpp>
+#include <rtl/textenc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace zarododi::windowsobjects {
 
@@ -86,7 +88,34 @@ bool SameName(const rtl::OUString& name, const char* member)
     return name.equalsIgnoreAsciiCaseAscii(member);
 }
 
+std::string Utf8Of(const rtl::OUString& text)
+{
+    const rtl::OString bytes = rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8);
+    return std::string(bytes.getStr(), static_cast<std::size_t>(bytes.getLength()));
+}
+
+rtl::OUString TextFromUtf8(const std::string& text)
+{
+    return rtl::OStringToOUString(rtl::OString(text.data(), static_cast<sal_Int32>(text.size())),
+                                  RTL_TEXTENCODING_UTF8);
+}
+
+Any ObjectAny(cppu::OWeakObject* object)
+{
+    return Any(css::uno::Reference<css::uno::XInterface>(object));
+}
+
 namespace {
+
+// Raises the failure of a member's plain part in the macro.
+void raise(const ScriptingFailure& failure)
+{
+    rtl::OUString description = TextFromUtf8(failure.description);
+    const rtl::OUString place = failure.refusal ? RunningProcedure() : rtl::OUString();
+    if (!place.isEmpty())
+        description += " (" + place + ")";
+    RaiseVbaError(failure.number, description);
+}
 
 bool listed(const std::vector<const char*>& members, const rtl::OUString& name)
 {
@@ -107,8 +136,12 @@ Any LateBoundObject::invoke(const rtl::OUString& name, const Sequence<Any>& para
             return read(name);
         Fail(ObjectDoesNotSupport);
     } catch (const RaisedError&) {
-        return {};
+    } catch (const ScriptingFailure& failure) {
+        raise(failure);
+    } catch (const std::filesystem::filesystem_error&) {
+        raise(ScriptingFailure(PermissionDenied));
     }
+    return {};
 }
 
 void LateBoundObject::setValue(const rtl::OUString& name, const Any& value)
@@ -118,6 +151,10 @@ void LateBoundObject::setValue(const rtl::OUString& name, const Any& value)
             Fail(ObjectDoesNotSupport);
         write(name, value);
     } catch (const RaisedError&) {
+    } catch (const ScriptingFailure& failure) {
+        raise(failure);
+    } catch (const std::filesystem::filesystem_error&) {
+        raise(ScriptingFailure(PermissionDenied));
     }
 }
 
@@ -131,8 +168,12 @@ Any LateBoundObject::getValue(const rtl::OUString& name)
             return call(name, Arguments({}));
         Fail(ObjectDoesNotSupport);
     } catch (const RaisedError&) {
-        return {};
+    } catch (const ScriptingFailure& failure) {
+        raise(failure);
+    } catch (const std::filesystem::filesystem_error&) {
+        raise(ScriptingFailure(PermissionDenied));
     }
+    return {};
 }
 
 sal_Bool LateBoundObject::hasMethod(const rtl::OUString& name)

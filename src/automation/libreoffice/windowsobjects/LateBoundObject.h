@@ -40,6 +40,13 @@ bool BooleanOf(const Any& value);
 // Members with one name are compared without regard to case.
 bool SameName(const rtl::OUString& name, const char* member);
 
+// Texts between the office (UTF-16) and the plain parts (UTF-8).
+std::string Utf8Of(const rtl::OUString& text);
+rtl::OUString TextFromUtf8(const std::string& text);
+
+// An object of the component as Basic receives it.
+Any ObjectAny(cppu::OWeakObject* object);
+
 // An object of a Windows class. `typeName` is what TypeName gives for it in Excel.
 class LateBoundObject
     : public cppu::WeakImplHelper3<css::script::XInvocation, css::bridge::oleautomation::XAutomationObject,

@@ -1,8 +1,8 @@
 #pragma once
 
-// Scripting.FileSystemObject, the part macros use most: path parts, whether files and folders exist, copying and
-// deleting files, making folders, and text files read and written through TextStream. Paths are the local file
-// system's; a path's parts are split at "\" and "/" alike, and BuildPath joins with the separator the path uses.
+// Scripting.FileSystemObject: path parts, whether files and folders exist, copying, moving and deleting files and
+// folders, File and Folder objects (GetFile, GetFolder) and text files through TextStream. Paths are the local
+// file system's, "\" and "/" alike separating their parts (FilePathParts); Windows drives do not exist here.
 
 #include "automation/libreoffice/windowsobjects/LateBoundObject.h"
 
@@ -15,7 +15,7 @@ public:
 
 protected:
     std::vector<const char*> methods() const override;
-    std::vector<const char*> properties() const override { return {}; }
+    std::vector<const char*> properties() const override { return {"Drives"}; }
     Any call(const rtl::OUString& method, const Arguments& arguments) override;
     Any read(const rtl::OUString& property) override;
     void write(const rtl::OUString& property, const Any& value) override;

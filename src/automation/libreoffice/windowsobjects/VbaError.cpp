@@ -20,7 +20,32 @@ BasicErrorFunction basicError()
     return function;
 }
 
+// The Basic runtime's module and procedure of the running statement (StarBASIC::GetActiveModule and
+// GetActiveMethod(0)), and a name of either (SbxVariable::GetName, whose object both start with).
+using ActiveModuleFunction = void* (*)();
+using ActiveMethodFunction = void* (*)(sal_uInt16);
+using NameFunction = const rtl::OUString& (*)(const void*, int);
+
+template <typename Function> Function basicFunction(const char* symbol)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_DEFAULT, symbol));
+}
+
 } // namespace
+
+rtl::OUString RunningProcedure()
+{
+    static const auto activeModule = basicFunction<ActiveModuleFunction>("_ZN9StarBASIC15GetActiveModuleEv");
+    static const auto activeMethod = basicFunction<ActiveMethodFunction>("_ZN9StarBASIC15GetActiveMethodEt");
+    static const auto nameOf = basicFunction<NameFunction>("_ZNK11SbxVariable7GetNameE11SbxNameType");
+    if (!activeModule || !activeMethod || !nameOf)
+        return {};
+    const void* module = activeModule();
+    const void* method = activeMethod(0);
+    if (!module || !method)
+        return {};
+    return "module " + nameOf(module, 0) + ", procedure " + nameOf(method, 0);
+}
 
 void RaiseVbaError(int number, const rtl::OUString& description)
 {

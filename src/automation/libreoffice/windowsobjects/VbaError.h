@@ -3,24 +3,11 @@
 // Run-time errors of the Windows objects, raised as Excel raises them: the macro sees Err.Number and
 // Err.Description as in Excel, and On Error handles them.
 
+#include "automation/libreoffice/windowsobjects/ScriptingErrors.h"
+
 #include <rtl/ustring.hxx>
 
 namespace zarododi::windowsobjects {
-
-// Excel's error numbers and texts of the objects.
-struct VbaError
-{
-    int number;
-    const char* description;
-};
-
-inline constexpr VbaError InvalidProcedureCall{5, "Invalid procedure call or argument"};
-inline constexpr VbaError SubscriptOutOfRange{9, "Subscript out of range"};
-inline constexpr VbaError TypeMismatch{13, "Type mismatch"};
-inline constexpr VbaError ObjectDoesNotSupport{438, "Object doesn't support this property or method"};
-inline constexpr VbaError WrongArguments{450, "Wrong number of arguments or invalid property assignment"};
-inline constexpr VbaError KeyAlreadyAssociated{457,
-                                               "This key is already associated with an element of this collection"};
 
 // Raises the error in the Basic run of the calling macro and returns: the object's member returns normally and
 // Basic takes up the error when the call is back in its hands (Err, On Error, the failure of the macro). Where
@@ -30,6 +17,9 @@ inline void RaiseVbaError(const VbaError& error)
 {
     RaiseVbaError(error.number, rtl::OUString::createFromAscii(error.description));
 }
+
+// Where the macro runs now, as "module Tools, procedure Export"; empty where the office's Basic does not tell.
+rtl::OUString RunningProcedure();
 
 // Thrown by a member to end its work after RaiseVbaError; the dispatcher returns an empty result.
 struct RaisedError
