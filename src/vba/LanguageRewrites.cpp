@@ -1,10 +1,12 @@
 #include "vba/LanguageRewrites.h"
 
 #include "vba/ConditionalCompilation.h"
+#include "vba/DateLiteral.h"
 #include "vba/VbaLexer.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -48,6 +50,17 @@ bool isVbaModule(const Token& token)
     return isOneOf(token, {"Conversion", "DateTime", "FileSystem", "Financial", "Information", "Interaction", "Math",
                            "Strings", "Constants", "Global", "KeyCodeConstants", "ColorConstants",
                            "SystemColorConstants", "VbMsgBoxResult", "VbCompareMethod", "VbVarType"});
+}
+
+// True when the module declares a constant or variable of the name: it means its own there.
+bool declaresConstant(const std::vector<LexedLine>& lexed, const std::string& name)
+{
+    for (const LexedLine& line : lexed)
+        for (std::size_t t = 0; t + 1 < line.tokens.size(); ++t)
+            if (isOneOf(line.tokens[t], {"Const", "Dim", "Private", "Public", "Global", "Static"}) &&
+                IsWord(line.tokens[t + 1], name.c_str()))
+                return true;
+    return false;
 }
 
 // VBA's numeric constants an Enum member's expression may use.
@@ -97,9 +110,54 @@ const std::vector<std::pair<std::string, long long>>& vbaConstants()
         {"vbNo", 7},
         {"vbSunday", 1},
         {"vbMonday", 2},
+        {"vbTuesday", 3},
+        {"vbWednesday", 4},
+        {"vbThursday", 5},
+        {"vbFriday", 6},
+        {"vbSaturday", 7},
         {"vbUseSystemDayOfWeek", 0},
+        {"vbUseSystem", 0},
+        {"vbFirstJan1", 1},
+        {"vbFirstFourDays", 2},
+        {"vbFirstFullWeek", 3},
+        {"vbGeneralDate", 0},
+        {"vbLongDate", 1},
+        {"vbShortDate", 2},
+        {"vbLongTime", 3},
+        {"vbShortTime", 4},
+        {"vbUpperCase", 1},
+        {"vbLowerCase", 2},
+        {"vbProperCase", 3},
+        {"vbWide", 4},
+        {"vbNarrow", 8},
+        {"vbUnicode", 64},
+        {"vbFromUnicode", 128},
+        {"vbNormal", 0},
+        {"vbReadOnly", 1},
+        {"vbHidden", 2},
+        {"vbSystem", 4},
+        {"vbDirectory", 16},
+        {"vbArchive", 32},
     };
     return constants;
+}
+
+// The text of an expression from its tokens, with an Enum's name in front of a member ("Colour.Blue") dropped.
+std::string expressionWithoutEnumNames(const std::string& line, const std::vector<Token>& tokens, std::size_t from,
+                                       const std::vector<std::string>& enums)
+{
+    std::string text;
+    for (std::size_t t = from; t < tokens.size(); ++t) {
+        const bool enumName =
+            tokens[t].kind == TokenKind::Word && t + 1 < tokens.size() && IsSymbol(tokens[t + 1], ".") &&
+            std::any_of(enums.begin(), enums.end(), [&](const std::string& e) { return IsWord(tokens[t], e.c_str()); });
+        if (enumName) {
+            ++t;
+            continue;
+        }
+        text += " " + line.substr(tokens[t].position, tokens[t].length);
+    }
+    return text;
 }
 
 // The name a Type member named like a keyword of the office gets in front of its own.
@@ -107,8 +165,78 @@ constexpr const char* TypeMemberPrefix = "Zz";
 
 } // namespace
 
+namespace {
+
+// The names a statement's Dim, Static or Const declares ("Dim a As Long, b(3) As String" gives a and b).
+std::vector<std::string> declaredNames(const std::vector<Token>& tokens)
+{
+    std::vector<std::string> names;
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        if (!isOneOf(tokens[t], {"Dim", "Static", "Const"}))
+            continue;
+        int depth = 0;
+        bool expectName = true;
+        for (std::size_t k = t + 1; k < tokens.size() && tokens[k].kind != TokenKind::Separator; ++k) {
+            if (expectName && tokens[k].kind == TokenKind::Word && !IsWord(tokens[k], "WithEvents"))
+                names.push_back(tokens[k].text);
+            expectName = expectName && IsWord(tokens[k], "WithEvents");
+            depth += IsSymbol(tokens[k], "(") ? 1 : IsSymbol(tokens[k], ")") ? -1 : 0;
+            if (depth == 0 && IsSymbol(tokens[k], ","))
+                expectName = true;
+        }
+    }
+    return names;
+}
+
+// "Dim Month As Integer: Month = VBA.Month(d)": a procedure's own variable or constant named like a function of VBA
+// that it calls qualified by VBA is named ZzMonth in the procedure, so that the call keeps meaning VBA's function once
+// written without the qualifier.
+void renameLocalsThatShadowVbaNames(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (const VbaProcedure& procedure : FindProcedures(lines)) {
+        std::vector<std::string> locals;
+        for (std::size_t n = procedure.firstLine + 1; n < procedure.lastLine && n < lines.size(); ++n)
+            for (const std::string& name : declaredNames(codeTokens(lexed[n])))
+                locals.push_back(name);
+        std::vector<std::string> shadowed;
+        for (std::size_t n = procedure.firstLine; n <= procedure.lastLine && n < lines.size(); ++n) {
+            const std::vector<Token> tokens = codeTokens(lexed[n]);
+            for (std::size_t t = 0; t + 2 < tokens.size(); ++t) {
+                if (!IsWord(tokens[t], "VBA") || !IsSymbol(tokens[t + 1], "."))
+                    continue;
+                std::size_t name = t + 2;
+                if (isVbaModule(tokens[name]) && name + 2 < tokens.size() && IsSymbol(tokens[name + 1], "."))
+                    name += 2;
+                if (std::any_of(locals.begin(), locals.end(),
+                                [&](const std::string& l) { return IsWord(tokens[name], l.c_str()); }))
+                    shadowed.push_back(tokens[name].text);
+            }
+        }
+        if (shadowed.empty())
+            continue;
+        for (std::size_t n = procedure.firstLine + 1; n < procedure.lastLine && n < lines.size(); ++n) {
+            const std::vector<Token> tokens = codeTokens(lexed[n]);
+            std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+            for (std::size_t t = 0; t < tokens.size(); ++t) {
+                const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
+                if (!member && std::any_of(shadowed.begin(), shadowed.end(),
+                                           [&](const std::string& name) { return IsWord(tokens[t], name.c_str()); }))
+                    parts.push_back({{tokens[t].position, 0}, "Zz"});
+            }
+            if (parts.empty())
+                continue;
+            replaceParts(lines[n], parts);
+            note(notes, n, "a local name that VBA's function of the name is called past renamed");
+        }
+    }
+}
+
+} // namespace
+
 void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
+    renameLocalsThatShadowVbaNames(lines, notes);
     const std::vector<LexedLine> lexed = LexLines(lines);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (lexed[n].directive)
@@ -216,31 +344,20 @@ void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::ve
     }
 }
 
-void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+namespace {
+
+// The Enums of a module with their members' values, in order through the module; with `notes`, an Enum member set to
+// a constant expression is written as its value. `known` gets the members, `enums` the Enums' names, `isPublic`
+// for each member whether its Enum is declared for the whole project. A value may also name the constants `outside`
+// (those of other modules), qualified by one of `outsideQualifiers` or not.
+void readEnums(std::vector<std::string>& lines, std::vector<AdaptationNote>* notes,
+               std::vector<std::pair<std::string, long long>>& known, std::vector<std::string>& enums,
+               std::vector<bool>* isPublic, const std::vector<std::pair<std::string, long long>>& outside,
+               const std::vector<std::string>& outsideQualifiers)
 {
-    std::vector<std::pair<std::string, long long>> known = vbaConstants();
-    std::vector<std::string> enums;
     const std::vector<LexedLine> lexed = LexLines(lines);
-
-    // The expression's text from the tokens, with a known Enum's name in front of a member dropped.
-    auto expressionText = [&](const std::string& line, const std::vector<Token>& tokens, std::size_t from) {
-        std::string text;
-        for (std::size_t t = from; t < tokens.size(); ++t) {
-            const bool enumName = tokens[t].kind == TokenKind::Word && t + 1 < tokens.size() &&
-                                  IsSymbol(tokens[t + 1], ".") &&
-                                  std::any_of(enums.begin(), enums.end(),
-                                              [&](const std::string& e) { return IsWord(tokens[t], e.c_str()); });
-            if (enumName) {
-                ++t;
-                continue;
-            }
-            text += " " + line.substr(tokens[t].position, tokens[t].length);
-        }
-        return text;
-    };
-
-    // Enum members first: their values, in order, through the module.
     bool inEnum = false;
+    bool privateEnum = false;
     std::optional<long long> next = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<Token> tokens = codeTokens(lexed[n]);
@@ -249,6 +366,7 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
         std::size_t w = isOneOf(tokens[0], {"Public", "Private"}) ? 1 : 0;
         if (!inEnum && w + 1 < tokens.size() && IsWord(tokens[w], "Enum") && tokens[w + 1].kind == TokenKind::Word) {
             inEnum = true;
+            privateEnum = IsWord(tokens[0], "Private");
             next = 0;
             enums.push_back(tokens[w + 1].text);
             continue;
@@ -267,16 +385,171 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
             const bool plainNumber =
                 (tokens.size() == 3 && tokens[2].kind == TokenKind::Number) ||
                 (tokens.size() == 4 && IsSymbol(tokens[2], "-") && tokens[3].kind == TokenKind::Number);
-            value = EvaluateWholeNumber(expressionText(lines[n], tokens, 2), known);
-            if (value && !plainNumber && !ContinuesOnNextLine(lines[n])) {
+            std::vector<std::pair<std::string, long long>> names = known;
+            names.insert(names.end(), outside.begin(), outside.end());
+            std::vector<std::string> qualifiers = enums;
+            qualifiers.insert(qualifiers.end(), outsideQualifiers.begin(), outsideQualifiers.end());
+            value = EvaluateWholeNumber(expressionWithoutEnumNames(lines[n], tokens, 2, qualifiers), names);
+            if (notes && value && !plainNumber && !ContinuesOnNextLine(lines[n])) {
                 const std::size_t from = tokens[2].position;
                 lines[n].replace(from, tokens.back().end() - from, std::to_string(*value));
-                note(notes, n, "an Enum member's constant expression written as its value");
+                note(*notes, n, "an Enum member's constant expression written as its value");
             }
         }
-        if (value)
+        if (value) {
             known.emplace_back(member, *value);
+            if (isPublic)
+                isPublic->push_back(!privateEnum);
+        }
         next = value ? std::optional<long long>(*value + 1) : std::nullopt;
+    }
+}
+
+} // namespace
+
+ProjectConstants PublicConstantsOf(const std::string& source, const ProjectConstants& before)
+{
+    std::vector<std::string> lines = SplitLines(source);
+    std::vector<std::pair<std::string, long long>> known = vbaConstants();
+    std::vector<std::string> enums;
+    std::vector<bool> isPublic;
+    std::vector<std::pair<std::string, long long>> outside = before.members;
+    for (const auto& [name, literal] : before.literals)
+        if (literal.find_first_of(".eE\"#") == std::string::npos)
+            if (const std::optional<long long> value = EvaluateWholeNumber(literal, {}))
+                outside.emplace_back(name, *value);
+    std::vector<std::string> outsideQualifiers = before.names;
+    outsideQualifiers.insert(outsideQualifiers.end(), before.modules.begin(), before.modules.end());
+    readEnums(lines, nullptr, known, enums, &isPublic, outside, outsideQualifiers);
+    ProjectConstants project;
+    project.names = enums;
+    for (std::size_t m = 0; m < isPublic.size(); ++m)
+        if (isPublic[m])
+            project.members.push_back(known[vbaConstants().size() + m]);
+    // the constants of the modules before, for the values of this one's
+    known.insert(known.end(), before.members.begin(), before.members.end());
+    enums.insert(enums.end(), before.names.begin(), before.names.end());
+    enums.insert(enums.end(), before.modules.begin(), before.modules.end());
+    for (const auto& [name, literal] : before.literals)
+        if (literal.find_first_of(".eE\"#") == std::string::npos)
+            if (const std::optional<long long> value = EvaluateWholeNumber(literal, {}))
+                known.emplace_back(name, *value);
+    for (const Statement& statement : LogicalStatements(lines)) {
+        // Public|Global Const Name [As Type] = literal or whole-number expression
+        if (statement.size() < 5 || !isOneOf(statement[0], {"Public", "Global"}) || !IsWord(statement[1], "Const") ||
+            statement[2].kind != TokenKind::Word)
+            continue;
+        const bool typed = IsWord(statement[3], "As");
+        const std::size_t equals = typed ? 5 : 3;
+        if (statement.size() <= equals + 1 || !IsSymbol(statement[equals], "="))
+            continue;
+        const Token& value = statement.back();
+        const bool literal =
+            statement.size() == equals + 2 &&
+            (value.kind == TokenKind::Number || value.kind == TokenKind::String || value.kind == TokenKind::Date);
+        if (literal) {
+            project.literals.emplace_back(statement[2].text, lines[value.line].substr(value.position, value.length));
+            if (value.kind == TokenKind::Number && value.text.find_first_of(".eE#!@") == std::string::npos)
+                if (const std::optional<long long> whole = EvaluateWholeNumber(value.text, {}))
+                    known.emplace_back(statement[2].text, *whole);
+            continue;
+        }
+        // an expression: its value when it is a whole number of a whole-number type, as VBA converts it
+        const bool wholeType = typed && isOneOf(statement[4], {"Byte", "Integer", "Long", "LongLong"});
+        bool whole = true;
+        std::string expression;
+        for (std::size_t t = equals + 1; t < statement.size(); ++t) {
+            const Token& k = statement[t];
+            whole = whole && (wholeType ||
+                              (!IsSymbol(k, "/") && !IsSymbol(k, "^") &&
+                               (k.kind != TokenKind::Number || k.text.find_first_of(".eE#!@") == std::string::npos)));
+            const bool qualifier =
+                k.kind == TokenKind::Word && t + 1 < statement.size() && IsSymbol(statement[t + 1], ".") &&
+                std::any_of(enums.begin(), enums.end(), [&](const std::string& e) { return IsWord(k, e.c_str()); });
+            if (qualifier) {
+                ++t;
+                continue;
+            }
+            expression += " " + lines[k.line].substr(k.position, k.length);
+        }
+        if (!whole)
+            continue;
+        if (const std::optional<long long> number = EvaluateWholeNumber(expression, known)) {
+            project.literals.emplace_back(statement[2].text, std::to_string(*number));
+            known.emplace_back(statement[2].text, *number);
+        }
+    }
+    return project;
+}
+
+void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                              const ProjectConstants& project)
+{
+    std::vector<std::pair<std::string, long long>> known = vbaConstants();
+    std::vector<std::string> enums;
+    // the module's own Enums come first, so that its names mean its own members
+    const std::vector<LexedLine> lexedBefore = LexLines(lines);
+    std::vector<std::pair<std::string, long long>> outside = project.members;
+    for (const auto& [name, literal] : project.literals)
+        if (literal.find_first_of(".eE\"#") == std::string::npos && !declaresConstant(lexedBefore, name))
+            if (const std::optional<long long> value = EvaluateWholeNumber(literal, {}))
+                outside.emplace_back(name, *value);
+    std::vector<std::string> outsideQualifiers = project.names;
+    outsideQualifiers.insert(outsideQualifiers.end(), project.modules.begin(), project.modules.end());
+    readEnums(lines, &notes, known, enums, nullptr, outside, outsideQualifiers);
+    known.insert(known.end(), project.members.begin(), project.members.end());
+    enums.insert(enums.end(), project.names.begin(), project.names.end());
+    enums.insert(enums.end(), project.modules.begin(), project.modules.end());
+    // the Enums of VBA, whose names may qualify their members
+    for (const char* name : {"VbDayOfWeek", "VbFirstWeekOfYear", "VbCompareMethod", "VbVarType", "VbMsgBoxResult",
+                             "VbMsgBoxStyle", "VbDateTimeFormat", "VbStrConv", "VbFileAttribute", "VbTriState"})
+        enums.emplace_back(name);
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    auto expressionText = [&](const std::string& line, const std::vector<Token>& tokens, std::size_t from) {
+        return expressionWithoutEnumNames(line, tokens, from, enums);
+    };
+    // the project's whole-number constants of other modules, which the office does not take in a Const's value
+    for (const auto& [name, value] : outside)
+        if (std::none_of(project.members.begin(), project.members.end(),
+                         [&](const auto& m) { return m.first == name; }))
+            known.emplace_back(name, value);
+
+    // Const statements whose value names such constants, an Enum's members or VBA's constants, all whole numbers
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive || lexed[n].continuesStatement || ContinuesOnNextLine(lines[n]))
+            continue;
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::size_t w = 0;
+        while (w < tokens.size() && isOneOf(tokens[w], {"Public", "Private", "Global"}))
+            ++w;
+        if (w + 3 >= tokens.size() || !IsWord(tokens[w], "Const"))
+            continue;
+        std::size_t equals = w + 2;
+        if (equals + 1 < tokens.size() && IsWord(tokens[equals], "As"))
+            equals += 2;
+        if (equals + 1 >= tokens.size() || !IsSymbol(tokens[equals], "="))
+            continue;
+        bool namesKnown = false;
+        bool whole = true;
+        for (std::size_t t = equals + 1; t < tokens.size(); ++t) {
+            const Token& k = tokens[t];
+            whole = whole && k.kind != TokenKind::Separator && !IsSymbol(k, ",") && !IsSymbol(k, "/") &&
+                    !IsSymbol(k, "^") &&
+                    (k.kind != TokenKind::Number || k.text.find_first_of(".eE#!@") == std::string::npos ||
+                     k.text.rfind("&", 0) == 0);
+            namesKnown =
+                namesKnown || (k.kind == TokenKind::Word && std::any_of(known.begin(), known.end(), [&](const auto& m) {
+                                   return IsWord(k, m.first.c_str());
+                               }));
+        }
+        if (!namesKnown || !whole)
+            continue;
+        const std::optional<long long> value = EvaluateWholeNumber(expressionText(lines[n], tokens, equals + 1), known);
+        if (!value)
+            continue;
+        const std::size_t from = tokens[equals + 1].position;
+        lines[n].replace(from, tokens.back().end() - from, std::to_string(*value));
+        note(notes, n, "a Const's value naming constants written as its value");
     }
 
     // Parameters' defaults that name a member, in the declarations of procedures.
@@ -294,14 +567,23 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
             while (end < tokens.size() && !IsSymbol(tokens[end], ",") && !IsSymbol(tokens[end], ")") &&
                    tokens[end].kind != TokenKind::Continuation)
                 ++end;
-            const bool namesMember = std::any_of(
-                tokens.begin() + static_cast<std::ptrdiff_t>(t + 1), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                [&](const Token& k) {
-                    return k.kind == TokenKind::Word &&
-                           std::any_of(known.begin() + static_cast<std::ptrdiff_t>(vbaConstants().size()), known.end(),
-                                       [&](const auto& m) { return IsWord(k, m.first.c_str()); });
-                });
-            if (!namesMember || end == t + 1)
+            // the office takes no name in a default, neither VBA's constants nor Enum members
+            const bool namesConstant =
+                std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(t + 1),
+                            tokens.begin() + static_cast<std::ptrdiff_t>(end), [&](const Token& k) {
+                                return k.kind == TokenKind::Word &&
+                                       std::any_of(known.begin(), known.end(),
+                                                   [&](const auto& m) { return IsWord(k, m.first.c_str()); });
+                            });
+            const auto literal =
+                end == t + 2 ? std::find_if(project.literals.begin(), project.literals.end(),
+                                            [&](const auto& c) { return IsWord(tokens[t + 1], c.first.c_str()); })
+                             : project.literals.end();
+            if (literal != project.literals.end() && !declaresConstant(lexed, literal->first)) {
+                parts.push_back({{tokens[t + 1].position, tokens[t + 1].length}, literal->second});
+                continue;
+            }
+            if (!namesConstant || end == t + 1)
                 continue;
             const std::optional<long long> value = EvaluateWholeNumber(
                 expressionText(lines[n],
@@ -315,7 +597,7 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
         }
         if (!parts.empty()) {
             replaceParts(lines[n], parts);
-            note(notes, n, "a parameter's default Enum member written as its value");
+            note(notes, n, "a parameter's default naming a constant written as its value");
         }
         inDeclaration = ContinuesOnNextLine(lines[n]);
     }
@@ -366,9 +648,19 @@ void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector
         if (lexed[n].directive || lexed[n].continuesStatement || ContinuesOnNextLine(lines[n]))
             continue;
         const std::vector<Token> tokens = codeTokens(lexed[n]);
-        if (tokens.empty() || !IsWord(tokens[0], "ReDim"))
+        // the ReDim starts the line, or follows Then of a single-line If without Else
+        std::size_t first = 0;
+        if (!tokens.empty() && IsWord(tokens[0], "If")) {
+            const auto then =
+                std::find_if(tokens.begin(), tokens.end(), [](const Token& k) { return IsWord(k, "Then"); });
+            const bool withElse =
+                std::any_of(tokens.begin(), tokens.end(), [](const Token& k) { return IsWord(k, "Else"); });
+            if (then != tokens.end() && !withElse)
+                first = static_cast<std::size_t>(then - tokens.begin()) + 1;
+        }
+        if (first >= tokens.size() || !IsWord(tokens[first], "ReDim"))
             continue;
-        std::size_t t = 1;
+        std::size_t t = first + 1;
         const bool preserve = t < tokens.size() && IsWord(tokens[t], "Preserve");
         if (preserve)
             ++t;
@@ -410,8 +702,156 @@ void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector
             rewritten += local + " = " + member + ": ";
         rewritten += std::string("ReDim ") + (preserve ? "Preserve " : "") + local + text(open, close) + ": " + member +
                      " = " + local;
-        lines[n].replace(tokens[0].position, tokens.back().end() - tokens[0].position, rewritten);
+        lines[n].replace(tokens[first].position, tokens.back().end() - tokens[first].position, rewritten);
         note(notes, n, "a ReDim of a Type's array member made through a local array");
+    }
+}
+
+namespace {
+
+// True when the statement's values must be constant: a Const statement or a procedure's declaration (its defaults).
+bool takesOnlyConstants(const Statement& statement)
+{
+    std::size_t w = 0;
+    while (w < statement.size() && isOneOf(statement[w], {"Public", "Private", "Global", "Friend", "Static"}))
+        ++w;
+    return w < statement.size() && isOneOf(statement[w], {"Const", "Sub", "Function", "Property"});
+}
+
+std::string numberText(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
+
+void WriteTimeLiteralsAsDateValues(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    std::vector<std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>>> parts(lines.size());
+    for (const Statement& statement : LogicalStatements(lines)) {
+        const bool constant = takesOnlyConstants(statement);
+        for (const Token& token : statement) {
+            if (token.kind != TokenKind::Date)
+                continue;
+            const std::optional<DateLiteralValue> date = ValueOfDateLiteral(token.text);
+            if (!date || !date->hasTime)
+                continue;
+            const std::string value = numberText(date->value);
+            parts[token.line].push_back({{token.position, token.length}, constant ? value : "CDate(" + value + ")"});
+        }
+    }
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        if (!parts[n].empty()) {
+            replaceParts(lines[n], parts[n]);
+            note(notes, n, "a date literal with a time written as its value");
+        }
+}
+
+void DeclareProjectEnumsAsLong(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                               const ProjectConstants& project)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
+            if (!IsWord(tokens[t], "As") || tokens[t + 1].kind != TokenKind::Word)
+                continue;
+            // "As Shade" or "As Base.Shade"
+            std::size_t type = t + 1;
+            if (type + 2 < tokens.size() && IsSymbol(tokens[type + 1], ".") &&
+                std::any_of(project.modules.begin(), project.modules.end(),
+                            [&](const std::string& m) { return IsWord(tokens[type], m.c_str()); }))
+                type += 2;
+            if (!std::any_of(project.names.begin(), project.names.end(),
+                             [&](const std::string& e) { return IsWord(tokens[type], e.c_str()); }))
+                continue;
+            parts.push_back({{tokens[t + 1].position, tokens[type].end() - tokens[t + 1].position}, "Long"});
+        }
+        if (parts.empty())
+            continue;
+        replaceParts(lines[n], parts);
+        note(notes, n, "an Enum of the project declared as Long");
+    }
+}
+
+void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                                          const ProjectConstants& project)
+{
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive)
+            continue;
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 0; t < tokens.size(); ++t) {
+            if (!IsWord(tokens[t], "Compare") && !IsWord(tokens[t], "Base"))
+                continue;
+            // a module's name qualifies its members ("Base.Limit"), and stays
+            const bool module = t + 1 < tokens.size() && IsSymbol(tokens[t + 1], ".") &&
+                                std::any_of(project.modules.begin(), project.modules.end(),
+                                            [&](const std::string& m) { return IsWord(tokens[t], m.c_str()); });
+            if (module)
+                continue;
+            const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
+            const bool option = t > 0 && IsWord(tokens[t - 1], "Option");
+            const bool namedArgument = t + 1 < tokens.size() && IsSymbol(tokens[t + 1], ":=");
+            if (!member && !option && !namedArgument)
+                parts.push_back({{tokens[t].position, 0}, TypeMemberPrefix});
+        }
+        if (parts.empty())
+            continue;
+        replaceParts(lines[n], parts);
+        note(notes, n, "a name the office takes for a keyword renamed");
+    }
+}
+
+void WriteTimeSerialAsItsValue(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    std::string source;
+    for (const std::string& line : lines)
+        source += line + "\n";
+    if (DeclaresProcedure(source, "TimeSerial"))
+        return;
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
+            const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
+            if (member || !IsWord(tokens[t], "TimeSerial") || tokens[t].suffix || !IsSymbol(tokens[t + 1], "("))
+                continue;
+            // the three arguments, split at the commas outside parentheses, up to the closing parenthesis
+            std::vector<std::pair<std::size_t, std::size_t>> arguments;
+            std::size_t from = t + 2;
+            int depth = 1;
+            std::size_t k = t + 2;
+            for (; k < tokens.size(); ++k) {
+                depth += IsSymbol(tokens[k], "(") ? 1 : IsSymbol(tokens[k], ")") ? -1 : 0;
+                if (depth == 0 || (depth == 1 && IsSymbol(tokens[k], ","))) {
+                    arguments.emplace_back(from, k);
+                    from = k + 1;
+                }
+                if (depth == 0)
+                    break;
+            }
+            if (k == tokens.size() || arguments.size() != 3 ||
+                std::any_of(arguments.begin(), arguments.end(), [](const auto& a) { return a.first == a.second; }))
+                continue;
+            const auto text = [&](const std::pair<std::size_t, std::size_t>& a) {
+                return lines[n].substr(tokens[a.first].position, tokens[a.second - 1].end() - tokens[a.first].position);
+            };
+            parts.push_back({{tokens[t].position, tokens[k].end() - tokens[t].position},
+                             "CDate((CDbl(" + text(arguments[0]) + ") * 3600 + CDbl(" + text(arguments[1]) +
+                                 ") * 60 + CDbl(" + text(arguments[2]) + ")) / 86400)"});
+            t = k;
+        }
+        if (parts.empty())
+            continue;
+        replaceParts(lines[n], parts);
+        note(notes, n, "TimeSerial written as the time it gives");
     }
 }
 

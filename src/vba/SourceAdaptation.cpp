@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/PathRules.h"
 #include "vba/LanguageRewrites.h"
+#include "vba/StatementRewrites.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
@@ -349,7 +350,7 @@ std::string RestoreImportCommentedLines(const std::string& officeSource)
     return restored;
 }
 
-AdaptedSource AdaptToOfficeParser(const std::string& source)
+AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project)
 {
     AdaptedSource adapted;
     std::vector<std::string> lines = SplitLines(source);
@@ -362,9 +363,15 @@ AdaptedSource AdaptToOfficeParser(const std::string& source)
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
     DropVbaQualifiers(lines, adapted.notes);
-    WriteEnumValuesAsNumbers(lines, adapted.notes);
+    EvaluateDebugPrintArguments(lines, adapted.notes);
+    CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
+    WriteEnumValuesAsNumbers(lines, adapted.notes, project);
+    DeclareProjectEnumsAsLong(lines, adapted.notes, project);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
+    WriteTimeLiteralsAsDateValues(lines, adapted.notes);
+    WriteTimeSerialAsItsValue(lines, adapted.notes);
     RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);
+    RenameNamesTheOfficeTakesForKeywords(lines, adapted.notes, project);
     ReDimMembersThroughLocalArrays(lines, adapted.notes);
     DeclareArrayResultsAsVariant(lines, adapted.notes);
     CommentOutProcedureAttributes(lines, adapted.notes);

@@ -5,8 +5,10 @@
 // count and the number of every line. No office types here.
 
 #include "vba/AdaptationNote.h"
+#include "vba/ProjectConstants.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarododi::vba {
@@ -37,6 +39,6 @@ std::string RestoreImportCommentedLines(const std::string& officeSource);
 // Raises Error naming the line of what cannot be rewritten so and would run otherwise in the office: a Static
 // procedure in a module without Option Explicit, or with ReDim, or with a Dim that does not start its line; line
 // numbers in a module that reads them with Erl.
-AdaptedSource AdaptToOfficeParser(const std::string& source);
+AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project = {});
 
 } // namespace zarododi::vba

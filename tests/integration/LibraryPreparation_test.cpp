@@ -464,5 +464,144 @@ TEST_F(LibraryPreparation, TheLanguageRunsAsExcelCompilesIt)
     }
 }
 
+// Modules a library holds in this order (a module named Base first, then the module Language whose macro Adapted
+// writes cells of column A) and the values Excel writes.
+struct ProjectCase
+{
+    const char* name;
+    std::string base;
+    std::string code;
+    const char* a1;
+    const char* a2;
+    const char* a3;
+};
+
+TEST_F(LibraryPreparation, StatementsAndConstantsTheOfficeParserRejectsRunAsInExcel)
+{
+    const ProjectCase cases[] = {
+        {"Debug.Print, and calls whose arguments start with New",
+         "Public Side As Long\n"
+         "Public Function Bump() As Long\n"
+         "    Side = Side + 1\n"
+         "    Bump = Side\n"
+         "End Function\n",
+         "Sub Adapted()\n"
+         "    Dim c As New Collection, i As Long\n"
+         "    For i = 1 To 3: Debug.Print i;: Next\n"
+         "    Debug.Print \"a\"; Bump(), \"b\";\n"
+         "    Debug.Print\n"
+         "    If i > 3 Then Debug.Print Bump(); Else Debug.Print \"never\"\n"
+         "    c.Add New Collection\n"
+         "    c.Item(1).Add \"inner\", \"k\"\n"
+         "    If i > 0 Then c.Add New Collection, \"second\"\n"
+         "    ActiveSheet.Range(\"A1\").Value = c.Count & \"|\" & c.Item(1).Item(\"k\")\n"
+         "    ActiveSheet.Range(\"A2\").Value = c.Item(\"second\").Count & \"|\" & Side\n"
+         "    ActiveSheet.Range(\"A3\").Value = i\n"
+         "End Sub\n",
+         "2|inner", "0|2", "4"},
+        {"date literals with a time", "Public Const Noon As Date = #12:00:00 PM#\n",
+         "Private Const Evening As Date = #6:00:00 PM#\n"
+         "Sub Adapted()\n"
+         "    Dim d As Date\n"
+         "    d = #1/2/2003 6:00:00 PM#\n"
+         "    ActiveSheet.Range(\"A1\").Value = Year(d) & \"-\" & Month(d) & \"-\" & Day(d) & \" \" & Hour(d)\n"
+         "    ActiveSheet.Range(\"A2\").Value = TypeName(#6:30:00 AM#) & \"|\" & Hour(#6:30:00 AM#) & \":\" & "
+         "Minute(#6:30:00 AM#)\n"
+         "    ActiveSheet.Range(\"A3\").Value = Noon * 24 + Evening * 24\n"
+         "End Sub\n",
+         "2003-1-2 18", "Date|6:30", "30"},
+        {"defaults and Const values naming VBA's constants and other modules' constants",
+         "Public Enum Shade\n"
+         "    shLight = 1\n"
+         "    shDark\n"
+         "End Enum\n"
+         "Public Const Limit As Long = 10\n"
+         "Public Const Twice As Long = Limit * 2\n"
+         "Public Const Start As Date = #1/31/2024#\n",
+         "Function Pick(Optional ByVal d As VbDayOfWeek = vbMonday, Optional ByVal s As Shade = Shade.shDark, _\n"
+         "        Optional ByVal w As VbFirstWeekOfYear = VbFirstWeekOfYear.vbFirstFourDays) As String\n"
+         "    Pick = d & s & w\n"
+         "End Function\n"
+         "Function Since(Optional ByVal t As Long = Twice) As String\n"
+         "    Since = t & \"|\"\n"
+         "End Function\n"
+         "Sub Adapted()\n"
+         "    Const Total As Long = Base.Twice + Limit\n"
+         "    ActiveSheet.Range(\"A1\").Value = Pick() & Pick(vbFriday, shLight)\n"
+         "    ActiveSheet.Range(\"A2\").Value = Since()\n"
+         "    ActiveSheet.Range(\"A3\").Value = Total\n"
+         "End Sub\n",
+         "222612", "20|", "30"},
+        {"a ReDim of a Type's member after Then, and names the office takes for keywords",
+         "Public Const Unused As Long = 0\n",
+         "Private Type Holder\n"
+         "    Items() As Long\n"
+         "End Type\n"
+         "Private Function Compare(ByVal a As Long, ByVal b As Long) As Long\n"
+         "    Compare = Sgn(a - b)\n"
+         "End Function\n"
+         "Sub Adapted()\n"
+         "    Dim h As Holder, n As Long\n"
+         "    n = 3\n"
+         "    With h\n"
+         "        If n > 0 Then ReDim .Items(0 To n - 1) As Long\n"
+         "        .Items(2) = 7\n"
+         "        ActiveSheet.Range(\"A1\").Value = UBound(.Items) & \"|\" & .Items(2)\n"
+         "    End With\n"
+         "    If n > 5 Then ReDim h.Items(0 To 9) As Long\n"
+         "    ActiveSheet.Range(\"A2\").Value = UBound(h.Items)\n"
+         "    Dim base As Long\n"
+         "    base = 3\n"
+         "    ActiveSheet.Range(\"A3\").Value = Compare(base, 1) & \"|\" & InStr(1, \"aB\", \"b\", "
+         "Compare:=vbTextCompare)\n"
+         "End Sub\n",
+         "2|7", "2", "1|2"},
+        {"TimeSerial with negative parts, and local names that VBA's functions are called past",
+         "Public Const Unused As Long = 0\n",
+         "Function Parts(ByVal d As Date) As String\n"
+         "    Dim Month As Integer, Day As Integer\n"
+         "    Month = VBA.Month(d): Day = VBA.DateTime.Day(d)\n"
+         "    Parts = Month & \"/\" & Day\n"
+         "End Function\n"
+         "Sub Adapted()\n"
+         "    ActiveSheet.Range(\"A1\").Value = \"|\" & Format(CDbl(TimeSerial(-1, -1, -1)), \"0.000000\") & \"|\"\n"
+         "    ActiveSheet.Range(\"A2\").Value = Hour(TimeSerial(25, 0, 0)) & \"|\" & Minute(TimeSerial(6, -15, 0))\n"
+         "    ActiveSheet.Range(\"A3\").Value = \"|\" & Parts(#3/14/2024#) & \"|\"\n"
+         "End Sub\n",
+         "|-0.042373|", "1|45", "|3/14|"},
+    };
+    int index = 0;
+    for (const ProjectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string library = folder.path("project" + std::to_string(++index) + ".xlsm");
+        Office().createLibrary(library, {{"Base", c.base}, {"Language", c.code}}, LibraryFormat::Xlsm);
+        try {
+            RunMacroOnWorkbook(source, target, library, "Adapted", "");
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(CellText(Office(), target, "Data", "A1"), c.a1);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A2"), c.a2);
+        EXPECT_EQ(CellText(Office(), target, "Data", "A3"), c.a3);
+    }
+}
+
+TEST_F(LibraryPreparation, ACallOfCDecFailsTheRunNamingModuleAndLine)
+{
+    const std::string library = folder.path("decimal.xlsm");
+    Office().createLibrary(library,
+                           {{"Rounding", "Sub Adapted()\n"
+                                         "    On Error Resume Next\n"
+                                         "    ActiveSheet.Range(\"A1\").Value = CDec(1.5) * 2\n"
+                                         "    ActiveSheet.Range(\"A2\").Value = Err.Number\n"
+                                         "    On Error GoTo 0\n"
+                                         "    ActiveSheet.Range(\"A3\").Value = CDec(\"0.1\")\n"
+                                         "End Sub\n"}},
+                           LibraryFormat::Xlsm);
+    EXPECT_EQ(ErrorText([&] { RunMacroOnWorkbook(source, target, library, "Adapted", ""); }),
+              "CDec is not available in LibreOffice, which has no Decimal type (module Rounding, line 6)");
+}
+
 } // namespace
 } // namespace zarododi::test

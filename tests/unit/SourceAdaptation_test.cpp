@@ -35,7 +35,7 @@ TEST(SourceAdaptation, TheColonThatStartsASingleLineIfsStatementsGoes)
         {"Rem If x Then: y", "Rem If x Then: y"},
         {"s = \"If x Then: y\"", "s = \"If x Then: y\""},
         {"Call Then1: If2 = 3", "Call Then1: If2 = 3"},
-        {"Debug.Print x: If y Then: z", "Debug.Print x: If y Then  z"},
+        {"Call Log(x): If y Then: z", "Call Log(x): If y Then  z"},
     };
     for (const RewriteCase& c : cases) {
         const AdaptedSource adapted = AdaptToOfficeParser(std::string(c.line) + "\n");
@@ -213,6 +213,11 @@ TEST(SourceAdaptation, TheLanguageExcelCompilesIsWrittenInTheOfficesForms)
     const RewriteCase cases[] = {
         {"x = VBA.Mid$(s, 2) & VBA.Strings.Len(s)", "x = Mid$(s, 2) & Len(s)"},
         {"Set c = New VBA.Collection", "Set c = New Collection"},
+        {"Function W(d)\n    Dim Month As Integer, Day(1) As Long\n    Month = VBA.Month(d): Day(0) = "
+         "VBA.DateTime.Day(d)\n"
+         "    W = Month + Day(0) + x.Month\nEnd Function\nFunction V(d)\n    V = Month(d)\nEnd Function",
+         "Function W(d)\n    Dim ZzMonth As Integer, ZzDay(1) As Long\n    ZzMonth = Month(d): ZzDay(0) = Day(d)\n"
+         "    W = ZzMonth + ZzDay(0) + x.Month\nEnd Function\nFunction V(d)\n    V = Month(d)\nEnd Function"},
         {"x = obj.VBA.Len ' VBA.Len", "x = obj.VBA.Len ' VBA.Len"},
         {"s = \"VBA.Len\"", "s = \"VBA.Len\""},
         {"Err.Raise vbObjectError + 1, Description:=\"d\"", "Err.Raise -2147221504 + 1, Description:=\"d\""},
@@ -221,6 +226,9 @@ TEST(SourceAdaptation, TheLanguageExcelCompilesIsWrittenInTheOfficesForms)
         {"  ReDim Preserve .Items(0 To n - 1) As Long ' grow",
          "  Dim ZzReDim1() As Long: ZzReDim1 = .Items: ReDim Preserve ZzReDim1(0 To n - 1): .Items = ZzReDim1 ' grow"},
         {"ReDim s.Names(3) As String", "Dim ZzReDim1() As String: ReDim ZzReDim1(3): s.Names = ZzReDim1"},
+        {"If n > 0 Then ReDim .Items(0 To n - 1) As Pair",
+         "If n > 0 Then Dim ZzReDim1() As Pair: ReDim ZzReDim1(0 To n - 1): .Items = ZzReDim1"},
+        {"If n > 0 Then ReDim .Items(n) As Pair Else x = 1", "If n > 0 Then ReDim .Items(n) As Pair Else x = 1"},
         {"ReDim names(3) As String", "ReDim names(3) As String"},
         {"ReDim .Items(3)", "ReDim .Items(3)"},
         {"Public Function G(a() As Long) As Variant() ' list", "Public Function G(a() As Long) As Variant ' list"},

@@ -1,0 +1,31 @@
+#include "automation/libreoffice/LackingFunctions.h"
+
+#include <gtest/gtest.h>
+
+using namespace zarododi::lo;
+
+namespace {
+
+TEST(LackingFunctions, CDecCallsNameTheirModuleAndLine)
+{
+    const struct
+    {
+        const char* source;
+        const char* expected;
+        bool routed;
+    } cases[] = {
+        {"x = 1\ny = CDec(a) + VBA_CDec(b) * cdec (c)\n",
+         "x = 1\ny = ZzLackingCDec(\"Rounding\", 2, a) + VBA_CDec(b) * ZzLackingCDec (\"Rounding\", 2, c)\n", true},
+        {"y = CDec(f(1, 2)) ' CDec(3)\n", "y = ZzLackingCDec(\"Rounding\", 1, f(1, 2)) ' CDec(3)\n", true},
+        // nothing to route: strings, comments, members and other names
+        {"s = \"CDec(1)\": o.CDec(1)\nRem CDec(1)\nCDecimal = 2\n",
+         "s = \"CDec(1)\": o.CDec(1)\nRem CDec(1)\nCDecimal = 2\n", false},
+    };
+    for (const auto& c : cases) {
+        const RoutedLackingCalls routed = RouteLackingFunctionCalls("Rounding", c.source);
+        EXPECT_EQ(routed.text, c.expected) << c.source;
+        EXPECT_EQ(routed.routed, c.routed) << c.source;
+    }
+}
+
+} // namespace

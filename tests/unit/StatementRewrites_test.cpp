@@ -1,0 +1,200 @@
+#include "vba/SourceAdaptation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace zarododi::vba;
+
+namespace {
+
+struct RewriteCase
+{
+    const char* source;
+    const char* expected;
+};
+
+void expectRewrites(const RewriteCase* begin, const RewriteCase* end)
+{
+    for (const RewriteCase* c = begin; c != end; ++c) {
+        const AdaptedSource adapted = AdaptToOfficeParser(c->source);
+        EXPECT_EQ(adapted.text, c->expected) << c->source;
+        // a rewrite keeps every line where it was
+        EXPECT_EQ(std::count(adapted.text.begin(), adapted.text.end(), '\n'),
+                  std::count(c->expected, c->expected + std::strlen(c->expected), '\n'))
+            << c->source;
+    }
+}
+
+TEST(StatementRewrites, DebugPrintEvaluatesItsExpressionsAndPrintsNothing)
+{
+    const RewriteCase cases[] = {
+        {"For i = 1 To 3: Debug.Print a(i);: Next\n", "For i = 1 To 3: Call Array( a(i)): Next\n"},
+        {"Debug.Print \"a;b\"; x; ' c; d\n", "Call Array( \"a;b\", x) ' c; d\n"},
+        {"debug . print a; _\n    f(b, c);\n", "Call Array( a, _\n    f(b, c))\n"},
+        {"Debug.Print ; a;; b, , c\n", "Call Array(  a, b,  c)\n"},
+        {"If x Then Debug.Print a; Else Print #1, b;\n", "If x Then Call Array( a) Else Print #1, b;\n"},
+        {"    Debug.Print\n", "    \n"},
+        {"For i = 1 To 3: Debug.Print: Next ' blank lines\n", "For i = 1 To 3: : Next ' blank lines\n"},
+        // nothing to rewrite: file output keeps its separators, as do strings and comments
+        {"Print #1, a; b;: Close #1\n", "Print #1, a; b;: Close #1\n"},
+        {"s = \"Debug.Print a;\" ' Debug.Print a;\n", "s = \"Debug.Print a;\" ' Debug.Print a;\n"},
+        {"Rem Debug.Print a;\n", "Rem Debug.Print a;\n"},
+        {"obj.Debug.Print a\n", "obj.Debug.Print a\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+}
+
+TEST(StatementRewrites, CallsWhoseArgumentsStartWithNewGetCallAndParentheses)
+{
+    const RewriteCase cases[] = {
+        {"    c.Add New Collection\n", "    Call c.Add(New Collection)\n"},
+        {"json(\"e\").Add New Dictionary, \"k\" ' note\n", "Call json(\"e\").Add(New Dictionary, \"k\") ' note\n"},
+        {"With x: .Items(1).Add New Collection: End With\n", "With x: Call .Items(1).Add(New Collection): End With\n"},
+        {"c.Add _\n    New Collection, _\n    \"k\"\n", "Call c.Add( _\n    New Collection, _\n    \"k\")\n"},
+        {"If a Then c.Add New Collection Else d.Add New Dictionary\n",
+         "If a Then Call c.Add(New Collection) Else Call d.Add(New Dictionary)\n"},
+        {"Register New Handler\n", "Call Register(New Handler)\n"},
+        // nothing to rewrite
+        {"Set c = New Collection\n", "Set c = New Collection\n"},
+        {"Dim c As New Collection, d As New Dictionary\n", "Dim c As New Collection, d As New Dictionary\n"},
+        {"ReDim a(3) As New Collection\n", "ReDim a(3) As New Collection\n"},
+        {"Private m As New Collection\n", "Private m As New Collection\n"},
+        {"c.Add \"k\", New Collection\n", "c.Add \"k\", New Collection\n"},
+        {"Call c.Add(New Collection)\n", "Call c.Add(New Collection)\n"},
+        {"x = f(New Collection)\n", "x = f(New Collection)\n"},
+        {"s = \"c.Add New Collection\" ' c.Add New Collection\n",
+         "s = \"c.Add New Collection\" ' c.Add New Collection\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LanguageRewrites, DateLiteralsWithATimeBecomeDateValues)
+{
+    const RewriteCase cases[] = {
+        {"d = #12:00:00 PM# + #1/2/2003#\n", "d = CDate(0.5) + #1/2/2003#\n"},
+        {"If t < #6:00 AM# Then t = #1/2/2003 6:00 AM# ' #12:00 PM#\n",
+         "If t < CDate(0.25) Then t = CDate(37623.25) ' #12:00 PM#\n"},
+        {"Public Const Noon As Date = #12:00:00 PM#\n", "Public Const Noon As Date = 0.5\n"},
+        {"    Const Tick As Date = -#2:24:00 AM#\n", "    Const Tick As Date = -0.1\n"},
+        {"Sub S(Optional ByVal t As Date = #6:00:00 PM#)\n", "Sub S(Optional ByVal t As Date = 0.75)\n"},
+        // nothing to rewrite
+        {"d = #1/31/2024#\n", "d = #1/31/2024#\n"},
+        {"s = \"#12:00:00 PM#\"\n", "s = \"#12:00:00 PM#\"\n"},
+        {"Print #1, t\n", "Print #1, t\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+}
+
+TEST(LanguageRewrites, DefaultsAndConstsNamingConstantsOfVbaAndOtherModulesBecomeValues)
+{
+    ProjectConstants project;
+    project.names = {"DtInterval"};
+    project.modules = {"Base"};
+    project.members = {{"dtWeek", 6}};
+    project.literals = {
+        {"MaxDateValue", "#12/31/9999#"}, {"NoonValue", "#12:00:00 PM#"}, {"DaysPerWeek", "7"}, {"Ratio", "1.5"}};
+    const RewriteCase cases[] = {
+        {"Function F(Optional ByVal d As VbDayOfWeek = vbMonday, _\n    Optional w As VbFirstWeekOfYear = "
+         "VbFirstWeekOfYear.vbFirstFourDays) As Long\n",
+         "Function F(Optional ByVal d As VbDayOfWeek = 2, _\n    Optional w As VbFirstWeekOfYear = 2) As Long\n"},
+        {"Sub S(Optional i As DtInterval = DtInterval.dtWeek, Optional j As Long = -vbSunday)\n",
+         "Sub S(Optional i As Long = 6, Optional j As Long = -1)\n"},
+        {"Sub S(Optional d As Date = MaxDateValue, Optional t As Date = NoonValue)\n",
+         "Sub S(Optional d As Date = #12/31/9999#, Optional t As Date = 0.5)\n"},
+        {"    Const Days As Integer = DaysPerWeek * 2\n", "    Const Days As Integer = 14\n"},
+        {"Const First As Long = VbFirstWeekOfYear.vbUseSystem ' system\n", "Const First As Long = 0 ' system\n"},
+        {"Dim i As DtInterval, j As Base.DtInterval ' As DtInterval\n", "Dim i As Long, j As Long ' As DtInterval\n"},
+        {"Function G() As DtInterval\n", "Function G() As Long\n"},
+        // nothing to rewrite: not a whole number, or a name nobody declares for the project
+        {"Const Half As Double = DaysPerWeek / 2\n", "Const Half As Double = DaysPerWeek / 2\n"},
+        {"Const More As Double = Ratio * 2\n", "Const More As Double = Ratio * 2\n"},
+        {"Const Some As Long = Unknown + 1\n", "Const Some As Long = Unknown + 1\n"},
+        {"Sub S(Optional s As String = \"vbMonday\")\n", "Sub S(Optional s As String = \"vbMonday\")\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source, project).text, c.expected) << c.source;
+    // a module's own constant of that name stays its own
+    EXPECT_EQ(AdaptToOfficeParser("Const DaysPerWeek = 5\nConst Days = DaysPerWeek * 2\n", project).text,
+              "Const DaysPerWeek = 5\nConst Days = DaysPerWeek * 2\n");
+}
+
+TEST(LanguageRewrites, TheProjectsConstantsAreThoseNotPrivate)
+{
+    const ProjectConstants project = PublicConstantsOf("Public Enum Shown\n    a = 2\n    b\nEnd Enum\n"
+                                                       "Private Enum Hidden\n    c\nEnd Enum\n"
+                                                       "Public Const Max As Long = 10 ' top\n"
+                                                       "Private Const Min As Long = 1\n"
+                                                       "Public Const Name = \"x\"\n"
+                                                       "Public Const Sum As Long = Max + Shown.b\n"
+                                                       "Public Const Half As Long = 31 / 2\n"
+                                                       "Public Const Ratio As Double = 31 / 2\n"
+                                                       "Public Const Unknown As Long = Elsewhere + 1\n");
+    EXPECT_EQ(project.members, (std::vector<std::pair<std::string, long long>>{{"a", 2}, {"b", 3}}));
+    // a whole-number expression gets its value as VBA converts it (15.5 to 16, half to even)
+    EXPECT_EQ(project.literals, (std::vector<std::pair<std::string, std::string>>{
+                                    {"Max", "10"}, {"Name", "\"x\""}, {"Sum", "13"}, {"Half", "16"}}));
+    // a later module's constants may name an earlier one's, qualified by its module or not
+    ProjectConstants before = project;
+    before.modules.push_back("Base");
+    const ProjectConstants later = PublicConstantsOf("Public Const Twice As Long = Base.Max * 2 + Half\n", before);
+    EXPECT_EQ(later.literals, (std::vector<std::pair<std::string, std::string>>{{"Twice", "36"}}));
+    // an Enum member may name another module's members and constants too
+    EXPECT_EQ(
+        AdaptToOfficeParser("Private Enum Frame\n    fFirst = -(Base.Max + b)\n    fNext\nEnd Enum\n", before).text,
+        "Private Enum Frame\n    fFirst = -13\n    fNext\nEnd Enum\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(LanguageRewrites, NamesTheOfficeTakesForKeywordsAreRenamed)
+{
+    const RewriteCase cases[] = {
+        {"Dim aa As Long, compare As Long\n", "Dim aa As Long, Zzcompare As Long\n"},
+        {"Private Function Compare(a, b) As Long\n    Compare = Sgn(a - b)\n",
+         "Private Function ZzCompare(a, b) As Long\n    ZzCompare = Sgn(a - b)\n"},
+        {"Select Case Sort.Compare(x, y): Case Compare(a, b) ' Compare\n",
+         "Select Case Sort.Compare(x, y): Case ZzCompare(a, b) ' Compare\n"},
+        // nothing to rewrite
+        {"Option Compare Text\n", "Option Compare Text\n"},
+        {"n = InStr(1, s, \"x\", Compare:=vbTextCompare)\n", "n = InStr(1, s, \"x\", Compare:=vbTextCompare)\n"},
+        {"d.CompareMode = 1: s = \"Compare\"\n", "d.CompareMode = 1: s = \"Compare\"\n"},
+        {"Option Base 1\n", "Option Base 1\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+    ProjectConstants project;
+    project.modules = {"Base"};
+    EXPECT_EQ(
+        AdaptToOfficeParser("Function F(Optional ByVal base As Long) As Long\n    F = base + Base.Limit\n", project)
+            .text,
+        "Function F(Optional ByVal Zzbase As Long) As Long\n    F = Zzbase + Base.Limit\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(LanguageRewrites, TimeSerialIsWrittenAsTheTimeItGives)
+{
+    const RewriteCase cases[] = {
+        {"t = TimeSerial(h - 1, f(m, 2), -1) + 1 ' TimeSerial(1, 2, 3)\n",
+         "t = CDate((CDbl(h - 1) * 3600 + CDbl(f(m, 2)) * 60 + CDbl(-1)) / 86400) + 1 ' TimeSerial(1, 2, 3)\n"},
+        {"x = VBA.TimeSerial(1, 2, 3)\n", "x = CDate((CDbl(1) * 3600 + CDbl(2) * 60 + CDbl(3)) / 86400)\n"},
+        // nothing to rewrite
+        {"s = \"TimeSerial(1, 2, 3)\": x = o.TimeSerial(1, 2, 3)\n",
+         "s = \"TimeSerial(1, 2, 3)\": x = o.TimeSerial(1, 2, 3)\n"},
+        {"x = TimeSerial(1, 2)\n", "x = TimeSerial(1, 2)\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+    EXPECT_EQ(AdaptToOfficeParser("Function TimeSerial(a, b, c)\nEnd Function\nx = TimeSerial(1, 2, 3)\n").text,
+              "Function TimeSerial(a, b, c)\nEnd Function\nx = TimeSerial(1, 2, 3)\n");
+}
+
+} // namespace
