@@ -3,6 +3,7 @@
 #include "automation/AutomationFactory.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace zarododi::lo {
@@ -38,6 +39,11 @@ struct LibreOfficeEngineOptions
     // for ActiveCell, Selection, Range.End, Activate and Select to work as in Excel. Off, a view is shown only for
     // a save; the benchmark turns it off to measure what the views cost.
     bool viewsForMacros = true;
+    // Show a workbook's view only where it changes the result: before a store when the workbook's file holds
+    // sheet view settings (OfficeInstance::viewNeededForStore), before a macro when the code of an open workbook
+    // may reach a view (OfficeInstance::showViewsForMacro). Off, every workbook's view is shown before a macro (with
+    // viewsForMacros) and before every store; the benchmark turns it off to compare.
+    bool viewsWhereNeeded = true;
 };
 
 // A factory for "Excel.Application" backed by LibreOffice. The factory keeps what the options share
@@ -45,6 +51,10 @@ struct LibreOfficeEngineOptions
 // several threads at once, each instance on one thread; AbortAutomationOnThread kills the office processes
 // held by a thread's instances.
 AutomationFactory MakeLibreOfficeFactory(const LibreOfficeEngineOptions& options = {});
+
+// How many calls this process made to its offices that waited for an answer (round trips over the offices'
+// pipes), all engines and instances together, since it started. For the benchmark and diagnostics.
+std::uint64_t OfficeRoundTrips();
 
 // The process id of the office behind an application object of this engine; -1 for other objects and after
 // Quit. For tests and diagnostics.
