@@ -214,7 +214,8 @@ private:
                 std::vector<std::string> order;
                 for (const ProjectModule& module : ProjectModulesOf(VbaLibraryOf(document), source))
                     order.push_back(module.name);
-                PrepareForExcelStore(document, filter, source.empty() ? target : source);
+                PrepareForExcelStore(document, filter, source.empty() ? target : source,
+                                     instance_->viewNeededForStore(workbook_));
                 try {
                     StoreDocument(document, target, filter, [&](const std::string& written) {
                         if (sourceBytes && FilterKeepsMacros(filter) && !FileHoldsVbaProject(written) &&

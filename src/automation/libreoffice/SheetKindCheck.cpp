@@ -1,6 +1,7 @@
 #include "automation/libreoffice/SheetKindCheck.h"
 
 #include "automation/libreoffice/CompoundFile.h"
+#include "automation/libreoffice/SourceFacts.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/VbaFormatError.h"
 #include "automation/libreoffice/ZipArchive.h"
@@ -110,23 +111,28 @@ std::vector<SpecialSheet> specialSheetsOfCompoundFile(const Reference<css::uno::
     }
 }
 
-// The special sheets read here from the file's bytes, without a round trip to the office per read; nothing when
-// the file cannot be read or is laid out in a way our readers do not know (the office's readers then look).
-std::optional<std::vector<SpecialSheet>> specialSheetsReadHere(const std::string& path)
+// The file's bytes, nothing when they cannot be read.
+std::optional<std::string> bytesOf(const std::string& path)
 {
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (!in || in.bad())
         return std::nullopt;
-    std::string content = bytes.str();
+    return bytes.str();
+}
+
+} // namespace
+
+std::optional<std::vector<SpecialSheet>> SpecialSheetsOfBytes(const std::string& content)
+{
     try {
         if (ZipArchive::HasSignature(content)) {
-            const ZipArchive archive(std::move(content));
+            const ZipArchive archive(content);
             return specialSheetsOfArchive([&](const char* name) { return archive.member(name).value_or(""); });
         }
         if (CompoundFile::HasSignature(content)) {
-            const auto workbook = CompoundFile(std::move(content)).stream("Workbook");
+            const auto workbook = CompoundFile(content).stream("Workbook");
             return workbook ? SpecialSheetsOfBiffGlobals(*workbook) : std::vector<SpecialSheet>{};
         }
         return std::vector<SpecialSheet>{}; // neither zip nor compound file: no Excel workbook
@@ -135,12 +141,15 @@ std::optional<std::vector<SpecialSheet>> specialSheetsReadHere(const std::string
     }
 }
 
-} // namespace
-
 std::vector<SpecialSheet> SpecialSheetsOfFile(const Reference<css::uno::XComponentContext>& context,
                                               const std::string& path)
 {
-    if (auto sheets = specialSheetsReadHere(path))
+    std::optional<std::vector<SpecialSheet>> sheets;
+    if (const auto facts = SourceFactsReadAhead(path))
+        sheets = facts->specialSheets;
+    else if (const auto bytes = bytesOf(path))
+        sheets = SpecialSheetsOfBytes(*bytes);
+    if (sheets)
         return std::move(*sheets);
     Reference<css::container::XNameAccess> archive;
     try {
@@ -162,11 +171,15 @@ void RefuseSheetKindLoss(const Reference<css::uno::XComponentContext>& context,
 {
     if (sourcePath.empty())
         return;
+    // The file is read first: most have no such sheet, and the office is then asked nothing.
+    const auto specials = SpecialSheetsOfFile(context, sourcePath);
+    if (specials.empty())
+        return;
     Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
     if (!spreadsheet.is())
         return;
     const auto sheets = spreadsheet->getSheets();
-    for (const auto& special : SpecialSheetsOfFile(context, sourcePath))
+    for (const auto& special : specials)
         if (sheets->hasByName(ToOUString(special.name)))
             throw Error("'" + sourcePath + "' cannot be saved without loss: its " + special.kind + " '" + special.name +
                         "' would become a worksheet, since LibreOffice has worksheets only");
