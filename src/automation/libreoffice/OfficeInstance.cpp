@@ -184,7 +184,8 @@ OfficeInstance::Document OfficeInstance::load(const std::string& path, const std
 {
     listedCurrent_ = false;
     // Refused before anything is loaded: an empty file, or content that is not the workbook the name says.
-    const std::string filter = guard([&] { return DetectReadingFilter(process_->context(), file); });
+    const std::optional<std::string> usual = ReadingFilterOfUsualWorkbook(file);
+    const std::string filter = usual ? *usual : guard([&] { return DetectReadingFilter(process_->context(), file); });
     if (const std::string reason = RefusalReason(file, filter); !reason.empty())
         throw Error(RefusalMessage(path, reason));
 
