@@ -226,7 +226,7 @@ TEST_F(StoreFidelity, TheViewShownForAStoreHasNoSidebarToolbarsOrStatusBar)
     OpenWorkbook(*application, source);
     const auto instance = lo::InstanceOf(application);
     const auto document = instance->document(instance->activeWorkbook());
-    lo::PrepareForExcelStore(document, "Calc MS Excel 2007 XML", source);
+    lo::PrepareForExcelStore(document, "Calc MS Excel 2007 XML", source, true);
 
     const Reference<css::frame::XController2> controller(
         Reference<css::frame::XModel>(document, UNO_QUERY_THROW)->getCurrentController(), UNO_QUERY_THROW);

@@ -141,7 +141,7 @@ private:
         std::map<std::string, std::string> loadedCode; // its modules' text as the office loaded them
         bool propertiesSet = false;
         bool viewShown = false;
-        bool drawingLocked = false; // its view draws nothing while a macro runs
+        bool drawingLocked = false;  // its view draws nothing while a macro runs
         bool codeKnown = false;      // loadedCode was taken
         bool factsReadAhead = false; // its file's facts were read while it loaded (SourceFacts.h)
     };

@@ -23,11 +23,19 @@ const std::set<std::string> False = {"0", "false"};
 
 // The attributes of a workbook's window: its place and size on the screen and the tab that opens first do not
 // reach a sheet's view.
-const PlainValues WorkbookViewPlain = {
-    {"xWindow", Any},           {"yWindow", Any},    {"windowWidth", Any},         {"windowHeight", Any},
-    {"tabRatio", Any},          {"activeTab", {"0"}}, {"firstSheet", {"0"}},       {"visibility", {"visible"}},
-    {"minimized", False},       {"showHorizontalScroll", True}, {"showVerticalScroll", True},
-    {"showSheetTabs", True},    {"autoFilterDateGrouping", True}};
+const PlainValues WorkbookViewPlain = {{"xWindow", Any},
+                                       {"yWindow", Any},
+                                       {"windowWidth", Any},
+                                       {"windowHeight", Any},
+                                       {"tabRatio", Any},
+                                       {"activeTab", {"0"}},
+                                       {"firstSheet", {"0"}},
+                                       {"visibility", {"visible"}},
+                                       {"minimized", False},
+                                       {"showHorizontalScroll", True},
+                                       {"showVerticalScroll", True},
+                                       {"showSheetTabs", True},
+                                       {"autoFilterDateGrouping", True}};
 
 const PlainValues SheetViewPlain = {{"workbookViewId", Any},
                                     {"tabSelected", Any},
