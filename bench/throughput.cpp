@@ -736,7 +736,8 @@ int main(int argc, char** argv)
             else if (contender.key == "e")
                 losing += " " + contender.key + "=" + folder;
         }
-        const std::string views = shellQuoted(BENCH_SOURCE_FOLDER "/sheet_views.py") + " " + shellQuoted(input.string());
+        const std::string views =
+            shellQuoted(BENCH_SOURCE_FOLDER "/sheet_views.py") + " " + shellQuoted(input.string());
         if (!keeping.empty()) {
             std::printf("sheet views of the results against their sources:\n");
             std::fflush(stdout);
@@ -768,12 +769,13 @@ int main(int argc, char** argv)
         if (!longRunWorkbooks.empty()) {
             std::fflush(stdout);
             LongRunObserver observer;
-            runProgram(planFor(longRunWorkbooks, library, root / "long-out"), cores, root / "profiles-long", false, true,
-                       true, &observer);
+            runProgram(planFor(longRunWorkbooks, library, root / "long-out"), cores, root / "profiles-long", false,
+                       true, true, &observer);
             const auto ends = observer.ends();
             const std::size_t n = ends.size(), hundred = std::min<std::size_t>(100, n);
             const double first = ends[hundred - 1] / static_cast<double>(hundred);
-            const double last = (ends[n - 1] - (n > hundred ? ends[n - hundred - 1] : 0.0)) / static_cast<double>(hundred);
+            const double last =
+                (ends[n - 1] - (n > hundred ? ends[n - hundred - 1] : 0.0)) / static_cast<double>(hundred);
             std::printf("%zu generated workbooks, --jobs %u: s/workbook first hundred %.3f, last hundred %.3f; "
                         "offices' peak resident memory %.0f MiB together, %.0f MiB the largest\n",
                         n, cores, first, last, observer.peakTotal(), observer.peakLargest());
