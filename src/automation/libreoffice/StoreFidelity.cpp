@@ -90,7 +90,7 @@ void PrepareForExcelStore(const Reference<css::lang::XComponent>& document, cons
     if (filter == Excel97Filter)
         refreshFormulaResultTypes(document, workbookName);
     if (showView)
-        ShowView(document); // last: a shown view would repaint for every formula entered
+        ShowViewSettled(document); // last: a shown view would repaint for every formula entered
 }
 
 } // namespace zarododi::lo
