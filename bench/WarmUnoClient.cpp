@@ -1,8 +1,10 @@
 #include "WarmUnoClient.h"
+#include "UrpRoundTrips.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -146,12 +148,16 @@ WarmUnoClient::WarmUnoClient(const std::string& officeProgram, const std::string
     }
     try {
         const auto start = std::chrono::steady_clock::now();
-        const auto resolver = bridge::UnoUrlResolver::create(cppu::defaultBootstrap_InitialComponentContext());
-        const OUString url = toOUString("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
+        // What UnoUrlResolver::resolve does, with the answers over the connection counted for the benchmark.
+        const auto local = cppu::defaultBootstrap_InitialComponentContext();
+        const auto connector = connection::Connector::create(local);
+        const auto bridges = bridge::BridgeFactory::create(local);
         Reference<uno::XComponentContext> context;
         while (!context.is()) {
             try {
-                context.set(resolver->resolve(url), UNO_QUERY_THROW);
+                const auto urp = bridges->createBridge(
+                    "", "urp", CountingAnswers(connector->connect(toOUString("pipe,name=" + pipe))), nullptr);
+                context.set(urp->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
             } catch (const uno::Exception&) {
                 if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60) ||
                     ::waitpid(office_->pid, nullptr, WNOHANG) == office_->pid)

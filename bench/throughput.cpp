@@ -9,7 +9,9 @@
 //       profile, the library loaded once, then per workbook load, run the macro, store, close;
 //   (f) one (e) per core side by side, each with its own office, on disjoint shares of the workbooks;
 //   (g) as (c), with the workbooks' views shown for the save only, not before the macro: c/g is what the views a
-//       macro needs (ActiveCell, Range.End, Activate...) cost.
+//       macro needs (ActiveCell, Range.End, Activate...) cost;
+//   (h) as (c), with every workbook's view shown before the macro and the save, as the engine did before it
+//       showed views only where they change the result: h/c is what that saves.
 // The contenders run in every round, in an order rotated from round to round, and each reports the median and
 // the spread (least to greatest) of its times, so that a machine shared with other work moves the spread rather
 // than the ratios. A macro fills and sums 300 cells of the first sheet of each workbook. After the rounds it
@@ -21,7 +23,14 @@
 // That factor counts one office start per share on both sides; e/f, printed beside a/c, is what the warm clients
 // themselves reach on the whole set, one start against eight, which is what c/d does too.
 //
-//   zarododi_bench [FOLDER] [--workbooks N] [--rounds N] [--contenders LETTERS]
+// The round trips to the office per workbook of (c) and (e) are counted on their connections. After the rounds it
+// checks, untimed, that (a), (c) and (d) kept the sheet views of the sources (active sheet, panes, active cell,
+// zoom, grid lines, first cell shown) and says for how many workbooks (e) lost them.
+//
+// With --long N, a last run of N generated workbooks in reuse mode with one worker per core gives the seconds per
+// workbook of the first and of the last hundred, and the peak resident memory of the offices.
+//
+//   zarododi_bench [FOLDER] [--workbooks N] [--rounds N] [--contenders LETTERS] [--long N]
 //
 // FOLDER: the first N workbooks (.xls, .xlsx, .xlsm, subfolders included, in path order) that the program and
 // the warm client both process, with the same cell values, in an untimed warm-up run; without it, N small
@@ -42,6 +51,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -139,20 +149,22 @@ RunPlan planFor(const std::vector<fs::path>& workbooks, const fs::path& library,
 
 // Runs the plan through the engine; jobs 0 is the reference mode, a new office process per workbook. Without
 // viewsForMacros the workbooks' views are shown for the save only, not before the macro.
+// Without viewsWhereNeeded every workbook's view is shown before the macro and the save.
 void runProgram(const RunPlan& plan, std::size_t jobs, const fs::path& profiles, bool keepGoing = false,
-                bool viewsForMacros = true)
+                bool viewsForMacros = true, bool viewsWhereNeeded = true, RunObserver* observer = nullptr)
 {
     // As the front ends set the engine up for this many workers, with the profiles in a folder of the bench's.
     lo::LibreOfficeEngineOptions options = LibreOfficeOptionsFor(EngineSettingsForWorkers(jobs));
     options.profileRoot = profiles.string();
     options.viewsForMacros = viewsForMacros;
+    options.viewsWhereNeeded = viewsWhereNeeded;
     const std::unique_ptr<Office> office = lo::MakeLibreOffice(options);
     RunSettings settings;
     settings.jobs = jobs;
     settings.keepGoing = keepGoing;
     settings.timeoutSeconds = keepGoing ? 120 : 0; // the warm-up tries workbooks nobody has checked
     RunObserver quiet;
-    ExecuteRun(plan, quiet, WorkbookRunner::OnOffice(*office), settings);
+    ExecuteRun(plan, observer ? *observer : quiet, WorkbookRunner::OnOffice(*office), settings);
 }
 
 // Pure computation, a few tenths of a second of it.
@@ -367,6 +379,76 @@ std::set<std::string> workbooksThatDiffer(const fs::path& first, const fs::path&
     return differing;
 }
 
+// The resident memory of this process's office processes (its children named soffice.bin), in MiB: all together
+// and the largest one.
+std::pair<double, double> officeMemoryMiB()
+{
+    double total = 0, largest = 0;
+    const std::string parent = std::to_string(::getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line, name, parentPid;
+        double kib = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0)
+                name = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.rfind("PPid:", 0) == 0)
+                parentPid = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.rfind("VmRSS:", 0) == 0)
+                kib = std::atof(line.c_str() + 6);
+        }
+        if (name == "soffice.bin" && parentPid == parent) {
+            total += kib / 1024;
+            largest = std::max(largest, kib / 1024);
+        }
+    }
+    return {total, largest};
+}
+
+// When each workbook of a run ended, and the offices' peak memory, sampled while the run waits for its workers.
+class LongRunObserver : public RunObserver
+{
+public:
+    void workbookEnded(std::size_t, const WorkItem&, const WorkbookOutcome&) override
+    {
+        std::lock_guard lock(mutex_);
+        ends_.push_back(secondsSince(start_));
+    }
+    void idle() override
+    {
+        const auto [total, largest] = officeMemoryMiB();
+        peakTotal_ = std::max(peakTotal_, total);
+        peakLargest_ = std::max(peakLargest_, largest);
+    }
+    std::vector<double> ends() const
+    {
+        std::lock_guard lock(mutex_);
+        return ends_;
+    }
+    double peakTotal() const { return peakTotal_; }
+    double peakLargest() const { return peakLargest_; }
+
+private:
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    mutable std::mutex mutex_;
+    std::vector<double> ends_;
+    double peakTotal_ = 0, peakLargest_ = 0;
+};
+
+// The round trips of the warm client whose standard error went into the log (its last line).
+double warmClientRoundTrips(const fs::path& log)
+{
+    std::ifstream in(log);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.rfind("round trips: ", 0) == 0)
+            last = line.substr(13);
+    return std::atof(last.c_str());
+}
+
 struct Contender
 {
     std::string key;
@@ -398,6 +480,7 @@ struct BenchOptions
     std::size_t workbooks = 48;
     std::size_t rounds = 5;
     std::string contenders = "abcdefg";
+    std::size_t longRun = 0; // generated workbooks of the last run; 0: none
 };
 
 BenchOptions parseOptions(int argc, char** argv)
@@ -416,10 +499,13 @@ BenchOptions parseOptions(int argc, char** argv)
             options.rounds = std::max(1, std::atoi(value().c_str()));
         else if (argument == "--contenders")
             options.contenders = value();
+        else if (argument == "--long")
+            options.longRun = static_cast<std::size_t>(std::max(0, std::atoi(value().c_str())));
         else if (!argument.empty() && argument[0] != '-' && options.folder.empty())
             options.folder = argument;
         else
-            throw Error("usage: zarododi_bench [FOLDER] [--workbooks N] [--rounds N] [--contenders LETTERS]");
+            throw Error(
+                "usage: zarododi_bench [FOLDER] [--workbooks N] [--rounds N] [--contenders LETTERS] [--long N]");
     }
     return options;
 }
@@ -466,11 +552,23 @@ int main(int argc, char** argv)
         const double pageFaultSpeedUp = parallelSpeedUp(cores, pageFaultLoop);
 
         const fs::path library = root / "Bench.xls";
-        std::vector<fs::path> candidates;
+        std::vector<fs::path> candidates, longRunWorkbooks;
         {
             lo::AuthoringOffice office(lo::LibreOfficeEngineOptions{(root / "setup").string()});
             office.createLibrary(library.string(), {{"Module1", BenchModule}}, lo::LibraryFormat::Xls);
             candidates = candidateWorkbooks(options, root / "candidates", office);
+            if (options.longRun) {
+                BenchOptions generated;
+                generated.workbooks = std::min<std::size_t>(options.longRun, 20);
+                const auto models = candidateWorkbooks(generated, root / "long-models", office);
+                fs::create_directories(root / "long");
+                char name[32];
+                for (std::size_t i = 0; i < options.longRun; ++i) {
+                    std::snprintf(name, sizeof name, "%04zu-book.xlsx", i);
+                    longRunWorkbooks.push_back(root / "long" / name);
+                    fs::copy_file(models[i % models.size()], longRunWorkbooks.back());
+                }
+            }
         }
 
         // Warm-up, untimed: the program and the warm clients once over the candidates. It fills the file cache,
@@ -554,9 +652,18 @@ int main(int argc, char** argv)
             add("b", "(b) shell loop: soffice --convert-to per workbook, no macro", count,
                 [&](const fs::path& output) { runShellLoop(input, output, root / "profile-b"); });
         }
+        double roundTripsC = 0, roundTripsE = 0, roundTripsH = 0; // per workbook, of the last round
         if (wanted('c'))
             add("c", "(c) reuse mode, 1 worker (--jobs 1)", count, [&](const fs::path& output) {
+                const auto before = lo::OfficeRoundTrips();
                 runProgram(planFor(workbooks, library, output), 1, root / "profiles-c");
+                roundTripsC = static_cast<double>(lo::OfficeRoundTrips() - before) / static_cast<double>(count);
+            });
+        if (wanted('h'))
+            add("h", "(h) as (c), views shown everywhere", count, [&](const fs::path& output) {
+                const auto before = lo::OfficeRoundTrips();
+                runProgram(planFor(workbooks, library, output), 1, root / "profiles-h", false, true, false);
+                roundTripsH = static_cast<double>(lo::OfficeRoundTrips() - before) / static_cast<double>(count);
             });
         if (wanted('g'))
             add("g", "(g) as (c), views shown for the save only", count, [&](const fs::path& output) {
@@ -570,6 +677,7 @@ int main(int argc, char** argv)
         if (wanted('e'))
             add("e", "(e) warm UNO client, library loaded once", count, [&](const fs::path& output) {
                 runWarmClients({workbooks}, library, {output}, clientProfiles, root / "logs", true);
+                roundTripsE = warmClientRoundTrips(root / "logs" / "client-0.txt") / static_cast<double>(count);
             });
         if (wanted('f'))
             add("f", "(f) " + coresText + " warm UNO clients side by side, a share each", count,
@@ -617,17 +725,61 @@ int main(int argc, char** argv)
                 status = 2;
         }
 
+        // The sheet views of the results against their sources: the program keeps them; the warm client stores a
+        // hidden workbook, which loses them.
+        std::string keeping, losing;
+        for (const auto& contender : contenders) {
+            const std::string folder = shellQuoted((root / "out" / contender.key).string());
+            if (contender.key == "a" || contender.key == "c" || contender.key == "d" || contender.key == "g" ||
+                contender.key == "h")
+                keeping += " " + contender.key + "=" + folder;
+            else if (contender.key == "e")
+                losing += " " + contender.key + "=" + folder;
+        }
+        const std::string views =
+            shellQuoted(BENCH_SOURCE_FOLDER "/sheet_views.py") + " " + shellQuoted(input.string());
+        if (!keeping.empty()) {
+            std::printf("sheet views of the results against their sources:\n");
+            std::fflush(stdout);
+            if (shell(views + keeping) != 0)
+                status = 2;
+        }
+        if (!losing.empty()) {
+            std::printf("(e) lost the sheet views of ");
+            std::fflush(stdout);
+            shell(views + " --count" + losing);
+        }
+        if (roundTripsC > 0 || roundTripsE > 0)
+            std::printf("round trips to the office per workbook: (c) %.1f, (e) %.1f, (h) %.1f\n", roundTripsC,
+                        roundTripsE, roundTripsH);
+
         const auto oneAlone = benchrounds::SpreadOf(contenders[contenders.size() - 2].times).median;
         const auto sideBySide = benchrounds::SpreadOf(contenders.back().times).median;
         const double machine = cores * oneAlone / sideBySide;
         std::printf("machine: %u processes side by side work %.1fx as fast as one when computing, %.1fx when faulting "
                     "pages in, %.1fx as warm clients (m1 against m%u)\n",
                     cores, computeSpeedUp, pageFaultSpeedUp, machine, cores);
-        std::printf("a/c=%s e/f=%s c/g=%s\n", ratioText(contenders, "a", "c").c_str(),
-                    ratioText(contenders, "e", "f").c_str(), ratioText(contenders, "c", "g").c_str());
+        std::printf("a/c=%s e/f=%s c/g=%s h/c=%s\n", ratioText(contenders, "a", "c").c_str(),
+                    ratioText(contenders, "e", "f").c_str(), ratioText(contenders, "c", "g").c_str(),
+                    ratioText(contenders, "h", "c").c_str());
         std::printf("ratios c/e=%s d/f=%s c/d=%s machine=%.2f b/d=%s cores=%u\n",
                     ratioText(contenders, "c", "e").c_str(), ratioText(contenders, "d", "f").c_str(),
                     ratioText(contenders, "c", "d").c_str(), machine, ratioText(contenders, "b", "d").c_str(), cores);
+
+        if (!longRunWorkbooks.empty()) {
+            std::fflush(stdout);
+            LongRunObserver observer;
+            runProgram(planFor(longRunWorkbooks, library, root / "long-out"), cores, root / "profiles-long", false,
+                       true, true, &observer);
+            const auto ends = observer.ends();
+            const std::size_t n = ends.size(), hundred = std::min<std::size_t>(100, n);
+            const double first = ends[hundred - 1] / static_cast<double>(hundred);
+            const double last =
+                (ends[n - 1] - (n > hundred ? ends[n - hundred - 1] : 0.0)) / static_cast<double>(hundred);
+            std::printf("%zu generated workbooks, --jobs %u: s/workbook first hundred %.3f, last hundred %.3f; "
+                        "offices' peak resident memory %.0f MiB together, %.0f MiB the largest\n",
+                        n, cores, first, last, observer.peakTotal(), observer.peakLargest());
+        }
     } catch (const std::exception& e) {
         std::cerr << "bench: " << e.what() << '\n';
         status = 1;

@@ -3,7 +3,8 @@
 // Applies MACRO ("Module.Procedure") of LIBRARY with the one text ARGUMENT to every WORKBOOK through one warm
 // office on the private PROFILE folder, storing each result under its own file name in TARGET-FOLDER. A
 // workbook that fails is named on the standard error and the others go on; the exit status is 1 when any
-// failed.
+// failed. The last line of the standard error gives the round trips made to the office.
+#include "UrpRoundTrips.h"
 #include "WarmUnoClient.h"
 
 #include <cstdlib>
@@ -36,5 +37,7 @@ int main(int argc, char** argv)
         std::cerr << "zarododi_warm_uno_client: " << e.what() << '\n';
         return 2;
     }
+    // The last line of the standard error, for the benchmark.
+    std::cerr << "round trips: " << warmclient::RoundTrips() << '\n';
     return status;
 }

@@ -1,6 +1,12 @@
 #include "formats/SpecialSheets.h"
 
+#include "formats/CompoundFile.h"
+#include "formats/VbaFormatError.h"
+#include "formats/ZipArchive.h"
+
 #include <cstdint>
+#include <map>
+#include <regex>
 
 namespace zarododi::formats {
 
@@ -52,6 +58,70 @@ std::vector<SpecialSheet> SpecialSheetsOfBiffGlobals(const std::string& stream)
             sheets.push_back({name, "Excel 4 macro sheet"});
     }
     return sheets;
+}
+
+namespace {
+
+std::string attribute(const std::string& element, const std::string& pattern)
+{
+    std::smatch match;
+    return std::regex_search(element, match, std::regex(pattern)) ? match[1].str() : std::string();
+}
+
+std::string unescapeXml(std::string text)
+{
+    static const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities)
+        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::char_traits<char>::length(entity), character);
+    return text;
+}
+
+} // namespace
+
+std::vector<SpecialSheet> SpecialSheetsOfPackage(const PartReader& readPart)
+{
+    static const std::pair<const char*, const char*> kinds[] = {{"/chartsheet\"", "chart sheet"},
+                                                                {"/xlMacrosheet\"", "Excel 4 macro sheet"},
+                                                                {"/xlIntlMacrosheet\"", "Excel 4 macro sheet"},
+                                                                {"/dialogsheet\"", "dialog sheet"}};
+    std::map<std::string, std::string> kindOfRelation;
+    const std::string relations = readPart("xl/_rels/workbook.xml.rels");
+    const std::regex relationship("<(?:\\w+:)?Relationship\\b[^>]*>");
+    for (auto it = std::sregex_iterator(relations.begin(), relations.end(), relationship); it != std::sregex_iterator();
+         ++it)
+        for (const auto& [type, kind] : kinds)
+            if (it->str().find(type) != std::string::npos)
+                kindOfRelation[attribute(it->str(), "\\bId=\"([^\"]*)\"")] = kind;
+    std::vector<SpecialSheet> sheets;
+    if (kindOfRelation.empty())
+        return sheets;
+    const std::string workbook = readPart("xl/workbook.xml");
+    const std::regex sheet("<(?:\\w+:)?sheet\\b[^>]*>");
+    for (auto it = std::sregex_iterator(workbook.begin(), workbook.end(), sheet); it != std::sregex_iterator(); ++it) {
+        const auto kind = kindOfRelation.find(attribute(it->str(), "\\b\\w+:id=\"([^\"]*)\""));
+        if (kind != kindOfRelation.end())
+            sheets.push_back({unescapeXml(attribute(it->str(), "\\bname=\"([^\"]*)\"")), kind->second});
+    }
+    return sheets;
+}
+
+std::optional<std::vector<SpecialSheet>> SpecialSheetsOfBytes(const std::string& content)
+{
+    try {
+        if (ZipArchive::HasSignature(content)) {
+            const ZipArchive archive(content);
+            return SpecialSheetsOfPackage([&](const char* name) { return archive.member(name).value_or(""); });
+        }
+        if (CompoundFile::HasSignature(content)) {
+            const auto workbook = CompoundFile(content).stream("Workbook");
+            return workbook ? SpecialSheetsOfBiffGlobals(*workbook) : std::vector<SpecialSheet>{};
+        }
+        return std::vector<SpecialSheet>{}; // neither zip nor compound file: no Excel workbook
+    } catch (const VbaFormatError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace zarododi::formats

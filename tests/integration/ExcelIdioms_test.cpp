@@ -3,6 +3,7 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
+#include "automation/libreoffice/ViewDependentCode.h"
 #include "core/Error.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,18 @@ TEST_P(ExcelIdioms, GivesExcelsResult)
 
 INSTANTIATE_TEST_SUITE_P(Idioms, ExcelIdioms, ::testing::ValuesIn(idiomCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The engine shows views before a macro only for code that may reach one: each idiom above that works through a
+// view must be told to need it, or it would run without one and fail.
+TEST(ExcelIdiomViews, EveryIdiomThatWorksThroughAViewIsToldToReachOne)
+{
+    for (const IdiomCase& c : idiomCases()) {
+        if (std::string(c.name).find("WorksheetFunction") != std::string::npos)
+            continue;
+        const std::string code = std::string("Sub Idiom()\n") + c.statements + "\nEnd Sub\n";
+        EXPECT_TRUE(lo::CodeMayReachView({{"Idioms", code}})) << c.name;
+    }
+}
 
 } // namespace
 } // namespace zarododi::test

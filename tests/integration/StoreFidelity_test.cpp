@@ -222,7 +222,7 @@ TEST_F(StoreFidelity, TheViewShownForAStoreHasNoSidebarToolbarsOrStatusBar)
     const auto session = NewSession();
     const WorkbookId workbook = session->openHidden(source);
     const auto document = InstanceOf(*session).document(workbook);
-    lo::PrepareForExcelStore(document, "Calc MS Excel 2007 XML", source);
+    lo::PrepareForExcelStore(document, "Calc MS Excel 2007 XML", source, true);
 
     const Reference<css::frame::XController2> controller(
         Reference<css::frame::XModel>(document, UNO_QUERY_THROW)->getCurrentController(), UNO_QUERY_THROW);

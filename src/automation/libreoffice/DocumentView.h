@@ -12,6 +12,10 @@ namespace zarododi::lo {
 // does nothing.
 void ShowView(const css::uno::Reference<css::lang::XComponent>& document);
 
+// Shows the document's view as ShowView does, and lets the office finish setting it up (its sheet view settings:
+// active sheet, active cell, panes) before anything else happens, as a store taken from the view needs.
+void ShowViewSettled(const css::uno::Reference<css::lang::XComponent>& document);
+
 // Keeps the document's views from drawing, and lets them draw again (the office's lockControllers: nested).
 void LockDrawing(const css::uno::Reference<css::lang::XComponent>& document);
 void UnlockDrawing(const css::uno::Reference<css::lang::XComponent>& document);

@@ -44,6 +44,8 @@ struct LibraryRunState
     // The office's module that holds "module.procedure" (lower case; module empty when not named), empty when
     // no module of the library holds it.
     std::map<std::string, std::string> moduleOfProcedure;
+    // Whether the library's code may reach a view (ViewDependentCode.h), once looked at.
+    std::optional<bool> codeReachesView;
     // The generated calling module while it is in the library, its text, and the scripts of its functions.
     std::string callerModule;
     std::string callerSource;

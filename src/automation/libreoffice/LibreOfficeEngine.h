@@ -2,6 +2,7 @@
 
 #include "automation/Office.h"
 #include "automation/libreoffice/LibreOfficeEngineOptions.h"
+#include "automation/libreoffice/OfficeRoundTrips.h"
 
 #include <cstddef>
 #include <memory>

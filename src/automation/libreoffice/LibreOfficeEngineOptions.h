@@ -36,6 +36,11 @@ struct LibreOfficeEngineOptions
     // for ActiveCell, Selection, Range.End, Activate and Select to work as in Excel. Off, a view is shown only for
     // a save; the benchmark turns it off to measure what the views cost.
     bool viewsForMacros = true;
+    // Show a workbook's view only where it changes the result: before a store when the workbook's file holds
+    // sheet view settings (OfficeInstance::viewNeededForStore), before a macro when the code of an open workbook
+    // may reach a view (OfficeInstance::showViewsForMacro). Off, every workbook's view is shown before a macro (with
+    // viewsForMacros) and before every store; the benchmark turns it off to compare.
+    bool viewsWhereNeeded = true;
 };
 
 } // namespace zarododi::lo

@@ -5,7 +5,9 @@
 #include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/ModuleText.h"
 #include "automation/libreoffice/OfficeReports.h"
+#include "automation/libreoffice/SourceFacts.h"
 #include "automation/libreoffice/UnoSupport.h"
+#include "automation/libreoffice/ViewDependentCode.h"
 #include "automation/libreoffice/WorkbookKind.h"
 #include "core/PathRules.h"
 #include "core/WholeFile.h"
@@ -107,8 +109,10 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
     std::optional<FileStamp> stamp;
     if (pool_->options().keepLibrary)
         stamp = StampOf(normal); // taken before the load: a later change of the file is seen
+    ReadSourceFactsAhead(normal);
     const WorkbookId id = add(load(path, file.string()), normal);
     workbooks_.back().stamp = stamp;
+    workbooks_.back().factsReadAhead = true;
     takeLoaded(workbooks_.back());
     return id;
 }
@@ -120,6 +124,7 @@ void OfficeInstance::takeLoaded(Workbook& w)
         EnableVbaMode(w.document);
         w.loadedCode = ModuleTextsOf(w.document);
     });
+    w.codeKnown = true;
 }
 
 bool SameCodeAsLoaded(const std::map<std::string, std::string>& loaded, const std::map<std::string, std::string>& now)
@@ -179,7 +184,8 @@ OfficeInstance::Document OfficeInstance::load(const std::string& path, const std
 {
     listedCurrent_ = false;
     // Refused before anything is loaded: an empty file, or content that is not the workbook the name says.
-    const std::string filter = guard([&] { return DetectReadingFilter(process_->context(), file); });
+    const std::optional<std::string> usual = ReadingFilterOfUsualWorkbook(file);
+    const std::string filter = usual ? *usual : guard([&] { return DetectReadingFilter(process_->context(), file); });
     if (const std::string reason = RefusalReason(file, filter); !reason.empty())
         throw Error(RefusalMessage(path, reason));
 
@@ -283,6 +289,7 @@ void OfficeInstance::restoreAsLoaded(Workbook& w)
         w.document = Document();
         w.reused = false;
         w.viewShown = false;
+        w.factsReadAhead = false; // loaded again: what was read ahead may be of another file
         w.ranFrom = false;
         w.run = std::make_shared<LibraryRunState>();
         w.document = load(w.path, w.path);
@@ -350,9 +357,35 @@ bool holdsProcedures(const std::map<std::string, std::string>& modules)
 
 } // namespace
 
+bool OfficeInstance::codeMayReachView(Workbook& w)
+{
+    if (!w.run->codeReachesView) {
+        if (!w.codeKnown)
+            return true; // a workbook a macro opened, or a kept library not looked at: its code is not known
+        w.run->codeReachesView = CodeMayReachView(w.loadedCode);
+    }
+    return *w.run->codeReachesView;
+}
+
+bool OfficeInstance::viewNeededForStore(WorkbookId id)
+{
+    Workbook& w = entry(id);
+    if (w.viewShown || !pool_->options().viewsWhereNeeded)
+        return !w.viewShown;
+    if (!w.factsReadAhead)
+        return true; // a new workbook, or one a macro opened
+    const auto facts = SourceFactsReadAhead(w.path);
+    return !facts || facts->viewSettings;
+}
+
 void OfficeInstance::showViewsForMacro()
 {
     if (!pool_->options().viewsForMacros)
+        return;
+    // Shown only when code that may run can reach a view: the code of every open workbook, since a macro may call
+    // into any of them and the source's event procedures run on what the macro does.
+    if (pool_->options().viewsWhereNeeded &&
+        std::none_of(workbooks_.begin(), workbooks_.end(), [&](Workbook& w) { return codeMayReachView(w); }))
         return;
     bool shown = false;
     for (Workbook& w : workbooks_) {

@@ -107,6 +107,11 @@ public:
     // Closes one workbook without saving it.
     void close(WorkbookId id);
 
+    // True when the workbook's view is to be shown before it is stored: it has none yet, and its file holds sheet
+    // view settings a store from a hidden view would lose, or it has no file the engine read (SourceFacts.h). The
+    // one place that decides where a view is shown for a store.
+    bool viewNeededForStore(WorkbookId id);
+
     // Makes the workbook's library ready to compile as Excel compiles it (PrepareLoadedLibrary), once per
     // loaded workbook, and returns what that resolved and rewrote.
     const std::vector<PreparationNote>& prepareToRun(WorkbookId id);
@@ -136,7 +141,9 @@ private:
         std::map<std::string, std::string> loadedCode; // its modules' text as the office loaded them
         bool propertiesSet = false;
         bool viewShown = false;
-        bool drawingLocked = false; // its view draws nothing while a macro runs
+        bool drawingLocked = false;  // its view draws nothing while a macro runs
+        bool codeKnown = false;      // loadedCode was taken
+        bool factsReadAhead = false; // its file's facts were read while it loaded (SourceFacts.h)
     };
 
     void checkLive() const;
@@ -157,9 +164,12 @@ private:
     void restoreAsLoaded(Workbook& w);
     // The library to keep loaded for the next instance, among the open documents.
     std::optional<KeptLibrary> libraryToKeep(const std::vector<Document>& open);
+    // True when the workbook's code may reach a view (ViewDependentCode.h); true when its code is not known.
+    bool codeMayReachView(Workbook& w);
     // Shows the view of every open workbook that has none yet, before a macro runs, so that the macro finds in each
-    // one what Excel gives it: an active cell, a selection, Range.End, Activate and Select (DocumentView.h). The
-    // workbook opened last stays the active one. The one place that decides where a view is shown for a macro.
+    // one what Excel gives it: an active cell, a selection, Range.End, Activate and Select (DocumentView.h); only
+    // when the code of an open workbook may reach a view. The workbook opened last stays the active one. The one
+    // place that decides where a view is shown for a macro.
     void showViewsForMacro();
     // Lets the views draw again that showViewsForMacro kept from drawing while the macro ran.
     void endMacroViews();

@@ -3,12 +3,14 @@
 #include "automation/libreoffice/ExitCleanup.h"
 #include "automation/libreoffice/OfficeInstallation.h"
 #include "automation/libreoffice/ProcessSpawner.h"
+#include "automation/libreoffice/RoundTripCount.h"
 #include "automation/libreoffice/UnoContext.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "automation/libreoffice/WindowsObjectsRegistration.h"
 #include "core/Error.h"
 
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 
 #include <atomic>
@@ -151,12 +153,15 @@ void OfficeProcess::spawn()
 void OfficeProcess::connect(int connectTimeoutSeconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(connectTimeoutSeconds);
-    const auto resolver = css::bridge::UnoUrlResolver::create(LocalUnoContext());
-    const rtl::OUString url = ToOUString("uno:pipe,name=" + pipeName_ + ";urp;StarOffice.ComponentContext");
+    // What UnoUrlResolver does, with the round trips over the connection counted.
+    const auto connector = css::connection::Connector::create(LocalUnoContext());
+    const auto bridges = css::bridge::BridgeFactory::create(LocalUnoContext());
+    const rtl::OUString pipe = ToOUString("pipe,name=" + pipeName_);
     int restarts = 0;
     for (;;) {
         try {
-            context_.set(resolver->resolve(url), css::uno::UNO_QUERY_THROW);
+            const auto bridge = bridges->createBridge("", "urp", CountingRoundTrips(connector->connect(pipe)), nullptr);
+            context_.set(bridge->getInstance("StarOffice.ComponentContext"), css::uno::UNO_QUERY_THROW);
             break;
         } catch (const css::uno::Exception&) {
             // not listening yet

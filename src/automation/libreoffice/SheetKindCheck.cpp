@@ -1,12 +1,11 @@
 #include "automation/libreoffice/SheetKindCheck.h"
 
+#include "automation/libreoffice/SourceFacts.h"
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
 #include "core/WholeFile.h"
-#include "formats/CompoundFile.h"
-#include "formats/VbaFormatError.h"
-#include "formats/ZipArchive.h"
+#include "formats/SpecialSheets.h"
 
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/embed/OLESimpleStorage.hpp>
@@ -48,52 +47,6 @@ std::string readPart(const Reference<css::container::XNameAccess>& archive, cons
     return readAll(stream);
 }
 
-std::string attribute(const std::string& element, const std::string& pattern)
-{
-    std::smatch match;
-    return std::regex_search(element, match, std::regex(pattern)) ? match[1].str() : std::string();
-}
-
-std::string unescapeXml(std::string text)
-{
-    static const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-    for (const auto& [entity, character] : entities)
-        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
-            text.replace(at, std::char_traits<char>::length(entity), character);
-    return text;
-}
-
-// A member of a zip workbook by name; empty when there is none.
-using PartReader = std::function<std::string(const char* name)>;
-
-std::vector<formats::SpecialSheet> specialSheetsOfArchive(const PartReader& readPart)
-{
-    static const std::pair<const char*, const char*> kinds[] = {{"/chartsheet\"", "chart sheet"},
-                                                                {"/xlMacrosheet\"", "Excel 4 macro sheet"},
-                                                                {"/xlIntlMacrosheet\"", "Excel 4 macro sheet"},
-                                                                {"/dialogsheet\"", "dialog sheet"}};
-    std::map<std::string, std::string> kindOfRelation;
-    const std::string relations = readPart("xl/_rels/workbook.xml.rels");
-    const std::regex relationship("<(?:\\w+:)?Relationship\\b[^>]*>");
-    for (auto it = std::sregex_iterator(relations.begin(), relations.end(), relationship); it != std::sregex_iterator();
-         ++it)
-        for (const auto& [type, kind] : kinds)
-            if (it->str().find(type) != std::string::npos)
-                kindOfRelation[attribute(it->str(), "\\bId=\"([^\"]*)\"")] = kind;
-    std::vector<formats::SpecialSheet> sheets;
-    if (kindOfRelation.empty())
-        return sheets;
-    const std::string workbook = readPart("xl/workbook.xml");
-    const std::regex sheet("<(?:\\w+:)?sheet\\b[^>]*>");
-    for (auto it = std::sregex_iterator(workbook.begin(), workbook.end(), sheet); it != std::sregex_iterator(); ++it) {
-        const auto kind = kindOfRelation.find(attribute(it->str(), "\\b\\w+:id=\"([^\"]*)\""));
-        if (kind != kindOfRelation.end())
-            sheets.push_back({unescapeXml(attribute(it->str(), "\\bname=\"([^\"]*)\"")), kind->second});
-    }
-    return sheets;
-}
-
 std::vector<formats::SpecialSheet> specialSheetsOfCompoundFile(const Reference<css::uno::XComponentContext>& context,
                                                                const std::string& path)
 {
@@ -109,26 +62,13 @@ std::vector<formats::SpecialSheet> specialSheetsOfCompoundFile(const Reference<c
     }
 }
 
-// The special sheets read here from the file's bytes, without a round trip to the office per read; nothing when
-// the file cannot be read or is laid out in a way our readers do not know (the office's readers then look).
-std::optional<std::vector<formats::SpecialSheet>> specialSheetsReadHere(const std::string& path)
+// The file's bytes, nothing when they cannot be read.
+std::optional<std::string> bytesOf(const std::string& path)
 {
     std::string content;
     if (ReadWholeFile(path, content))
         return std::nullopt;
-    try {
-        if (formats::ZipArchive::HasSignature(content)) {
-            const formats::ZipArchive archive(std::move(content));
-            return specialSheetsOfArchive([&](const char* name) { return archive.member(name).value_or(""); });
-        }
-        if (formats::CompoundFile::HasSignature(content)) {
-            const auto workbook = formats::CompoundFile(std::move(content)).stream("Workbook");
-            return workbook ? formats::SpecialSheetsOfBiffGlobals(*workbook) : std::vector<formats::SpecialSheet>{};
-        }
-        return std::vector<formats::SpecialSheet>{}; // neither zip nor compound file: no Excel workbook
-    } catch (const formats::VbaFormatError&) {
-        return std::nullopt;
-    }
+    return content;
 }
 
 } // namespace
@@ -136,7 +76,12 @@ std::optional<std::vector<formats::SpecialSheet>> specialSheetsReadHere(const st
 std::vector<formats::SpecialSheet> SpecialSheetsOfFile(const Reference<css::uno::XComponentContext>& context,
                                                        const std::string& path)
 {
-    if (auto sheets = specialSheetsReadHere(path))
+    std::optional<std::vector<formats::SpecialSheet>> sheets;
+    if (const auto facts = SourceFactsReadAhead(path))
+        sheets = facts->specialSheets;
+    else if (const auto bytes = bytesOf(path))
+        sheets = formats::SpecialSheetsOfBytes(*bytes);
+    if (sheets)
         return std::move(*sheets);
     Reference<css::container::XNameAccess> archive;
     try {
@@ -150,7 +95,7 @@ std::vector<formats::SpecialSheet> SpecialSheetsOfFile(const Reference<css::uno:
     }
     if (!archive.is())
         return {};
-    return specialSheetsOfArchive([&](const char* name) { return readPart(archive, name); });
+    return formats::SpecialSheetsOfPackage([&](const char* name) { return readPart(archive, name); });
 }
 
 void RefuseSheetKindLoss(const Reference<css::uno::XComponentContext>& context,
@@ -158,11 +103,15 @@ void RefuseSheetKindLoss(const Reference<css::uno::XComponentContext>& context,
 {
     if (sourcePath.empty())
         return;
+    // The file is read first: most have no such sheet, and the office is then asked nothing.
+    const auto specials = SpecialSheetsOfFile(context, sourcePath);
+    if (specials.empty())
+        return;
     Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
     if (!spreadsheet.is())
         return;
     const auto sheets = spreadsheet->getSheets();
-    for (const auto& special : SpecialSheetsOfFile(context, sourcePath))
+    for (const auto& special : specials)
         if (sheets->hasByName(ToOUString(special.name)))
             throw Error("'" + sourcePath + "' cannot be saved without loss: its " + special.kind + " '" + special.name +
                         "' would become a worksheet, since LibreOffice has worksheets only");

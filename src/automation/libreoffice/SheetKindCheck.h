@@ -5,13 +5,15 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zarododi::lo {
 
 // The chart sheets, Excel 4 macro sheets and dialog sheets of an Excel workbook file (.xls, .xlsx, .xlsm), in the
-// workbook's order; none for a file of another kind or one that cannot be read.
+// workbook's order (as read ahead when it was, SourceFacts.h); none for a file of another kind or one that cannot
+// be read.
 std::vector<formats::SpecialSheet> SpecialSheetsOfFile(const css::uno::Reference<css::uno::XComponentContext>& context,
                                                        const std::string& path);
 

@@ -85,11 +85,12 @@ void refreshFormulaResultTypes(const Reference<css::lang::XComponent>& document,
 } // namespace
 
 void PrepareForExcelStore(const Reference<css::lang::XComponent>& document, const std::string& filter,
-                          const std::string& workbookName)
+                          const std::string& workbookName, bool showView)
 {
     if (filter == Excel97Filter)
         refreshFormulaResultTypes(document, workbookName);
-    ShowView(document); // last: a shown view would repaint for every formula entered
+    if (showView)
+        ShowViewSettled(document); // last: a shown view would repaint for every formula entered
 }
 
 } // namespace zarododi::lo

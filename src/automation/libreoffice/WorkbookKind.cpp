@@ -2,6 +2,11 @@
 
 #include "automation/libreoffice/UnoSupport.h"
 #include "core/PathRules.h"
+#include "core/WholeFile.h"
+#include "formats/CompoundFile.h"
+#include "formats/VbaFormatError.h"
+#include "formats/XmlMarkup.h"
+#include "formats/ZipArchive.h"
 
 #include <com/sun/star/document/XTypeDetection.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
@@ -9,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +71,76 @@ std::string describeFamily(const std::string& filter)
 }
 
 } // namespace
+
+namespace {
+
+std::uint16_t word(const std::string& bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+// True when the stream begins with the BOF record of a BIFF8 workbook globals and holds no FILEPASS record
+// among them (an encrypted workbook is left to the office).
+bool isPlainBiff8Workbook(const std::string& stream)
+{
+    constexpr std::uint16_t Bof = 0x0809, Eof = 0x000A, FilePass = 0x002F;
+    if (stream.size() < 8 || word(stream, 0) != Bof || word(stream, 2) < 4 || word(stream, 4) != 0x0600 ||
+        word(stream, 6) != 0x0005)
+        return false;
+    for (std::size_t at = 0; at + 4 <= stream.size();) {
+        const std::uint16_t id = word(stream, at);
+        if (id == Eof)
+            return true;
+        if (id == FilePass)
+            return false;
+        at += 4 + word(stream, at + 2);
+    }
+    return false;
+}
+
+// The content type of the workbook part /xl/workbook.xml in the package's [Content_Types].xml.
+std::string workbookContentType(const formats::ZipArchive& archive)
+{
+    const auto types = archive.member("[Content_Types].xml");
+    if (!types || !archive.member("xl/workbook.xml"))
+        return {};
+    for (const formats::XmlElement& child : formats::OutlineXml(*types).children)
+        if (formats::XmlLocalName(child.start.name) == "Override" &&
+            formats::XmlAttribute(child.start, "PartName").value_or("") == "/xl/workbook.xml")
+            return formats::XmlAttribute(child.start, "ContentType").value_or("");
+    return {};
+}
+
+} // namespace
+
+std::optional<std::string> ReadingFilterOfUsualWorkbook(const std::string& path)
+{
+    const std::string extension = fs::path(path).extension().string();
+    const bool xls = SameTextIgnoringCase(extension, ".xls"), xlsx = SameTextIgnoringCase(extension, ".xlsx"),
+               xlsm = SameTextIgnoringCase(extension, ".xlsm");
+    if (!xls && !xlsx && !xlsm)
+        return std::nullopt;
+    std::string bytes;
+    if (ReadWholeFile(path, bytes))
+        return std::nullopt;
+    try {
+        if (xls && formats::CompoundFile::HasSignature(bytes)) {
+            const auto workbook = formats::CompoundFile(bytes).stream("Workbook");
+            if (workbook && isPlainBiff8Workbook(*workbook))
+                return std::string("MS Excel 97");
+        } else if (!xls && formats::ZipArchive::HasSignature(bytes)) {
+            const std::string type = workbookContentType(formats::ZipArchive(bytes));
+            if (xlsx && type == "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")
+                return std::string("Calc MS Excel 2007 XML");
+            if (xlsm && type == "application/vnd.ms-excel.sheet.macroEnabled.main+xml")
+                return std::string("Calc MS Excel 2007 VBA XML");
+        }
+    } catch (const formats::VbaFormatError&) {
+        // damaged: the office's detection and load tell what is wrong
+    }
+    return std::nullopt;
+}
 
 std::string DetectReadingFilter(const Reference<css::uno::XComponentContext>& context, const std::string& path)
 {

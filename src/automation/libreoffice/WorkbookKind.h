@@ -8,6 +8,7 @@
 
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <optional>
 #include <string>
 
 namespace zarododi::lo {
@@ -15,6 +16,12 @@ namespace zarododi::lo {
 // The office filter that reads the file, found from its content; empty when the office finds none.
 std::string DetectReadingFilter(const css::uno::Reference<css::uno::XComponentContext>& context,
                                 const std::string& path);
+
+// The filter the office's type detection chooses for the file, told here from the file's bytes for the usual
+// workbooks: an .xls file holding an Excel 97-2003 workbook ("MS Excel 97"), an .xlsx or .xlsm file holding the
+// Office Open XML workbook of its extension. Nothing for any other file, which the office's detection then looks
+// at: it takes a round trip and the office's reading of the file.
+std::optional<std::string> ReadingFilterOfUsualWorkbook(const std::string& path);
 
 // The import filters of the Excel workbook family a file extension names, as far as Excel opens them: the
 // Office Open XML family for .xlsx/.xlsm/.xlsb/.xltx/.xltm/.xlam; that or the Excel 97-2003 binary family for

@@ -99,7 +99,8 @@ std::string SaveWorkbookAs(OfficeInstance& instance, WorkbookId workbook, const 
             std::vector<std::string> order;
             for (const ProjectModule& module : ProjectModulesOf(VbaLibraryOf(document), source))
                 order.push_back(module.name);
-            PrepareForExcelStore(document, filter, source.empty() ? target : source);
+            PrepareForExcelStore(document, filter, source.empty() ? target : source,
+                                 instance.viewNeededForStore(workbook));
             try {
                 StoreDocument(document, target, filter, [&](const std::string& written) {
                     if (sourceBytes && FilterKeepsMacros(filter) && !formats::FileHoldsVbaProject(written) &&
