@@ -18,27 +18,27 @@ set(layer_automation 2)
 set(layer_formats 2)
 set(layer_libraries 3)
 # The Windows objects component: loaded by the office, it shares only the list of provided classes.
-set(layer_automation/libreoffice/windowsobjects 3)
+set(layer_engines/libreoffice/windowsobjects 3)
 set(layer_settings 3)
 set(layer_batch 4)
 set(layer_job 5)
-set(layer_automation/libreoffice 6)
-set(layer_automation/com 6)
+set(layer_engines/libreoffice 6)
+set(layer_engines/com 6)
 set(layer_engine 7)
 set(layer_cli 8)
 set(layer_ui 8)
 set(layer_app 9)
 # The engines are reached from above through engine/ alone, so that a front end works with whichever engines a
 # build has.
-set(engine_folders automation/libreoffice automation/com)
+set(engine_folders engines/libreoffice engines/com)
 
 # The folder an include path names: an engine's folder, or the first component; empty for an include that names
 # no folder of ours (a file beside the including one, or a library's header).
 function(included_folder path result)
     set(folder "")
-    if(path MATCHES "^(automation/libreoffice/windowsobjects)/")
+    if(path MATCHES "^(engines/libreoffice/windowsobjects)/")
         set(folder "${CMAKE_MATCH_1}")
-    elseif(path MATCHES "^(automation/(libreoffice|com))/")
+    elseif(path MATCHES "^(engines/(libreoffice|com))/")
         set(folder "${CMAKE_MATCH_1}")
     elseif(path MATCHES "^([A-Za-z_]+)/")
         if(DEFINED layer_${CMAKE_MATCH_1})

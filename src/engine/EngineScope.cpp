@@ -4,7 +4,7 @@
 #include "engine/LibreOfficeOptions.h"
 #endif
 #ifdef ZARODODI_WITH_COM
-#include "automation/com/ExcelEngine.h"
+#include "engines/com/ExcelEngine.h"
 #endif
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "core/Error.h"
 
 #ifdef ZARODODI_WITH_LIBREOFFICE
-#include "automation/libreoffice/LibraryAuthoring.h"
+#include "engines/libreoffice/LibraryAuthoring.h"
 #endif
 
 namespace zarododi {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
 #include "engine/EngineSettings.h"
 
 namespace zarododi {

@@ -2,8 +2,8 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/OfficeCalls.h"
-#include "automation/libreoffice/AnswerWatchdog.h"
-#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "engines/libreoffice/AnswerWatchdog.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
-#include "automation/libreoffice/ViewDependentCode.h"
+#include "engines/libreoffice/ViewDependentCode.h"
 #include "core/Error.h"
 
 #include <gtest/gtest.h>

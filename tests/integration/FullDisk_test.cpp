@@ -3,7 +3,7 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/WorkbookStore.h"
+#include "engines/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
 #include "core/WholeFile.h"
 

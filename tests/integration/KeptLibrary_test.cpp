@@ -4,7 +4,7 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunExecution.h"
 
 #include <gmock/gmock.h>

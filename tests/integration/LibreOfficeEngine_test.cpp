@@ -3,9 +3,9 @@
 #include "support/TestSupport.h"
 
 #include "automation/MacroNames.h"
-#include "automation/libreoffice/LibreOfficeEngine.h"
-#include "automation/libreoffice/OfficeInstance.h"
-#include "automation/libreoffice/WorkbookStore.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
+#include "engines/libreoffice/OfficeInstance.h"
+#include "engines/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
 

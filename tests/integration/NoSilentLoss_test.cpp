@@ -4,8 +4,8 @@
 #include "support/TestSupport.h"
 
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/CellName.h"
-#include "automation/libreoffice/OfficeErrorText.h"
+#include "engines/libreoffice/CellName.h"
+#include "engines/libreoffice/OfficeErrorText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
-#include "automation/libreoffice/LibreOfficeEngine.h"
-#include "automation/libreoffice/OfficeInstallation.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
+#include "engines/libreoffice/OfficeInstallation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
-#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

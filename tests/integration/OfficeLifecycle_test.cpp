@@ -2,9 +2,9 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
-#include "automation/libreoffice/LibreOfficeEngine.h"
-#include "automation/libreoffice/OfficeInstance.h"
-#include "automation/libreoffice/ProcessSpawner.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
+#include "engines/libreoffice/OfficeInstance.h"
+#include "engines/libreoffice/ProcessSpawner.h"
 #include "core/Error.h"
 
 #include <gmock/gmock.h>

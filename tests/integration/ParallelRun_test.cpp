@@ -5,7 +5,7 @@
 
 #include "automation/OfficeCalls.h"
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/LibreOfficeEngine.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunExecution.h"
 
 #include <gmock/gmock.h>

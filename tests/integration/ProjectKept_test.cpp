@@ -4,7 +4,7 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/OfficeInstance.h"
+#include "engines/libreoffice/OfficeInstance.h"
 #include "core/WholeFile.h"
 #include "formats/CompoundFile.h"
 #include "formats/VbaDecompression.h"

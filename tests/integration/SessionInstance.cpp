@@ -1,7 +1,7 @@
 // Apart from SharedOffice.cpp, which the GUI tests share without the office's own headers.
 #include "integration/SharedOffice.h"
 
-#include "automation/libreoffice/LibreOfficeSession.h"
+#include "engines/libreoffice/LibreOfficeSession.h"
 
 namespace zarododi::test {
 

@@ -4,7 +4,7 @@
 // small helpers for their files.
 
 #include "automation/Office.h"
-#include "automation/libreoffice/LibraryAuthoring.h"
+#include "engines/libreoffice/LibraryAuthoring.h"
 #include "support/OfficeWorkbooks.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/ModuleTypes.h"
-#include "automation/libreoffice/ProjectModules.h"
+#include "engines/libreoffice/ProjectModules.h"
 #include "core/Error.h"
 #include "formats/VbaProjectFile.h"
 

@@ -5,9 +5,9 @@
 
 #include "automation/Office.h"
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/LibreOfficeEngine.h"
-#include "automation/libreoffice/SheetViewSettings.h"
-#include "automation/libreoffice/ViewDependentCode.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
+#include "engines/libreoffice/SheetViewSettings.h"
+#include "engines/libreoffice/ViewDependentCode.h"
 #include "formats/CompoundFile.h"
 
 #include <gtest/gtest.h>

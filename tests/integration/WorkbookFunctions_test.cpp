@@ -3,7 +3,7 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/RunMacroOnWorkbook.h"
-#include "automation/libreoffice/WorkbookFunctions.h"
+#include "engines/libreoffice/WorkbookFunctions.h"
 #include "core/Error.h"
 #include "core/WholeFile.h"
 #include "formats/ZipArchive.h"

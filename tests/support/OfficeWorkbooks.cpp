@@ -1,9 +1,9 @@
 #include "support/OfficeWorkbooks.h"
 
-#include "automation/libreoffice/InstanceWork.h"
-#include "automation/libreoffice/OfficeInstance.h"
-#include "automation/libreoffice/UnoSupport.h"
-#include "automation/libreoffice/WorkbookStore.h"
+#include "engines/libreoffice/InstanceWork.h"
+#include "engines/libreoffice/OfficeInstance.h"
+#include "engines/libreoffice/UnoSupport.h"
+#include "engines/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>

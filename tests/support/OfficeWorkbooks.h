@@ -4,7 +4,7 @@
 // Excel object model they examine.
 
 #include "automation/Variant.h"
-#include "automation/libreoffice/LibraryAuthoring.h"
+#include "engines/libreoffice/LibraryAuthoring.h"
 
 #include <string>
 #include <vector>

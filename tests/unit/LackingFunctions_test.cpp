@@ -1,4 +1,4 @@
-#include "automation/libreoffice/LackingFunctions.h"
+#include "engines/libreoffice/LackingFunctions.h"
 
 #include <gtest/gtest.h>
 

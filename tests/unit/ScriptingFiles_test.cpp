@@ -1,9 +1,9 @@
 // The plain parts of Scripting.FileSystemObject: path parts, wildcards, the file and folder operations with the
 // error numbers Excel raises, and the facts File and Folder give. Operations run in a scratch folder.
-#include "automation/libreoffice/windowsobjects/FileFacts.h"
-#include "automation/libreoffice/windowsobjects/FileOperations.h"
-#include "automation/libreoffice/windowsobjects/FilePathParts.h"
-#include "automation/libreoffice/windowsobjects/ScriptingErrors.h"
+#include "engines/libreoffice/windowsobjects/FileFacts.h"
+#include "engines/libreoffice/windowsobjects/FileOperations.h"
+#include "engines/libreoffice/windowsobjects/FilePathParts.h"
+#include "engines/libreoffice/windowsobjects/ScriptingErrors.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

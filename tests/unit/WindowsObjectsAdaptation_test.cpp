@@ -1,4 +1,4 @@
-#include "automation/libreoffice/WindowsObjectsAdaptation.h"
+#include "engines/libreoffice/WindowsObjectsAdaptation.h"
 
 #include <gtest/gtest.h>
 

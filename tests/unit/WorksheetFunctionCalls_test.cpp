@@ -1,5 +1,5 @@
 // Which WorksheetFunction calls of a module's text are routed through the functions that raise Excel's errors.
-#include "automation/libreoffice/WorksheetFunctionCalls.h"
+#include "engines/libreoffice/WorksheetFunctionCalls.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

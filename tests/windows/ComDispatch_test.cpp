@@ -1,8 +1,8 @@
-#include "automation/com/ComDispatch.h"
+#include "engines/com/ComDispatch.h"
 
 #include "FakeDispatch.h"
-#include "automation/com/ComEngine.h"
-#include "automation/com/ExcelEngine.h"
+#include "engines/com/ComEngine.h"
+#include "engines/com/ExcelEngine.h"
 #include "core/Error.h"
 
 #include <gmock/gmock.h>

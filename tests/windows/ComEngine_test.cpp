@@ -1,7 +1,7 @@
 // The commands (RunMacroOnWorkbook, ListLibraryMacros, the library properties) run through the COM engine against
 // an "Excel.Application" of our own: the calls and argument forms Excel receives.
 
-#include "automation/com/ExcelEngine.h"
+#include "engines/com/ExcelEngine.h"
 
 #include "FakeExcel.h"
 #include "automation/RunMacroOnWorkbook.h"

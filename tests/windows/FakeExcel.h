@@ -7,8 +7,8 @@
 
 #include "FakeDispatch.h"
 
-#include "automation/com/ComEngine.h"
-#include "automation/com/DispatchObject.h"
+#include "engines/com/ComEngine.h"
+#include "engines/com/DispatchObject.h"
 
 #include <functional>
 #include <map>

@@ -1,0 +1,568 @@
+#include "engines/libreoffice/WindowsObjectsAdaptation.h"
+
+#include "automation/WindowsClasses.h"
+#include "vba/VbaLexer.h"
+#include "vba/VbaSourceText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <regex>
+#include <set>
+
+namespace zarododi::lo {
+
+namespace {
+
+// What marks the office's Windows objects among the objects a name may hold.
+constexpr char ObjectTest[] = "HasUnoInterfaces(%s, \"com.sun.star.bridge.oleautomation.XAutomationObject\")";
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// The names the module declares As Scripting.Dictionary or sets to a new one, in lower case.
+std::set<std::string> dictionaryNames(const std::vector<std::string>& lines)
+{
+    static const std::regex declared(R"((\w+)(?:\s*\(\s*\))?\s+As\s+(?:New\s+)?Scripting\s*\.\s*Dictionary\b)",
+                                     std::regex::icase);
+    static const std::regex created(
+        R"(\bSet\s+(\w+)\s*=\s*(?:New\s+Scripting\s*\.\s*Dictionary\b|(?:VBA\s*\.\s*)?CreateObject\s*\(\s*"Scripting\.Dictionary"\s*\)))",
+        std::regex::icase);
+    std::set<std::string> names;
+    for (const std::string& line : lines) {
+        const std::string code = line.substr(0, CodeEnd(line));
+        for (const std::regex* pattern : {&declared, &created})
+            for (auto it = std::sregex_iterator(code.begin(), code.end(), *pattern); it != std::sregex_iterator(); ++it)
+                names.insert(lower((*it)[1].str()));
+    }
+    return names;
+}
+
+std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& severalArguments);
+
+// The parts of a list separated by commas outside parentheses and string literals.
+std::vector<std::string> listItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            i = PastStringLiteral(text, i);
+            if (i == std::string::npos)
+                break;
+            --i;
+        } else if (text[i] == '(') {
+            ++depth;
+        } else if (text[i] == ')') {
+            --depth;
+        } else if (text[i] == ',' && depth == 0) {
+            items.push_back(trimmed(text.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    items.push_back(trimmed(text.substr(std::min(start, text.size()))));
+    return items;
+}
+
+// The names the module declares As Object, As Variant or without a type (variables and parameters, not arrays,
+// which are declared with parentheses), in lower case: they may hold a Windows object.
+std::set<std::string> objectNames(const std::vector<std::string>& lines)
+{
+    static const std::regex declaration(
+        R"(^\s*(?:(?:Dim|Private|Public|Static|Global)\s+)+(?!(?:Sub|Function|Property|Const|Type|Enum|Declare|Event)\b)(.*)$)",
+        std::regex::icase);
+    static const std::regex item(
+        R"(^(?:(?:Optional|ByVal|ByRef|WithEvents)\s+)*([A-Za-z_]\w*)(?:\s+As\s+(?:Object|Variant))?\s*(?:=.*)?$)",
+        std::regex::icase);
+    std::set<std::string> names;
+    const auto take = [&](const std::string& list) {
+        for (const std::string& entry : listItems(list)) {
+            std::smatch match;
+            if (std::regex_match(entry, match, item))
+                names.insert(lower(match[1].str()));
+        }
+    };
+    for (const std::string& line : lines) {
+        for (const std::string& statement : CodeStatements(line)) {
+            std::smatch match;
+            if (ProcedureDeclaredBy(statement)) {
+                const std::size_t open = statement.find('(');
+                bool several = false;
+                const std::size_t close =
+                    open == std::string::npos ? std::string::npos : closingParenthesis(statement, open, several);
+                if (close != std::string::npos)
+                    take(statement.substr(open + 1, close - open - 1));
+            } else if (std::regex_match(statement, match, declaration)) {
+                take(match[1].str());
+            }
+        }
+    }
+    return names;
+}
+
+// The position of the parenthesis that closes the one at `open`, outside string literals; npos when none.
+std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& severalArguments)
+{
+    int depth = 0;
+    severalArguments = false;
+    for (std::size_t i = open; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '"') {
+            i = PastStringLiteral(code, i);
+            if (i == std::string::npos)
+                return std::string::npos;
+            --i;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0)
+                return i;
+        } else if (c == ',' && depth == 1) {
+            severalArguments = true;
+        }
+    }
+    return std::string::npos;
+}
+
+struct Assignment
+{
+    bool set = false;
+    std::string object;  // the expression holding the object: a name, a chain of names, or DICTIONARY(A)
+    bool inWith = false; // written with a leading dot in a With block
+    std::string member;  // "Item" or "Key"
+    std::string key;
+    std::string value;
+};
+
+// The object of the innermost With block, as the rewritten statement names it again: a name or a chain of names
+// (which give the same object again); nullopt for any other expression.
+using WithObject = std::optional<std::string>;
+
+// The assignment a line's code holds, when it has one of the rewritten forms. A statement starting with "." takes
+// its object from the With block it is in.
+std::optional<Assignment> assignmentOf(const std::string& code, const std::set<std::string>& dictionaries,
+                                       const WithObject& with = std::nullopt)
+{
+    static const std::regex head(R"(^\s*(Set\s+)?(\.\s*)?([A-Za-z_]\w*(?:\s*\.\s*[A-Za-z_]\w*)*)\s*\()",
+                                 std::regex::icase);
+    std::smatch match;
+    if (!std::regex_search(code, match, head))
+        return std::nullopt;
+    Assignment assignment;
+    assignment.set = match[1].matched;
+    std::string target = match[3].str();
+    target.erase(std::remove_if(target.begin(), target.end(), [](char c) { return c == ' ' || c == '\t'; }),
+                 target.end());
+    if (match[2].matched) {
+        if (!with)
+            return std::nullopt;
+        target = *with + "." + target;
+        assignment.inWith = true;
+    }
+    const std::size_t dot = target.rfind('.');
+    if (dot != std::string::npos) {
+        const std::string member = lower(target.substr(dot + 1));
+        if (member != "item" && (member != "key" || assignment.set))
+            return std::nullopt;
+        assignment.object = target.substr(0, dot);
+        assignment.member = member == "item" ? "Item" : "Key";
+    } else {
+        if (assignment.inWith || !dictionaries.count(lower(target)))
+            return std::nullopt;
+        assignment.object = target;
+        assignment.member = "Item";
+    }
+    std::size_t open = static_cast<std::size_t>(match.position(0) + match.length(0)) - 1;
+    bool several = false;
+    std::size_t close = closingParenthesis(code, open, several);
+    if (close == std::string::npos || several)
+        return std::nullopt;
+    // d(a)(b) = v: the item of the dictionary's item
+    if (dot == std::string::npos && close + 1 < code.size() && code[close + 1] == '(') {
+        assignment.object = target + code.substr(open, close - open + 1);
+        open = close + 1;
+        close = closingParenthesis(code, open, several);
+        if (close == std::string::npos || several)
+            return std::nullopt;
+    }
+    assignment.key = trimmed(code.substr(open + 1, close - open - 1));
+    const std::string rest = code.substr(close + 1);
+    const std::size_t equals = rest.find_first_not_of(" \t");
+    if (assignment.key.empty() || equals == std::string::npos || rest[equals] != '=')
+        return std::nullopt;
+    assignment.value = trimmed(rest.substr(equals + 1));
+    if (assignment.value.empty())
+        return std::nullopt;
+    return assignment;
+}
+
+std::string objectTest(const std::string& object)
+{
+    std::string test = ObjectTest;
+    test.replace(test.find("%s"), 2, object);
+    return test;
+}
+
+// The parts of a line's code that are statements of their own: split at ":" and at the Then and Else of a
+// single-line If (which belong to no part), outside string literals and parentheses. Each as [start, end).
+std::vector<std::pair<std::size_t, std::size_t>> statementParts(const std::string& code)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::size_t start = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < code.size();) {
+        const char c = code[i];
+        if (c == '"') {
+            i = PastStringLiteral(code, i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        if (depth == 0 && c == ':' && (i + 1 >= code.size() || code[i + 1] != '=')) {
+            parts.emplace_back(start, i);
+            start = ++i;
+            continue;
+        }
+        if (IsIdentifierChar(c)) {
+            const std::size_t word = i;
+            while (i < code.size() && IsIdentifierChar(code[i]))
+                ++i;
+            const std::string text = lower(code.substr(word, i - word));
+            if (depth == 0 && (text == "then" || text == "else") && word > 0 &&
+                (code[word - 1] == ' ' || code[word - 1] == '\t')) {
+                parts.emplace_back(start, word);
+                start = i;
+            }
+            continue;
+        }
+        ++i;
+    }
+    parts.emplace_back(start, code.size());
+    return parts;
+}
+
+std::string handedTo(const Assignment& assignment)
+{
+    // Call with parentheses: a call without them would take an Else after it as one of its arguments.
+    return "Call " + assignment.object + ".Let_" + assignment.member + "(" + assignment.key + ", " + assignment.value +
+           ")";
+}
+
+// The line with every statement that assigns to a dictionary the module declares rewritten; nullopt when none.
+std::optional<std::string> knownDictionariesHanded(const std::string& line, const std::set<std::string>& dictionaries)
+{
+    const std::size_t end = CodeEnd(line);
+    const std::string code = line.substr(0, end);
+    std::string result;
+    std::size_t copied = 0;
+    bool changed = false;
+    for (const auto& [start, stop] : statementParts(code)) {
+        const std::string part = code.substr(start, stop - start);
+        const std::optional<Assignment> assignment = assignmentOf(part, dictionaries);
+        if (!assignment || !dictionaries.count(lower(assignment->object)))
+            continue;
+        const std::size_t lead = part.find_first_not_of(" \t");
+        result += code.substr(copied, start + lead - copied) + handedTo(*assignment) + " ";
+        copied = stop;
+        changed = true;
+    }
+    if (!changed)
+        return std::nullopt;
+    return result + line.substr(copied);
+}
+
+// The line with the class of each CreateObject("Library.Class") the engine does not provide named with module and
+// line.
+std::string refusedClassesNamed(const std::string& line, const std::string& module, int number)
+{
+    static const std::regex call(R"(\bCreateObject\s*\(\s*"([^"]*)\")", std::regex::icase);
+    const std::size_t end = CodeEnd(line);
+    std::string code = line.substr(0, end);
+    std::string result;
+    std::size_t copied = 0;
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1].str();
+        if (name.empty() || ProvidedWindowsClass(name) || name.find('|') != std::string::npos)
+            continue;
+        const std::size_t at = static_cast<std::size_t>(it->position(1));
+        result += code.substr(copied, at - copied) + std::string(RefusedClassPrefix) + name + "|" + module + "|" +
+                  std::to_string(number);
+        copied = at + name.size();
+    }
+    return result + line.substr(copied);
+}
+
+// The object a With statement names, as a statement inside its block names it again (WithObject); `outer` is the
+// object of the block it is in, for "With .Child".
+WithObject withObjectOf(const std::string& expression, const std::vector<WithObject>& outer)
+{
+    static const std::regex chain(R"(^(\.\s*)?([A-Za-z_]\w*(?:\s*\.\s*[A-Za-z_]\w*)*)$)");
+    const std::string text = trimmed(expression);
+    std::smatch match;
+    if (!std::regex_match(text, match, chain))
+        return std::nullopt;
+    std::string names = match[2].str();
+    names.erase(std::remove_if(names.begin(), names.end(), [](char c) { return c == ' ' || c == '\t'; }), names.end());
+    if (!match[1].matched)
+        return names;
+    if (outer.empty() || !outer.back() || outer.back()->empty())
+        return std::nullopt;
+    return *outer.back() + "." + names;
+}
+
+// What reads the item of a dictionary's item: a function the prepared copy adds to a module that needs it.
+constexpr char ItemReader[] = "ZzItemOf";
+constexpr char ItemReaderSource[] =
+    "Private Function ZzItemOf(ByVal zzOwner As Variant, ByVal zzKey As Variant) As Variant\n"
+    "    If Not IsObject(zzOwner) Then\n"
+    "        ZzItemOf = zzOwner(zzKey)\n"
+    "    ElseIf IsObject(zzOwner.Item(zzKey)) Then\n"
+    "        Set ZzItemOf = zzOwner.Item(zzKey)\n"
+    "    Else\n"
+    "        ZzItemOf = zzOwner.Item(zzKey)\n"
+    "    End If\n"
+    "End Function\n";
+
+// What gives TypeName as Excel gives it: LibreOffice's gives "Object" for a Collection and an object of a class
+// module. A function the prepared copy adds to a module that calls TypeName; it names the project's classes.
+constexpr char TypeNameReader[] = "ZzTypeName";
+
+std::string typeNameReaderSource(const std::vector<std::string>& classModules)
+{
+    std::string source = "Private Function ZzTypeName(ByVal zzValue As Variant) As String\n"
+                         "    ZzTypeName = TypeName(zzValue)\n"
+                         "    If ZzTypeName <> \"Object\" Then Exit Function\n"
+                         "    If HasUnoInterfaces(zzValue, \"com.sun.star.uno.XInterface\") Then Exit Function\n"
+                         "    If TypeOf zzValue Is Collection Then\n"
+                         "        ZzTypeName = \"Collection\"\n";
+    for (const std::string& name : classModules)
+        source += "    ElseIf TypeOf zzValue Is " + name + " Then\n        ZzTypeName = \"" + name + "\"\n";
+    return source + "    End If\nEnd Function\n";
+}
+
+// The code with each call of TypeName (also VBA.TypeName) made a call of ZzTypeName.
+std::string typeNameCalls(const std::string& code, bool& used)
+{
+    std::string result;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < code.size();) {
+        if (code[i] == '"') {
+            i = PastStringLiteral(code, i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (!IsIdentifierChar(code[i]) || (i > 0 && IsIdentifierChar(code[i - 1]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < code.size() && IsIdentifierChar(code[end]))
+            ++end;
+        const std::size_t open = code.find_first_not_of(" \t", end);
+        std::size_t start = i;
+        if (start >= 4 && lower(code.substr(start - 4, 4)) == "vba." &&
+            (start == 4 || !IsIdentifierChar(code[start - 5])))
+            start -= 4;
+        const bool member = start > 0 && code[start - 1] == '.';
+        if (lower(code.substr(i, end - i)) == "typename" && !member && open != std::string::npos && code[open] == '(') {
+            result += code.substr(copied, start - copied) + TypeNameReader;
+            copied = end;
+            used = true;
+        }
+        i = end;
+    }
+    return result + code.substr(copied);
+}
+
+bool startsStatement(const std::string& before)
+{
+    const std::string text = lower(trimmed(before));
+    if (text.empty() || text.back() == ':')
+        return true;
+    for (const char* keyword : {"then", "else", "set"})
+        if (text.size() >= std::strlen(keyword) &&
+            text.compare(text.size() - std::strlen(keyword), std::string::npos, keyword) == 0)
+            return true;
+    return false;
+}
+
+// The code with every read d(a)(b) of a dictionary the module declares or creates written ZzItemOf(d(a), b):
+// LibreOffice's Basic applies no second argument list to the object d(a) gives. An assignment to such an item is
+// left as it is (the handed form covers one level). `used` tells whether anything was rewritten.
+std::string nestedItemReads(const std::string& code, const std::set<std::string>& dictionaries, bool& used)
+{
+    std::string result;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < code.size();) {
+        if (code[i] == '"') {
+            i = PastStringLiteral(code, i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (!IsIdentifierChar(code[i]) || (i > 0 && (IsIdentifierChar(code[i - 1]) || code[i - 1] == '.'))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < code.size() && IsIdentifierChar(code[end]))
+            ++end;
+        if (!dictionaries.count(lower(code.substr(i, end - i)))) {
+            i = end;
+            continue;
+        }
+        // DICTIONARY(A) or DICTIONARY.Item(A)
+        static const std::regex itemMember(R"(^\s*\.\s*Item\s*\()", std::regex::icase);
+        std::smatch member;
+        const std::string rest = code.substr(end);
+        std::size_t open = end;
+        if (std::regex_search(rest, member, itemMember))
+            open = end + static_cast<std::size_t>(member.length(0)) - 1;
+        bool several = false;
+        const std::size_t close =
+            open < code.size() && code[open] == '(' ? closingParenthesis(code, open, several) : std::string::npos;
+        if (close == std::string::npos || several || close + 1 >= code.size() || code[close + 1] != '(') {
+            i = end;
+            continue;
+        }
+        std::string read = code.substr(i, open - i) + "(" +
+                           nestedItemReads(code.substr(open + 1, close - open - 1), dictionaries, used) + ")";
+        std::size_t at = close + 1;
+        bool rewritten = false;
+        while (at < code.size() && code[at] == '(') {
+            const std::size_t next = closingParenthesis(code, at, several);
+            if (next == std::string::npos || several)
+                break;
+            read = std::string(ItemReader) + "(" + read + ", " +
+                   nestedItemReads(code.substr(at + 1, next - at - 1), dictionaries, used) + ")";
+            at = next + 1;
+            rewritten = true;
+        }
+        const std::size_t after = code.find_first_not_of(" \t", at);
+        const bool assigned = after != std::string::npos && code[after] == '=' && startsStatement(code.substr(0, i));
+        if (!rewritten || assigned) {
+            i = at;
+            continue;
+        }
+        result += code.substr(copied, i - copied) + read;
+        copied = i = at;
+        used = true;
+    }
+    return result + code.substr(copied);
+}
+
+// Follows the With blocks a line opens and closes.
+void followWithBlocks(const std::string& line, std::vector<WithObject>& blocks)
+{
+    static const std::regex opening(R"(^\s*With\s+(.+)$)", std::regex::icase);
+    for (const std::string& statement : CodeStatements(line)) {
+        std::smatch match;
+        if (LineStartsWithKeyword(statement, "End With")) {
+            if (!blocks.empty())
+                blocks.pop_back();
+        } else if (ProcedureDeclaredBy(statement) || ProcedureEndedBy(statement)) {
+            blocks.clear();
+        } else if (std::regex_match(statement, match, opening)) {
+            blocks.push_back(withObjectOf(match[1].str(), blocks));
+        }
+    }
+}
+
+} // namespace
+
+WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::string& moduleText,
+                                         const std::vector<std::string>& classModules)
+{
+    const std::vector<std::string> lines = SplitLines(moduleText);
+    const std::set<std::string> dictionaries = dictionaryNames(lines);
+    // On a line of their own, assignments and reads with a key are handed for any name that may hold one of the
+    // objects (with the test of the object); among other statements only for the dictionaries.
+    std::set<std::string> objects = objectNames(lines);
+    objects.insert(dictionaries.begin(), dictionaries.end());
+    WindowsObjectsSource result;
+    bool continued = false;
+    std::vector<WithObject> withBlocks;
+    bool readerUsed = false, typeNameUsed = false;
+    // The module's own TypeName stays its own; a module prepared before keeps the functions it has.
+    const bool ownTypeName = DeclaresProcedure(moduleText, "TypeName") || DeclaresProcedure(moduleText, TypeNameReader);
+    const bool hasItemReader = DeclaresProcedure(moduleText, ItemReader);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string line = refusedClassesNamed(lines[n], module, static_cast<int>(n) + 1);
+        const WithObject with = withBlocks.empty() ? std::nullopt : withBlocks.back();
+        if (!continued)
+            followWithBlocks(line, withBlocks);
+        const bool continues = ContinuesOnNextLine(line);
+        const bool candidate = !continued && !continues && [&] {
+            std::string directive;
+            return DirectiveOf(line, directive) == Directive::None;
+        }();
+        continued = continues;
+        std::optional<Assignment> assignment;
+        if (candidate && CodeStatements(line).size() == 1)
+            assignment = assignmentOf(line.substr(0, CodeEnd(line)), objects, with);
+        // What a statement reads through the engine's functions: an item's item, TypeName.
+        const auto readsRewritten = [&](const std::string& code) {
+            bool itemRead = false, typeNameRead = false;
+            std::string text = nestedItemReads(code, objects, itemRead);
+            if (!ownTypeName)
+                text = typeNameCalls(text, typeNameRead);
+            readerUsed = readerUsed || itemRead;
+            typeNameUsed = typeNameUsed || typeNameRead;
+            return text;
+        };
+        if (assignment) {
+            // A statement of its own: handed to the object when it is a Windows object, run as written otherwise.
+            const std::size_t end = CodeEnd(line);
+            const std::string statement = trimmed(line.substr(0, end));
+            const std::string indent = line.substr(0, line.find_first_not_of(" \t"));
+            const std::string comment = end < line.size() ? " " + line.substr(end) : std::string();
+            const std::string asWritten =
+                statement.substr(0, statement.size() - assignment->value.size()) + readsRewritten(assignment->value);
+            assignment->key = readsRewritten(assignment->key);
+            assignment->value = readsRewritten(assignment->value);
+            result.text += indent + "If " + objectTest(assignment->object) + " Then " + handedTo(*assignment) +
+                           " Else " + asWritten + comment + "\n";
+            result.notes.push_back({static_cast<int>(n) + 1, statement + ": the value is handed to the " +
+                                                                 assignment->member + " of the Windows object"});
+            continue;
+        }
+        // Among other statements (after ":", in a single-line If): only the dictionaries the module declares.
+        const std::optional<std::string> handed =
+            candidate ? knownDictionariesHanded(line, dictionaries) : std::nullopt;
+        if (handed)
+            result.notes.push_back({static_cast<int>(n) + 1, "the values assigned to dictionaries are handed to them"});
+        std::string text = handed ? *handed : line;
+        if (candidate) {
+            const std::size_t end = CodeEnd(text);
+            text = readsRewritten(text.substr(0, end)) + text.substr(end);
+        }
+        result.text += text + "\n";
+    }
+    if (readerUsed && !hasItemReader)
+        result.text += ItemReaderSource;
+    if (typeNameUsed)
+        result.text += typeNameReaderSource(classModules);
+    return result;
+}
+
+} // namespace zarododi::lo
