@@ -36,10 +36,10 @@
 // the warm client both process, with the same cell values, in an untimed warm-up run; without it, N small
 // generated workbooks (default 48).
 #include "RoundStatistics.h"
-#include "engines/libreoffice/LibraryAuthoring.h"
-#include "engines/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunExecution.h"
 #include "engine/LibreOfficeOptions.h"
+#include "engines/libreoffice/LibraryAuthoring.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
 #include "support/OfficeWorkbooks.h"
 
 #include <algorithm>

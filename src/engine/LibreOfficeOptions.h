@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engines/libreoffice/LibreOfficeEngine.h"
 #include "engine/EngineSettings.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
 
 namespace zarododi {
 

@@ -3,8 +3,8 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
-#include "engines/libreoffice/ViewDependentCode.h"
 #include "core/Error.h"
+#include "engines/libreoffice/ViewDependentCode.h"
 
 #include <gtest/gtest.h>
 

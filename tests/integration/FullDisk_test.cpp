@@ -3,9 +3,9 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/RunMacroOnWorkbook.h"
-#include "engines/libreoffice/WorkbookStore.h"
 #include "core/Error.h"
 #include "core/WholeFile.h"
+#include "engines/libreoffice/WorkbookStore.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

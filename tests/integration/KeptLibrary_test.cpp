@@ -4,8 +4,8 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/RunMacroOnWorkbook.h"
-#include "engines/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunExecution.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #include "support/TestSupport.h"
 
 #include "automation/MacroNames.h"
+#include "core/Error.h"
+#include "core/PathRules.h"
 #include "engines/libreoffice/LibreOfficeEngine.h"
 #include "engines/libreoffice/OfficeInstance.h"
 #include "engines/libreoffice/WorkbookStore.h"
-#include "core/Error.h"
-#include "core/PathRules.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 #include "integration/SharedOffice.h"
 #include "support/TestSupport.h"
 
+#include "core/Error.h"
 #include "engines/libreoffice/LibreOfficeEngine.h"
 #include "engines/libreoffice/OfficeInstance.h"
 #include "engines/libreoffice/ProcessSpawner.h"
-#include "core/Error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "automation/OfficeCalls.h"
 #include "automation/RunMacroOnWorkbook.h"
-#include "engines/libreoffice/LibreOfficeEngine.h"
 #include "batch/RunExecution.h"
+#include "engines/libreoffice/LibreOfficeEngine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

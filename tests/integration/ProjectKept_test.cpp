@@ -4,8 +4,8 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/RunMacroOnWorkbook.h"
-#include "engines/libreoffice/OfficeInstance.h"
 #include "core/WholeFile.h"
+#include "engines/libreoffice/OfficeInstance.h"
 #include "formats/CompoundFile.h"
 #include "formats/VbaDecompression.h"
 #include "formats/VbaDirStream.h"

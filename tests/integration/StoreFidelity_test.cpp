@@ -3,12 +3,12 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/RunMacroOnWorkbook.h"
+#include "core/Error.h"
 #include "engines/libreoffice/FormulaTruthValue.h"
 #include "engines/libreoffice/OfficeInstance.h"
 #include "engines/libreoffice/SheetKindCheck.h"
 #include "engines/libreoffice/StoreFidelity.h"
 #include "engines/libreoffice/UnoSupport.h"
-#include "core/Error.h"
 #include "formats/CompoundFile.h"
 #include "formats/LittleEndian.h"
 #include "formats/SpecialSheets.h"

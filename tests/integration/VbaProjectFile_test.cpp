@@ -3,8 +3,8 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/ModuleTypes.h"
-#include "engines/libreoffice/ProjectModules.h"
 #include "core/Error.h"
+#include "engines/libreoffice/ProjectModules.h"
 #include "formats/VbaProjectFile.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,10 @@
 #include "support/OfficeWorkbooks.h"
 
+#include "core/Error.h"
 #include "engines/libreoffice/InstanceWork.h"
 #include "engines/libreoffice/OfficeInstance.h"
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WorkbookStore.h"
-#include "core/Error.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>

@@ -1,9 +1,9 @@
 #include "engines/com/ComDispatch.h"
 
 #include "FakeDispatch.h"
+#include "core/Error.h"
 #include "engines/com/ComEngine.h"
 #include "engines/com/ExcelEngine.h"
-#include "core/Error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

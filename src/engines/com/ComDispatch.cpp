@@ -1,8 +1,8 @@
 #include "engines/com/ComDispatch.h"
 
+#include "core/Error.h"
 #include "engines/com/ComErrors.h"
 #include "engines/com/ComText.h"
-#include "core/Error.h"
 
 #include <oleauto.h>
 

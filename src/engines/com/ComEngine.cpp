@@ -1,9 +1,9 @@
 #include "engines/com/ComEngine.h"
 
+#include "core/Error.h"
 #include "engines/com/ComErrors.h"
 #include "engines/com/ComText.h"
 #include "engines/com/DispatchObject.h"
-#include "core/Error.h"
 
 #include <objbase.h>
 

@@ -1,8 +1,8 @@
 #include "engines/com/ExcelEngine.h"
 
+#include "core/PathRules.h"
 #include "engines/com/ComDispatch.h"
 #include "engines/com/ComErrors.h"
-#include "core/PathRules.h"
 
 #include <exception>
 

@@ -2,8 +2,8 @@
 #include "engines/libreoffice/WorkbookSheets.h"
 #include "engines/libreoffice/WorkbookStore.h"
 
-#include "engines/libreoffice/UnoSupport.h"
 #include "core/Error.h"
+#include "engines/libreoffice/UnoSupport.h"
 
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>

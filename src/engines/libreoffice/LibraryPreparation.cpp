@@ -1,12 +1,12 @@
 #include "engines/libreoffice/LibraryPreparation.h"
 
+#include "core/Error.h"
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/LackingFunctions.h"
 #include "engines/libreoffice/ModuleText.h"
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 #include "engines/libreoffice/WorksheetFunctionErrors.h"
-#include "core/Error.h"
 #include "vba/SourceAdaptation.h"
 
 #include <com/sun/star/script/ModuleInfo.hpp>

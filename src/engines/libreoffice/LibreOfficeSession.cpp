@@ -1,11 +1,11 @@
 #include "engines/libreoffice/LibreOfficeSession.h"
 
+#include "core/PathRules.h"
 #include "engines/libreoffice/CompileCheck.h"
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/ProjectModules.h"
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WorkbookSaving.h"
-#include "core/PathRules.h"
 #include "vba/VbaLexer.h"
 
 namespace zarododi::lo {

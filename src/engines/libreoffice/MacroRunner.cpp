@@ -3,6 +3,7 @@
 // their number and description. Only validated identifiers are written into its source; argument values
 // travel as invoke arguments.
 #include "automation/MacroNames.h"
+#include "core/PathRules.h"
 #include "engines/libreoffice/CompileCheck.h"
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/KeptLibrary.h"
@@ -12,7 +13,6 @@
 #include "engines/libreoffice/OwnDocumentCommands.h"
 #include "engines/libreoffice/ProjectModules.h"
 #include "engines/libreoffice/UnoSupport.h"
-#include "core/PathRules.h"
 #include "formats/VbaProjectFile.h"
 #include "vba/VbaSourceText.h"
 

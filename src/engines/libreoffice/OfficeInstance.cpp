@@ -1,5 +1,7 @@
 #include "engines/libreoffice/OfficeInstance.h"
 
+#include "core/PathRules.h"
+#include "core/WholeFile.h"
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/DocumentView.h"
 #include "engines/libreoffice/ExitCleanup.h"
@@ -9,8 +11,6 @@
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/ViewDependentCode.h"
 #include "engines/libreoffice/WorkbookKind.h"
-#include "core/PathRules.h"
-#include "core/WholeFile.h"
 #include "vba/VbaSourceText.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>

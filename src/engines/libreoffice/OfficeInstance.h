@@ -2,13 +2,13 @@
 
 #include "automation/MacroArguments.h"
 #include "automation/MacroNames.h"
+#include "core/Error.h"
 #include "engines/libreoffice/AnswerWatchdog.h"
 #include "engines/libreoffice/ExitCleanup.h"
 #include "engines/libreoffice/KeptLibrary.h"
 #include "engines/libreoffice/LibraryPreparation.h"
 #include "engines/libreoffice/OfficePool.h"
 #include "engines/libreoffice/OfficeProcess.h"
-#include "core/Error.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>

@@ -1,7 +1,7 @@
 #include "engines/libreoffice/OfficePool.h"
 
-#include "engines/libreoffice/ProfileSettings.h"
 #include "core/Error.h"
+#include "engines/libreoffice/ProfileSettings.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "engines/libreoffice/OfficeProcess.h"
 
+#include "core/Error.h"
 #include "engines/libreoffice/ExitCleanup.h"
 #include "engines/libreoffice/OfficeInstallation.h"
 #include "engines/libreoffice/ProcessSpawner.h"
@@ -7,7 +8,6 @@
 #include "engines/libreoffice/UnoContext.h"
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WindowsObjectsRegistration.h"
-#include "core/Error.h"
 
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/connection/Connector.hpp>

@@ -1,8 +1,8 @@
 #include "engines/libreoffice/ProjectModules.h"
-#include "engines/libreoffice/DocumentBasic.h"
-#include "engines/libreoffice/ModuleText.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "engines/libreoffice/DocumentBasic.h"
+#include "engines/libreoffice/ModuleText.h"
 #include "formats/VbaProjectFile.h"
 
 namespace zarododi::lo {

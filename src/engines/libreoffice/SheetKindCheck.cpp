@@ -1,10 +1,10 @@
 #include "engines/libreoffice/SheetKindCheck.h"
 
-#include "engines/libreoffice/SourceFacts.h"
-#include "engines/libreoffice/UnoSupport.h"
 #include "core/Error.h"
 #include "core/PathRules.h"
 #include "core/WholeFile.h"
+#include "engines/libreoffice/SourceFacts.h"
+#include "engines/libreoffice/UnoSupport.h"
 #include "formats/SpecialSheets.h"
 
 #include <com/sun/star/container/XNameAccess.hpp>

@@ -1,7 +1,7 @@
 #include "engines/libreoffice/SourceFacts.h"
 
-#include "engines/libreoffice/SheetViewSettings.h"
 #include "core/WholeFile.h"
+#include "engines/libreoffice/SheetViewSettings.h"
 
 #include <deque>
 #include <future>

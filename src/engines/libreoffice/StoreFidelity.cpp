@@ -1,11 +1,11 @@
 #include "engines/libreoffice/StoreFidelity.h"
 #include "engines/libreoffice/WorkbookStore.h"
 
+#include "core/Error.h"
 #include "engines/libreoffice/DocumentView.h"
 #include "engines/libreoffice/FormulaTruthValue.h"
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WorkbookSheets.h"
-#include "core/Error.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>

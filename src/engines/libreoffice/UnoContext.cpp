@@ -1,7 +1,7 @@
 #include "engines/libreoffice/UnoContext.h"
 
-#include "engines/libreoffice/UnoSupport.h"
 #include "core/Error.h"
+#include "engines/libreoffice/UnoSupport.h"
 
 #include <cppuhelper/bootstrap.hxx>
 

@@ -1,10 +1,10 @@
 #include "engines/libreoffice/WorkbookFunctions.h"
 
+#include "core/Error.h"
+#include "core/PathRules.h"
 #include "engines/libreoffice/CellName.h"
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WorkbookSheets.h"
-#include "core/Error.h"
-#include "core/PathRules.h"
 #include "vba/VbaSourceText.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>

@@ -1,8 +1,8 @@
 #include "engines/libreoffice/WorkbookKind.h"
 
-#include "engines/libreoffice/UnoSupport.h"
 #include "core/PathRules.h"
 #include "core/WholeFile.h"
+#include "engines/libreoffice/UnoSupport.h"
 #include "formats/CompoundFile.h"
 #include "formats/VbaFormatError.h"
 #include "formats/XmlMarkup.h"

@@ -2,6 +2,8 @@
 // is done to the written file so that it holds what Excel would have saved.
 #include "engines/libreoffice/WorkbookSaving.h"
 
+#include "core/PathRules.h"
+#include "core/WholeFile.h"
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/FormatLimits.h"
 #include "engines/libreoffice/ProjectModules.h"
@@ -10,8 +12,6 @@
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WorkbookFunctions.h"
 #include "engines/libreoffice/WorkbookStore.h"
-#include "core/PathRules.h"
-#include "core/WholeFile.h"
 #include "formats/DocumentPropertiesFile.h"
 #include "formats/VbaFormatError.h"
 #include "formats/VbaProjectOrder.h"

@@ -1,11 +1,11 @@
 #include "engines/libreoffice/WorkbookStore.h"
 #include "core/PathRules.h"
 
+#include "core/Error.h"
+#include "core/WholeFile.h"
 #include "engines/libreoffice/OfficeReports.h"
 #include "engines/libreoffice/SaveLeftovers.h"
 #include "engines/libreoffice/UnoSupport.h"
-#include "core/Error.h"
-#include "core/WholeFile.h"
 #include "formats/CompoundFile.h"
 #include "formats/VbaFormatError.h"
 #include "formats/ZipArchive.h"

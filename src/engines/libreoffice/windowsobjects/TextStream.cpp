@@ -1,9 +1,9 @@
 #include "engines/libreoffice/windowsobjects/TextStream.h"
 
-#include "engines/libreoffice/windowsobjects/LateBoundObject.h"
-#include "engines/libreoffice/windowsobjects/VbaError.h"
 #include "core/PathRules.h"
 #include "core/WholeFile.h"
+#include "engines/libreoffice/windowsobjects/LateBoundObject.h"
+#include "engines/libreoffice/windowsobjects/VbaError.h"
 
 #include <rtl/textenc.h>
 #include <rtl/ustrbuf.hxx>
