@@ -57,7 +57,7 @@ std::string preparedText(const ResolvedModule& module, const vba::ProjectConstan
                          bool& routedLacking)
 {
     try {
-        AdaptedSource adapted = vba::AdaptToOfficeParser(module.resolved.text, projectConstants);
+        AdaptedSource adapted = vba::AdaptToOfficeParser(module.resolved.text, projectConstants, module.name);
         for (const AdaptationNote& note : adapted.notes)
             notes.push_back({module.name, note.line, note.text});
         const RoutedLackingCalls routed = RouteLackingFunctionCalls(module.name, adapted.text);
@@ -111,6 +111,7 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
                                         declared.members.end());
         projectConstants.literals.insert(projectConstants.literals.end(), declared.literals.begin(),
                                          declared.literals.end());
+        vba::AddEvents(projectConstants.events, vba::EventsDeclaredBy(module, modules.back().resolved.text));
     }
     bool routedLacking = false;
     for (const ResolvedModule& module : modules) {
