@@ -113,7 +113,8 @@ std::optional<EventDeclaration> eventDeclaredBy(const std::vector<std::string>& 
     std::size_t t = 0;
     if (!statement.empty() && (IsWord(statement[0], "Public") || IsWord(statement[0], "Private")))
         t = 1;
-    if (t + 1 >= statement.size() || !IsWord(statement[t], "Event") || statement[t + 1].kind != TokenKind::Word)
+    if (t + 1 >= statement.size() || !IsWord(statement[t], "Event") || statement[t + 1].kind != TokenKind::Word ||
+        (t + 2 < statement.size() && !IsSymbol(statement[t + 2], "(")))
         return std::nullopt;
     EventDeclaration event;
     event.name = statement[t + 1].text;

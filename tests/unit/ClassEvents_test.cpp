@@ -58,6 +58,10 @@ TEST(ClassEvents, TheDeclaredEventsAndTheirParametersAreKnownToTheProject)
     EXPECT_EQ(events.sources[0].events[1].name, "Reset");
     EXPECT_TRUE(events.sources[0].events[1].parameterNames.empty());
     EXPECT_EQ(events.publicListeners, std::vector<std::string>{"Feed"});
+    // no Event statements
+    EXPECT_TRUE(EventsDeclaredBy("Notes", "Type Entry\n    Event As String\nEnd Type\n' Public Event Gone()\n"
+                                          "s = \"Event E()\"\n")
+                    .sources.empty());
     // continued over lines, array parameters
     const ProjectEvents continued =
         EventsDeclaredBy("Grid", "Public Event Filled(cells() As Variant, _\n    ByVal count As Long)\n");
