@@ -75,6 +75,20 @@ const char* const FeederClass = "Option Explicit\n"
                                 "    Seen = Seen + n\n"
                                 "End Sub\n";
 
+// A WithEvents variable set to a new object when its class is made.
+const char* const OwnerClass = "Option Explicit\n"
+                               "Private WithEvents mine As Counter\n"
+                               "Public Seen As String\n"
+                               "Private Sub Class_Initialize()\n"
+                               "    Set mine = New Counter\n"
+                               "End Sub\n"
+                               "Public Sub Bump()\n"
+                               "    mine.Add 2: mine.Clear\n"
+                               "End Sub\n"
+                               "Private Sub mine_Reset()\n"
+                               "    Seen = Seen & \"reset \" & mine.Total\n"
+                               "End Sub\n";
+
 const char* const EventsModule =
     "Option Explicit\n"
     "Sub Events()\n"
@@ -106,6 +120,9 @@ const char* const EventsModule =
     "    f.Add 5\n"
     "    f.Add 2\n"
     "    ActiveSheet.Range(\"A4\").Value = p.Trail & \"|\" & e.Total & \"|\" & f.Total & \"|\" & w.Seen\n"
+    "    Dim o As New Owner\n"
+    "    o.Bump\n"
+    "    ActiveSheet.Range(\"A5\").Value = o.Seen\n"
     "End Sub\n";
 
 class ClassEvents : public ::testing::Test
@@ -129,6 +146,7 @@ TEST_F(ClassEvents, HandlersRunAsInExcel)
                             {"Watcher", WatcherClass, Kind::Class},
                             {"Pair", PairClass, Kind::Class},
                             {"Feeder", FeederClass, Kind::Class},
+                            {"Owner", OwnerClass, Kind::Class},
                             {"Run", EventsModule}},
                            LibraryFormat::Xlsm);
     RunMacroOnWorkbook(source, target, library, "Events", "");
@@ -136,6 +154,7 @@ TEST_F(ClassEvents, HandlersRunAsInExcel)
     EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "[a add 10]|[b add 11]|10");
     EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "[a reset][a add 5]||2|5");
     EXPECT_EQ(CellText(Office(), target, "Data", "A4"), "[lower 3][upper 6]|0|7|12");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A5"), "reset 0");
 }
 
 TEST_F(ClassEvents, AWithEventsVariableOfExcelsObjectsFailsTheRunNamingModuleAndLine)
