@@ -204,10 +204,40 @@ void replaceStatement(const std::vector<std::string>& lines, const Statement& st
     }
 }
 
-// "Set [Me.]source = expression" (the variable the module declares) or "Set object.source = expression" (a Public
-// WithEvents variable of the project) made "Call [object.]ZzSet_source(expression)".
+// The classes of the module's variables and parameters ("Dim p As Panel", "ByVal q As New Panel"), by name; a name
+// declared twice (in two procedures) with different classes has none.
+std::map<std::string, std::string> declaredClasses(const std::vector<Statement>& statements)
+{
+    std::map<std::string, std::string> classes;
+    std::vector<std::string> ambiguous;
+    for (const Statement& statement : statements)
+        for (std::size_t t = 0; t + 2 < statement.size(); ++t) {
+            if (statement[t].kind != TokenKind::Word || !IsWord(statement[t + 1], "As"))
+                continue;
+            std::size_t type = t + 2;
+            if (IsWord(statement[type], "New"))
+                ++type;
+            if (type >= statement.size() || statement[type].kind != TokenKind::Word ||
+                (type + 1 < statement.size() && IsSymbol(statement[type + 1], ".")))
+                continue;
+            std::string name = statement[t].text;
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const auto [known, added] = classes.emplace(name, statement[type].text);
+            if (!added && !sameName(known->second, statement[type].text))
+                ambiguous.push_back(name);
+        }
+    for (const std::string& name : ambiguous)
+        classes.erase(name);
+    return classes;
+}
+
+// "Set [Me.]source = expression" (a variable the module declares WithEvents) or "Set object.source = expression" (a
+// Public WithEvents variable of the class the module declares `object` of) made
+// "Call [object.]ZzSet_source(expression)".
 bool connectAssignment(const Statement& statement, std::size_t first, std::size_t last,
-                       const std::vector<WithEventsVariable>& own, const ProjectEvents& project, Edits& edits)
+                       const std::vector<WithEventsVariable>& own, const ProjectEvents& project,
+                       const std::map<std::string, std::string>& classes, Edits& edits)
 {
     if (last < first + 4 || !IsWord(statement[first], "Set"))
         return false;
@@ -226,13 +256,23 @@ bool connectAssignment(const Statement& statement, std::size_t first, std::size_
     const bool bare = equals == first + 2;
     const bool throughMe =
         equals == first + 4 && IsWord(statement[first + 1], "Me") && IsSymbol(statement[first + 2], ".");
-    const bool member = !bare && IsSymbol(statement[equals - 2], ".");
     const bool ownVariable = (bare || throughMe) && std::any_of(own.begin(), own.end(), [&](const auto& v) {
                                  return sameName(v.name, variable.text);
                              });
-    const bool publicVariable =
-        member && std::any_of(project.publicListeners.begin(), project.publicListeners.end(),
-                              [&](const std::string& name) { return sameName(name, variable.text); });
+    bool publicVariable = false;
+    if (!ownVariable && equals == first + 4 && statement[first + 1].kind == TokenKind::Word &&
+        statement[first + 1].suffix == '\0' && IsSymbol(statement[first + 2], ".")) {
+        std::string object = statement[first + 1].text;
+        std::transform(object.begin(), object.end(), object.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto declared = classes.find(object);
+        publicVariable =
+            declared != classes.end() && std::any_of(project.publicListeners.begin(), project.publicListeners.end(),
+                                                     [&](const PublicListener& listener) {
+                                                         return sameName(listener.className, declared->second) &&
+                                                                sameName(listener.name, variable.text);
+                                                     });
+    }
     if (!ownVariable && !publicVariable)
         return false;
     const Token& set = statement[first];
@@ -387,7 +427,7 @@ ProjectEvents EventsDeclaredBy(const std::string& module, const std::string& sou
             events.events.push_back(*event);
         for (const WithEventsVariable& variable : withEventsDeclaredBy(statement))
             if (variable.isPublic)
-                declared.publicListeners.push_back(variable.name);
+                declared.publicListeners.push_back({module, variable.name});
     }
     if (!events.events.empty())
         declared.sources.push_back(events);
@@ -435,6 +475,7 @@ void ConnectClassEvents(std::vector<std::string>& lines, std::vector<AdaptationN
     if (!events.empty() && module.empty())
         throw Error("Line " + std::to_string(statements.front().front().line + 1) +
                     ": events are declared outside of a named class module");
+    const std::map<std::string, std::string> classes = declaredClasses(statements);
     for (const Statement& statement : statements)
         for (const auto& [first, last] : clauses(statement)) {
             if (first + 1 < last && IsWord(statement[first], "RaiseEvent") &&
@@ -446,7 +487,7 @@ void ConnectClassEvents(std::vector<std::string>& lines, std::vector<AdaptationN
                 edits[raise.line].push_back({raise.position, name.end() - raise.position,
                                              "Call " + std::string(RaiseProcedurePrefix) + name.text});
                 note(notes, raise.line, "RaiseEvent made a call that delivers the event to the connected variables");
-            } else if (connectAssignment(statement, first, last, variables, project, edits)) {
+            } else if (connectAssignment(statement, first, last, variables, project, classes, edits)) {
                 note(notes, statement[first].line,
                      "an assignment of a WithEvents variable made a call that connects it");
             }

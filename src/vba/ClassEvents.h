@@ -34,11 +34,18 @@ struct EventSource
     std::vector<EventDeclaration> events;
 };
 
+// A Public WithEvents variable, which other modules may assign.
+struct PublicListener
+{
+    std::string className;
+    std::string name;
+};
+
 // What the rewrites of each module need to know of the events of the whole project.
 struct ProjectEvents
 {
     std::vector<EventSource> sources;
-    std::vector<std::string> publicListeners; // Public WithEvents variables, which other modules may assign
+    std::vector<PublicListener> publicListeners;
 };
 
 // The events the module declares (for a class module of that name) and its Public WithEvents variables.

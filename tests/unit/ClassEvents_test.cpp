@@ -57,7 +57,9 @@ TEST(ClassEvents, TheDeclaredEventsAndTheirParametersAreKnownToTheProject)
     EXPECT_EQ(events.sources[0].events[0].parameterNames, (std::vector<std::string>{"n", "why"}));
     EXPECT_EQ(events.sources[0].events[1].name, "Reset");
     EXPECT_TRUE(events.sources[0].events[1].parameterNames.empty());
-    EXPECT_EQ(events.publicListeners, std::vector<std::string>{"Feed"});
+    ASSERT_EQ(events.publicListeners.size(), 1u);
+    EXPECT_EQ(events.publicListeners[0].className, "Panel");
+    EXPECT_EQ(events.publicListeners[0].name, "Feed");
     // no Event statements
     EXPECT_TRUE(EventsDeclaredBy("Notes", "Type Entry\n    Event As String\nEnd Type\n' Public Event Gone()\n"
                                           "s = \"Event E()\"\n")
@@ -137,18 +139,23 @@ TEST(ClassEvents, AssigningAWithEventsVariableCallsItsConnectingProcedure)
          "    If c Is Nothing Then Call ZzSet_first(Nothing) Else Call ZzSet_first(c)"},
         {"    Set first = Pick(a, b): n = 1", "    Call ZzSet_first(Pick(a, b)): n = 1"},
         {"    set FIRST = c", "    Call ZzSet_FIRST(c)"},
-        // a Public WithEvents variable of another class, through the object
+        // a Public WithEvents variable of another class, through a variable of that class
         {"    Set p.Feed = c", "    Call p.ZzSet_Feed(c)"},
-        {"    Set Panels(1).Feed = c", "    Call Panels(1).ZzSet_Feed(c)"},
-        // other assignments, strings and comments stay
+        {"    Set q.feed = c", "    Call q.ZzSet_feed(c)"},
+        // other assignments, strings and comments stay; so does a member Feed of what is not known for a Panel
         {"    Set other = c", "    Set other = c"},
         {"    Set p.first = c", "    Set p.first = c"},
+        {"    Set r.Feed = c", "    Set r.Feed = c"},
+        {"    Set Panels(1).Feed = c", "    Set Panels(1).Feed = c"},
+        {"    Set twice.Feed = c", "    Set twice.Feed = c"},
         {"    Set Feed = c", "    Set Feed = c"},
         {"    s = \"Set first = c\" ' Set first = c", "    s = \"Set first = c\" ' Set first = c"},
         {"    first.Total = 1", "    first.Total = 1"},
     };
+    const std::string declarations = "Dim p As Panel, q As New Panel, r As Object\n"
+                                     "Sub A(twice As Panel)\nEnd Sub\nSub B(twice As Counter)\nEnd Sub\n";
     for (const LineCase& c : cases) {
-        const Rewritten rewritten = rewrite("Panel", std::string(Listener) + c.source + "\n");
+        const Rewritten rewritten = rewrite("Panel", std::string(Listener) + declarations + c.source + "\n");
         EXPECT_EQ(rewritten.module.back(), c.expected) << c.source;
     }
     const Rewritten continued = rewrite("Panel", std::string(Listener) + "    Set first = _\n        c\n");
