@@ -19,6 +19,7 @@ using Kind = VbaModuleSource::Kind;
 const char* const CounterClass = "Option Explicit\n"
                                  "Public Event Changed(ByRef n As Long, ByVal why As String)\n"
                                  "Public Event Reset()\n"
+                                 "Public Event Linked(other As Counter)\n"
                                  "Public Total As Long\n"
                                  "Public Sub Add(ByVal k As Long)\n"
                                  "    Dim n As Long\n"
@@ -29,6 +30,9 @@ const char* const CounterClass = "Option Explicit\n"
                                  "Public Sub Clear()\n"
                                  "    Total = 0\n"
                                  "    If Total = 0 Then RaiseEvent Reset\n"
+                                 "End Sub\n"
+                                 "Public Sub Link(ByVal other As Counter)\n"
+                                 "    RaiseEvent Linked(other)\n"
                                  "End Sub\n";
 
 // One WithEvents variable, handling both events; a Cap above 0 lowers the total a Changed passes.
@@ -75,7 +79,7 @@ const char* const FeederClass = "Option Explicit\n"
                                 "    Seen = Seen + n\n"
                                 "End Sub\n";
 
-// A WithEvents variable set to a new object when its class is made.
+// A WithEvents variable set to a new object when its class is made, handling an event that passes an object.
 const char* const OwnerClass = "Option Explicit\n"
                                "Private WithEvents mine As Counter\n"
                                "Public Seen As String\n"
@@ -83,10 +87,16 @@ const char* const OwnerClass = "Option Explicit\n"
                                "    Set mine = New Counter\n"
                                "End Sub\n"
                                "Public Sub Bump()\n"
+                               "    Dim x As New Counter\n"
                                "    mine.Add 2: mine.Clear\n"
+                               "    x.Add 5\n"
+                               "    mine.Link x\n"
                                "End Sub\n"
                                "Private Sub mine_Reset()\n"
                                "    Seen = Seen & \"reset \" & mine.Total\n"
+                               "End Sub\n"
+                               "Private Sub mine_Linked(other As Counter)\n"
+                               "    Seen = Seen & \" linked \" & other.Total\n"
                                "End Sub\n";
 
 const char* const EventsModule =
@@ -154,7 +164,7 @@ TEST_F(ClassEvents, HandlersRunAsInExcel)
     EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "[a add 10]|[b add 11]|10");
     EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "[a reset][a add 5]||2|5");
     EXPECT_EQ(CellText(Office(), target, "Data", "A4"), "[lower 3][upper 6]|0|7|12");
-    EXPECT_EQ(CellText(Office(), target, "Data", "A5"), "reset 0");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A5"), "reset 0 linked 5");
 }
 
 TEST_F(ClassEvents, AWithEventsVariableOfExcelsObjectsFailsTheRunNamingModuleAndLine)
