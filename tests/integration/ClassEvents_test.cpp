@@ -35,9 +35,11 @@ const char* const CounterClass = "Option Explicit\n"
                                  "    RaiseEvent Linked(other)\n"
                                  "End Sub\n";
 
-// One WithEvents variable, handling both events; a Cap above 0 lowers the total a Changed passes.
+// One WithEvents variable (with the Attribute line the VBA editor keeps after it), handling both events; a Cap above 0
+// lowers the total a Changed passes.
 const char* const WatcherClass = "Option Explicit\n"
                                  "Private WithEvents source As Counter\n"
+                                 "Attribute source.VB_VarHelpID = -1\n"
                                  "Public Trail As String\n"
                                  "Public Label As String\n"
                                  "Public Cap As Long\n"
