@@ -112,6 +112,9 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
         projectConstants.literals.insert(projectConstants.literals.end(), declared.literals.begin(),
                                          declared.literals.end());
         vba::AddEvents(projectConstants.events, vba::EventsDeclaredBy(module, modules.back().resolved.text));
+        if (library.excelType(module) == ClassModuleType)
+            if (const auto line = vba::VisibleTerminateLine(SplitLines(modules.back().resolved.text)))
+                projectConstants.visibleTerminates.push_back({module, *line});
     }
     bool routedLacking = false;
     for (const ResolvedModule& module : modules) {
