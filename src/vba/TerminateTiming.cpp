@@ -235,7 +235,8 @@ void RefuseLateTerminates(const std::vector<std::string>& lines, const std::stri
         if (const std::optional<ProcedureStart> start = procedureStart(s)) {
             procedure = start;
             if (const VisibleTerminate* c = start->returns ? classNamed(classes, start->resultType) : nullptr)
-                refuse(lineOf(s.front()), start->name + " returns a " + c->className, *c, HeldResult);
+                refuse(lineOf(s.front()), start->name + " returns an object of the class " + c->className, *c,
+                       HeldResult);
             continue;
         }
         if (endsProcedure(s)) {
@@ -247,7 +248,8 @@ void RefuseLateTerminates(const std::vector<std::string>& lines, const std::stri
         if (procedure && procedure->returns && isWord(s, 0, "set") && isWord(s, 1, procedure->name.c_str()) &&
             isSymbol(s, 2, "=") && isWord(s, 3, "new"))
             if (const VisibleTerminate* c = classNamed(classes, typeAt(s, 3)))
-                refuse(lineOf(s.front()), procedure->name + " returns a " + c->className, *c, HeldResult);
+                refuse(lineOf(s.front()), procedure->name + " returns an object of the class " + c->className, *c,
+                       HeldResult);
     }
 }
 

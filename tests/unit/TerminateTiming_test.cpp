@@ -108,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
         UseCase{"a Function returning the class", "Main",
                 "Option Explicit\n\nPublic Function Make(ByVal n As String) As Item\n"
                 "    Set Make = New Item\nEnd Function\n",
-                "Line 3: Make returns a Item" + ItsTerminate + HeldResult},
+                "Line 3: Make returns an object of the class Item" + ItsTerminate + HeldResult},
         UseCase{"a Property Get returning the class, qualified, continued", "Holder",
                 "Public Property Get Current( _\n    ) As Project.Item\nEnd Property\n",
-                "Line 1: Current returns a Item" + ItsTerminate + HeldResult},
+                "Line 1: Current returns an object of the class Item" + ItsTerminate + HeldResult},
         UseCase{"a Function As Object setting its result to a New object of the class", "Main",
                 "Function Make() As Object\n    Dim s As String: s = \"As Item\"\n"
                 "    Set Make = New Item\nEnd Function\n",
-                "Line 3: Make returns a Item" + ItsTerminate + HeldResult},
+                "Line 3: Make returns an object of the class Item" + ItsTerminate + HeldResult},
         UseCase{"a Function As Object setting another function's result", "Main",
                 "Function Make() As Object\nEnd Function\nFunction Other() As Object\n"
                 "    Set Make = New Item\nEnd Function\n",
