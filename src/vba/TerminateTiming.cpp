@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace zarododi::vba {
 
@@ -149,16 +150,25 @@ const VisibleTerminate* classNamed(const std::vector<VisibleTerminate>& classes,
 const char* const HeldResult = "LibreOffice keeps the result of a function or Property Get alive until the "
                                "procedure is called again";
 
-// The arrays a declaration statement declares of a class of `classes`.
-void refuseArraysOf(const Statement& s, const std::vector<VisibleTerminate>& classes)
+// A variable a declaration statement declares.
+struct Declared
 {
+    const Token* name;
+    bool array;
+    std::string type; // the last name of its type, empty when it has none
+};
+
+// The variables a Dim, Private, Public, Global, Static or ReDim statement declares.
+std::vector<Declared> declaredBy(const Statement& s)
+{
+    std::vector<Declared> declared;
     std::size_t i = 0;
     if (isWord(s, 0, "redim")) {
         i = isWord(s, 1, "preserve") ? 2 : 1;
     } else {
         if (!(isWord(s, 0, "dim") || isWord(s, 0, "private") || isWord(s, 0, "public") || isWord(s, 0, "global") ||
               isWord(s, 0, "static")))
-            return;
+            return declared;
         i = 1;
         if (!isWord(s, 0, "dim") && isWord(s, i, "dim"))
             ++i;
@@ -168,24 +178,20 @@ void refuseArraysOf(const Statement& s, const std::vector<VisibleTerminate>& cla
         if (isWord(s, i, "withevents"))
             ++i;
         if (i >= s.size() || s[i].kind != TokenKind::Word)
-            return;
-        const Token& name = s[i];
+            break;
+        Declared variable{&s[i], false, ""};
         ++i;
-        const bool array = isSymbol(s, i, "(");
-        if (array)
+        variable.array = isSymbol(s, i, "(");
+        if (variable.array)
             i = afterClosing(s, i);
-        std::string type;
         if (isWord(s, i, "as"))
-            type = typeAt(s, i + 1);
-        if (array && !type.empty())
-            if (const VisibleTerminate* c = classNamed(classes, type))
-                refuse(lineOf(name), "the array " + name.text + " holds " + c->className + " objects", *c,
-                       "LibreOffice ends an element set to Nothing only with the array (ending there an object "
-                       "Excel never made)");
+            variable.type = typeAt(s, i + 1);
+        declared.push_back(variable);
         while (i < s.size() && !isSymbol(s, i, ","))
             i = isSymbol(s, i, "(") ? afterClosing(s, i) : i + 1;
         ++i;
     }
+    return declared;
 }
 
 bool declaresWithEvents(const Statement& s)
@@ -228,12 +234,21 @@ void RefuseLateTerminates(const std::vector<std::string>& lines, const std::stri
         return;
     const VisibleTerminate* own = classNamed(classes, module);
     std::optional<ProcedureStart> procedure;
+    std::vector<std::pair<std::string, const VisibleTerminate*>> locals; // the procedure's variables of the classes
     for (const Statement& s : LogicalStatements(lines)) {
         if (own != nullptr && declaresWithEvents(s))
             refuse(lineOf(s.front()), "a WithEvents variable of " + own->className, *own,
                    "LibreOffice keeps the object alive while the variable is connected to a living object");
         if (const std::optional<ProcedureStart> start = procedureStart(s)) {
             procedure = start;
+            locals.clear();
+            // its parameters of the classes ("ByVal item As Item", "items() As Item")
+            for (std::size_t i = 0; i + 2 < s.size(); ++i) {
+                const std::size_t as = isSymbol(s, i + 1, "(") && isSymbol(s, i + 2, ")") ? i + 3 : i + 1;
+                if (s[i].kind == TokenKind::Word && isWord(s, as, "as"))
+                    if (const VisibleTerminate* c = classNamed(classes, typeAt(s, as + 1)))
+                        locals.emplace_back(s[i].text, c);
+            }
             if (const VisibleTerminate* c = start->returns ? classNamed(classes, start->resultType) : nullptr)
                 refuse(lineOf(s.front()), start->name + " returns an object of the class " + c->className, *c,
                        HeldResult);
@@ -243,13 +258,29 @@ void RefuseLateTerminates(const std::vector<std::string>& lines, const std::stri
             procedure.reset();
             continue;
         }
-        refuseArraysOf(s, classes);
-        // "Set F = New Class" in a Function F declared As Object, As Variant or without a type
+        for (const Declared& variable : declaredBy(s)) {
+            const VisibleTerminate* c = classNamed(classes, variable.type);
+            if (c != nullptr && variable.array)
+                refuse(lineOf(*variable.name),
+                       "the array " + variable.name->text + " holds " + c->className + " objects", *c,
+                       "LibreOffice ends an element set to Nothing only with the array (ending there an object Excel "
+                       "never made)");
+            if (c != nullptr && procedure)
+                locals.emplace_back(variable.name->text, c);
+        }
+        // "Set F = New Class" or "Set F = local" in a Function F declared As Object, As Variant or without a type
         if (procedure && procedure->returns && isWord(s, 0, "set") && isWord(s, 1, procedure->name.c_str()) &&
-            isSymbol(s, 2, "=") && isWord(s, 3, "new"))
-            if (const VisibleTerminate* c = classNamed(classes, typeAt(s, 3)))
+            isSymbol(s, 2, "=")) {
+            const VisibleTerminate* c = nullptr;
+            if (isWord(s, 3, "new"))
+                c = classNamed(classes, typeAt(s, 3));
+            else if (s.size() == 4 && s[3].kind == TokenKind::Word)
+                for (const auto& [name, localClass] : locals)
+                    c = sameName(name, s[3].text) ? localClass : c;
+            if (c != nullptr)
                 refuse(lineOf(s.front()), procedure->name + " returns an object of the class " + c->className, *c,
                        HeldResult);
+        }
     }
 }
 

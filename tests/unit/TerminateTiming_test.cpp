@@ -116,6 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "Function Make() As Object\n    Dim s As String: s = \"As Item\"\n"
                 "    Set Make = New Item\nEnd Function\n",
                 "Line 3: Make returns an object of the class Item" + ItsTerminate + HeldResult},
+        UseCase{"a Function As Variant setting its result to a local variable of the class", "Main",
+                "Function Make() As Variant\n    Dim made As New Item, other As Collection\n"
+                "    Set Make = other\n    Set Make = made\nEnd Function\n",
+                "Line 4: Make returns an object of the class Item" + ItsTerminate + HeldResult},
+        UseCase{"a Property Get As Object returning its parameter of the class", "Main",
+                "Property Get Passed(Optional ByVal given As Item) As Object\n    Set Passed = given\nEnd Property\n",
+                "Line 2: Passed returns an object of the class Item" + ItsTerminate + HeldResult},
+        UseCase{"a local variable of the class in one procedure, a Function returning a namesake in the next", "Main",
+                "Sub Run()\n    Dim made As Item\nEnd Sub\n"
+                "Function Make(made As Collection) As Object\n    Set Make = made\nEnd Function\n",
+                ""},
         UseCase{"a Function As Object setting another function's result", "Main",
                 "Function Make() As Object\nEnd Function\nFunction Other() As Object\n"
                 "    Set Make = New Item\nEnd Function\n",
