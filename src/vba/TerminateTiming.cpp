@@ -206,24 +206,41 @@ bool declaresWithEvents(const Statement& s)
 
 } // namespace
 
-std::optional<int> VisibleTerminateLine(const std::vector<std::string>& lines)
+namespace {
+
+// The statements of the module's Class_Terminate, its declaration first; none when it has none.
+std::vector<Statement> terminateStatements(const std::vector<std::string>& lines)
 {
-    std::optional<int> terminate;
-    bool inside = false;
+    std::vector<Statement> statements;
     for (const Statement& s : LogicalStatements(lines)) {
         const std::optional<ProcedureStart> start = procedureStart(s);
-        if (start && !start->returns && sameName(start->name, "Class_Terminate")) {
-            inside = true;
-            terminate = lineOf(s.front());
-            continue;
-        }
-        if (!inside)
+        if (statements.empty() && !(start && !start->returns && sameName(start->name, "Class_Terminate")))
             continue;
         if (endsProcedure(s))
-            return std::nullopt;
-        if (!onlyReleases(s))
-            return terminate;
+            break;
+        statements.push_back(s);
     }
+    return statements;
+}
+
+} // namespace
+
+std::optional<int> VisibleTerminateLine(const std::vector<std::string>& lines)
+{
+    const std::vector<Statement> statements = terminateStatements(lines);
+    for (std::size_t i = 1; i < statements.size(); ++i)
+        if (!onlyReleases(statements[i]))
+            return lineOf(statements.front().front());
+    return std::nullopt;
+}
+
+std::optional<int> TerminatePassingMeLine(const std::vector<std::string>& lines)
+{
+    const std::vector<Statement> statements = terminateStatements(lines);
+    for (std::size_t i = 1; i < statements.size(); ++i)
+        for (std::size_t j = 1; j < statements[i].size(); ++j)
+            if (isWord(statements[i], j, "me") && !isSymbol(statements[i], j + 1, "."))
+                return lineOf(statements[i][j]);
     return std::nullopt;
 }
 
@@ -233,6 +250,11 @@ void RefuseLateTerminates(const std::vector<std::string>& lines, const std::stri
     if (classes.empty())
         return;
     const VisibleTerminate* own = classNamed(classes, module);
+    if (own != nullptr)
+        if (const std::optional<int> line = TerminatePassingMeLine(lines))
+            throw Error("Line " + std::to_string(*line) + ": the Class_Terminate of " + own->className +
+                        " passes the object itself (Me) on, which LibreOffice does not survive: the office ends "
+                        "unexpectedly when a second such Class_Terminate runs");
     std::optional<ProcedureStart> procedure;
     std::vector<std::pair<std::string, const VisibleTerminate*>> locals; // the procedure's variables of the classes
     for (const Statement& s : LogicalStatements(lines)) {

@@ -30,9 +30,15 @@ struct VisibleTerminate
 // nothing when the module has no Class_Terminate or one that only releases.
 std::optional<int> VisibleTerminateLine(const std::vector<std::string>& lines);
 
+// The line (from 1) of the first statement of the module's Class_Terminate that passes or assigns the object itself
+// ("Parent.Completed Me", "Set last = Me"), none when no statement does. The office ends unexpectedly when a second
+// such Class_Terminate runs, whatever the moment.
+std::optional<int> TerminatePassingMeLine(const std::vector<std::string>& lines);
+
 // Raises Error naming the line when the module uses a class of `classes` where the office ends its objects at
-// another moment than Excel: a Function or Property Get returning it (declared "As Class", or "Set F = New Class"),
-// an array declared of it, or, in that class itself, a WithEvents variable.
+// another moment than Excel: a Function or Property Get returning it (declared "As Class", "Set F = New Class", or
+// "Set F = x" of a variable or parameter declared of it), an array declared of it, or, in that class itself, a
+// WithEvents variable; and in the class itself, a Class_Terminate passing Me on.
 void RefuseLateTerminates(const std::vector<std::string>& lines, const std::string& module,
                           const std::vector<VisibleTerminate>& classes);
 

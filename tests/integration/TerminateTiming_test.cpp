@@ -32,6 +32,20 @@ const char* const BoxClass = "Option Explicit\n"
                              "    If Not Items Is Nothing Then Set Items = Nothing\n"
                              "End Sub\n";
 
+// Its Class_Terminate calls its owner, which a standard module assigns.
+const char* const EntryClass = "Option Explicit\n"
+                               "Public Name As String\n"
+                               "Public Owner As Registry\n"
+                               "Private Sub Class_Terminate()\n"
+                               "    Owner.Completed Name\n"
+                               "End Sub\n";
+
+const char* const RegistryClass = "Option Explicit\n"
+                                  "Public Done As String\n"
+                                  "Public Sub Completed(ByVal n As String)\n"
+                                  "    Done = Done & n\n"
+                                  "End Sub\n";
+
 const char* const TimingModule = "Option Explicit\n"
                                  "Public Trail As String\n"
                                  "Private Sub Scoped()\n"
@@ -58,6 +72,13 @@ const char* const TimingModule = "Option Explicit\n"
                                  "    Set x = Nothing\n"
                                  "    ActiveSheet.Range(\"A1\").Value = Trail\n"
                                  "    ActiveSheet.Range(\"A2\").Value = NewBox(3).Items.Item(1)\n"
+                                 "    Dim r As New Registry, e As Entry\n"
+                                 "    Set e = New Entry: e.Name = \"p\": Set e.Owner = r: Set e = Nothing\n"
+                                 "    Trail = r.Done & \"|\"\n"
+                                 "    Set e = New Entry: e.Name = \"q\": Set e.Owner = r: Set e = New Entry\n"
+                                 "    Trail = Trail & r.Done & \"|\"\n"
+                                 "    ActiveSheet.Range(\"A3\").Value = Trail\n"
+                                 "    Set e.Owner = r: Set e = Nothing\n"
                                  "End Sub\n";
 
 class TerminateTiming : public ::testing::Test
@@ -71,16 +92,22 @@ protected:
 };
 
 // Excel's moments: Set x = Nothing, a local at the end of its procedure, an element removed from a collection, a
-// variable assigned another object, a Variant assigned Empty, the last of two references let go.
+// variable assigned another object, a Variant assigned Empty, the last of two references let go; a Class_Terminate
+// that calls another object.
 TEST_F(TerminateTiming, RunsAtExcelsMomentWhereTheOfficeEndsTheObjectAsExcelDoes)
 {
     const std::string library = folder.path("timing.xlsm");
-    Office().createLibrary(
-        library, {{"Item", ItemClass, Kind::Class}, {"Box", BoxClass, Kind::Class}, {"Moments", TimingModule}},
-        LibraryFormat::Xlsm);
+    Office().createLibrary(library,
+                           {{"Item", ItemClass, Kind::Class},
+                            {"Box", BoxClass, Kind::Class},
+                            {"Entry", EntryClass, Kind::Class},
+                            {"Registry", RegistryClass, Kind::Class},
+                            {"Moments", TimingModule}},
+                           LibraryFormat::Xlsm);
     RunMacroOnWorkbook(source, target, library, "Timing", "");
     EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "~a|~b|+~c|~d|~f|~e+~g|");
     EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "3");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "p|pq|");
 }
 
 struct RefusedUse
@@ -125,6 +152,30 @@ TEST_F(TerminateTiming, AUseWhoseTerminateWouldRunLateFailsTheRunNamingModuleAnd
         }
         EXPECT_FALSE(fs::exists(target)) << use.what;
     }
+}
+
+// The office ends unexpectedly when a second Class_Terminate passing Me on runs, at whatever moment: the class is
+// refused before the macro starts.
+TEST_F(TerminateTiming, AClassTerminatePassingItselfOnFailsTheRunNamingModuleAndLine)
+{
+    const std::string library = folder.path("passing.xlsm");
+    Office().createLibrary(library,
+                           {{"Entry",
+                             "Option Explicit\nPublic Name As String\nPublic Owner As Object\n"
+                             "Private Sub Class_Terminate()\n    Owner.Completed Me\nEnd Sub\n",
+                             Kind::Class},
+                            {"Uses", "Sub Fine()\n    ActiveSheet.Range(\"A1\").Value = 1\nEnd Sub\n"}},
+                           LibraryFormat::Xlsm);
+    try {
+        RunMacroOnWorkbook(source, target, library, "Fine", "");
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Module 'Entry' cannot run in LibreOffice as it runs in Excel. Line 5: the Class_Terminate of Entry "
+                  "passes the object itself (Me) on, which LibreOffice does not survive: the office ends unexpectedly "
+                  "when a second such Class_Terminate runs");
+    }
+    EXPECT_FALSE(fs::exists(target));
 }
 
 } // namespace

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         DifferenceCase{"Class_Terminate of a class with WithEvents variables that does more than release its members, "
                        "which the preparation refuses",
                        "Private WithEvents source As Counter\n"
-                       "Private Sub Class_Terminate()\n    Report.Closed Me\nEnd Sub\n",
+                       "Private Sub Class_Terminate()\n    Report.Closed Name\nEnd Sub\n",
                        {}},
         DifferenceCase{"Class_Terminate of a class whose WithEvents are only in a comment and a string",
                        "Private source As Counter ' WithEvents\nPrivate Sub Class_Terminate()\nEnd Sub\n"

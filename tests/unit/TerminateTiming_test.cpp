@@ -147,6 +147,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "LibreOffice keeps the object alive while the variable is connected to a living object, so it "
                     "would run later than in Excel"},
         UseCase{"a WithEvents variable in another class", "Watcher", "Private WithEvents source As Counter\n", ""},
+        UseCase{"its own Class_Terminate passing Me, besides members of Me and Me in a comment and a string", "Item",
+                "Public Parent As Object\n\n\n\n\n"
+                "Private Sub Class_Terminate() ' Me\n    Set Me.Parent = Nothing\n"
+                "    If Not Parent Is Nothing Then Parent.Completed Me: Log \"Me\"\nEnd Sub\n",
+                "Line 8: the Class_Terminate of Item passes the object itself (Me) on, which LibreOffice does not "
+                "survive: the office ends unexpectedly when a second such Class_Terminate runs"},
+        UseCase{"Me passed outside its Class_Terminate", "Item",
+                "Sub Register()\n    Registry.Add Me\nEnd Sub\nPrivate Sub Class_Terminate()\n"
+                "    Trail = Trail & \"~\"\nEnd Sub\n",
+                ""},
         UseCase{"the class named only in comments and strings", "Main",
                 "Function Make() As Long ' As Item\n    Make = Len(\"Set Make = New Item\")\nEnd Function\n", ""}));
 
