@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace zarododi::test {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(TerminateTiming, RunsAtExcelsMomentWhereTheOfficeEndsTheObjectAsExcelDoes
 struct RefusedUse
 {
     const char* what;
-    std::string module;
+    std::vector<VbaModuleSource> modules; // besides Item and the module of the macro
     std::string refusal;
 };
 
@@ -123,32 +124,46 @@ TEST_F(TerminateTiming, AUseWhoseTerminateWouldRunLateFailsTheRunNamingModuleAnd
 {
     const std::string why = ": the Class_Terminate of Item (module Item, line 3) does more than release the object's "
                             "members, and ";
+    const std::string listener = "Option Explicit\nPublic Name As String\nPrivate WithEvents source As Counter\n"
+                                 "Private Sub Class_Terminate()\n    Trail = Trail & \"~\" & Name\nEnd Sub\n"
+                                 "Private Sub source_Changed()\nEnd Sub\n";
     const RefusedUse uses[] = {
         {"a function's result",
-         "Function Make(ByVal n As String) As Item\n    Set Make = New Item\n    Make.Name = n\nEnd Function\n",
-         "Line 3: Make returns an object of the class Item" + why +
+         {{"Uses",
+           "Option Explicit\nPublic Trail As String\n"
+           "Function Make(ByVal n As String) As Item\n    Set Make = New Item\n    Make.Name = n\nEnd Function\n"}},
+         "Module 'Uses' cannot run in LibreOffice as it runs in Excel. Line 3: Make returns an object of the class "
+         "Item" +
+             why +
              "LibreOffice keeps the result of a function or Property Get alive until the procedure is called again, "
              "so it would run later than in Excel"},
-        {"an array", "Private Cache(3) As Item\n",
-         "Line 3: the array Cache holds Item objects" + why +
+        {"an array",
+         {{"Uses", "Option Explicit\nPublic Trail As String\nPrivate Cache(3) As Item\n"}},
+         "Module 'Uses' cannot run in LibreOffice as it runs in Excel. Line 3: the array Cache holds Item objects" +
+             why +
              "LibreOffice ends an element set to Nothing only with the array (ending there an object Excel never "
              "made), so it would run later than in Excel"},
+        {"a WithEvents variable of the class",
+         {{"Uses", "Option Explicit\nPublic Trail As String\n"},
+          {"Counter", "Public Event Changed()\nSub Bump()\n    RaiseEvent Changed\nEnd Sub\n", Kind::Class},
+          {"Listener", listener, Kind::Class}},
+         "Module 'Listener' cannot run in LibreOffice as it runs in Excel. Line 3: a WithEvents variable of Listener: "
+         "the Class_Terminate of Listener (module Listener, line 4) does more than release the object's members, and "
+         "LibreOffice keeps the object alive while the variable is connected to a living object, so it would run "
+         "later than in Excel"},
     };
     for (const RefusedUse& use : uses) {
         const std::string library = folder.path("refused.xlsm");
         fs::remove(library);
-        Office().createLibrary(library,
-                               {{"Item", ItemClass, Kind::Class},
-                                {"Uses", "Option Explicit\nPublic Trail As String\n" + use.module +
-                                             "Sub Fine()\n    ActiveSheet.Range(\"A1\").Value = 1\nEnd Sub\n"}},
-                               LibraryFormat::Xlsm);
+        std::vector<VbaModuleSource> modules{{"Item", ItemClass, Kind::Class},
+                                             {"Run", "Sub Fine()\n    ActiveSheet.Range(\"A1\").Value = 1\nEnd Sub\n"}};
+        modules.insert(modules.end(), use.modules.begin(), use.modules.end());
+        Office().createLibrary(library, modules, LibraryFormat::Xlsm);
         try {
             RunMacroOnWorkbook(source, target, library, "Fine", "");
             ADD_FAILURE() << use.what << ": no error";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Module 'Uses' cannot run in LibreOffice as it runs in Excel. " + use.refusal)
-                << use.what;
+            EXPECT_EQ(std::string(e.what()), use.refusal) << use.what;
         }
         EXPECT_FALSE(fs::exists(target)) << use.what;
     }
