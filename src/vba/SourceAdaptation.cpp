@@ -365,6 +365,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     DropVbaQualifiers(lines, adapted.notes);
     EvaluateDebugPrintArguments(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
+    CallWithParenthesesBeforeElse(lines, adapted.notes);
     WriteEnumValuesAsNumbers(lines, adapted.notes, project);
     DeclareProjectEnumsAsLong(lines, adapted.notes, project);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);

@@ -70,6 +70,32 @@ TEST(StatementRewrites, CallsWhoseArgumentsStartWithNewGetCallAndParentheses)
     expectRewrites(std::begin(cases), std::end(cases));
 }
 
+TEST(StatementRewrites, CallsBeforeTheElseOfASingleLineIfGetCallAndParentheses)
+{
+    const RewriteCase cases[] = {
+        {"If x < 0 Then Err.Raise REGEX_ERR Else GoTo Identity\n",
+         "If x < 0 Then Call Err.Raise(REGEX_ERR) Else GoTo Identity\n"},
+        {"If a Then G 5, \"x\" Else G 6 ' G 7 Else\n", "If a Then Call G(5, \"x\") Else G 6 ' G 7 Else\n"},
+        {"If a Then G 5: G 6 Else G 7\n", "If a Then G 5: Call G(6) Else G 7\n"},
+        {"If a Then G (5) Else G 6\n", "If a Then Call G((5)) Else G 6\n"},
+        {"If a Then obj.Items(1).Add v, key:=k Else b = 1\n", "If a Then Call obj.Items(1).Add(v, key:=k) Else b = 1\n"},
+        {"If a Then _\n    G 5 _\n    Else G 6\n", "If a Then _\n    Call G(5) _\n    Else G 6\n"},
+        {"If a Then b = 1 Else If c Then G 2 Else G 3\n", "If a Then b = 1 Else If c Then Call G(2) Else G 3\n"},
+        // nothing to rewrite: assignments, calls without arguments or with parentheses, Case Else, a block's Else
+        {"If a Then b = 1 Else b = 2\n", "If a Then b = 1 Else b = 2\n"},
+        {"If a Then c(1) = 2 Else c(1) = 3\n", "If a Then c(1) = 2 Else c(1) = 3\n"},
+        {"If a Then G Else G 6\n", "If a Then G Else G 6\n"},
+        {"If a Then Err.Raise(5) Else G 6\n", "If a Then Err.Raise(5) Else G 6\n"},
+        {"If a Then Call G(5) Else G 6\n", "If a Then Call G(5) Else G 6\n"},
+        {"If a Then GoTo A1 Else GoTo B1\n", "If a Then GoTo A1 Else GoTo B1\n"},
+        {"Select Case x\nCase Else\nEnd Select\n", "Select Case x\nCase Else\nEnd Select\n"},
+        {"If a Then\n    G 5\nElse\n    G 6\nEnd If\n", "If a Then\n    G 5\nElse\n    G 6\nEnd If\n"},
+        {"s = \"If a Then G 5 Else G 6\" ' If a Then G 5 Else\n",
+         "s = \"If a Then G 5 Else G 6\" ' If a Then G 5 Else\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+}
+
 } // namespace
 
 namespace {
