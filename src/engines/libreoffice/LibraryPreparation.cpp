@@ -7,6 +7,7 @@
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 #include "engines/libreoffice/WorksheetFunctionErrors.h"
+#include "vba/ProjectTypes.h"
 #include "vba/SourceAdaptation.h"
 
 #include <com/sun/star/script/ModuleInfo.hpp>
@@ -111,6 +112,9 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
                                         declared.members.end());
         projectConstants.literals.insert(projectConstants.literals.end(), declared.literals.begin(),
                                          declared.literals.end());
+        if (library.excelType(module) != ClassModuleType)
+            for (vba::ProjectType& type : vba::PublicTypesOf(module, modules.back().resolved.text))
+                projectConstants.types.push_back(std::move(type));
     }
     bool routedLacking = false;
     for (const ResolvedModule& module : modules) {

@@ -1,0 +1,219 @@
+#include "vba/ProjectTypes.h"
+
+#include "core/PathRules.h"
+#include "vba/VbaLexer.h"
+
+#include <algorithm>
+#include <map>
+
+namespace zarododi::vba {
+
+namespace {
+
+// The code tokens of a lexed line: no comment, no continuation.
+std::vector<Token> codeTokens(const LexedLine& line)
+{
+    std::vector<Token> tokens;
+    for (const Token& token : line.tokens)
+        if (token.kind != TokenKind::Comment && token.kind != TokenKind::Continuation)
+            tokens.push_back(token);
+    return tokens;
+}
+
+// The name of the Type a line's tokens begin to declare ("Public Type X", "Private Type X", "Type X"), and in
+// `isPrivate` whether it is private; empty when the line declares none.
+std::string typeDeclared(const std::vector<Token>& tokens, bool& isPrivate)
+{
+    std::size_t t = 0;
+    isPrivate = !tokens.empty() && IsWord(tokens[0], "Private");
+    if (!tokens.empty() && (IsWord(tokens[0], "Public") || IsWord(tokens[0], "Global") || isPrivate))
+        ++t;
+    if (t + 1 < tokens.size() && IsWord(tokens[t], "Type") && tokens[t + 1].kind == TokenKind::Word)
+        return tokens[t + 1].text;
+    return {};
+}
+
+bool endsType(const std::vector<Token>& tokens)
+{
+    return tokens.size() >= 2 && IsWord(tokens[0], "End") && IsWord(tokens[1], "Type");
+}
+
+// Every Type a module's lines declare, private ones too: a module's own Type hides another module's of that name.
+std::vector<ProjectType> typesDeclared(const std::string& module, const std::vector<std::string>& lines,
+                                       bool publicOnly)
+{
+    std::vector<ProjectType> types;
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive)
+            continue;
+        bool isPrivate = false;
+        const std::string name = typeDeclared(codeTokens(lexed[n]), isPrivate);
+        if (name.empty())
+            continue;
+        ProjectType type{module, name, {"Private Type " + name}};
+        for (++n; n < lines.size() && !endsType(codeTokens(lexed[n])); ++n)
+            if (!lexed[n].directive)
+                type.lines.push_back(lines[n]);
+        type.lines.push_back("End Type");
+        if (!publicOnly || !isPrivate)
+            types.push_back(std::move(type));
+    }
+    return types;
+}
+
+// A type a line names after "As", qualified by its module or not.
+struct TypeReference
+{
+    std::size_t line = 0;
+    std::size_t qualifierStart = 0; // where "Module." starts, when it is written
+    std::size_t nameStart = 0;
+    std::string module; // empty when not qualified
+    std::string name;
+};
+
+std::vector<TypeReference> typeReferences(const std::vector<std::string>& lines,
+                                          const std::vector<std::string>& modules)
+{
+    std::vector<TypeReference> references;
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive)
+            continue;
+        const std::vector<Token> tokens = codeTokens(lexed[n]);
+        for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
+            if (!IsWord(tokens[t], "As") || tokens[t + 1].kind != TokenKind::Word)
+                continue;
+            const Token& first = tokens[t + 1];
+            const bool qualified = t + 3 < tokens.size() && IsSymbol(tokens[t + 2], ".") &&
+                                   tokens[t + 3].kind == TokenKind::Word &&
+                                   std::any_of(modules.begin(), modules.end(),
+                                               [&](const std::string& m) { return IsWord(first, m.c_str()); });
+            if (qualified)
+                references.push_back({n, first.position, tokens[t + 3].position, first.text, tokens[t + 3].text});
+            else
+                references.push_back({n, first.position, first.position, {}, first.text});
+        }
+    }
+    return references;
+}
+
+const ProjectType* findType(const std::vector<ProjectType>& types, const TypeReference& reference)
+{
+    const auto found = std::find_if(types.begin(), types.end(), [&](const ProjectType& type) {
+        return SameTextIgnoringCase(type.name, reference.name) &&
+               (reference.module.empty() || SameTextIgnoringCase(type.module, reference.module));
+    });
+    return found == types.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+std::vector<ProjectType> PublicTypesOf(const std::string& module, const std::string& source)
+{
+    return typesDeclared(module, SplitLines(source), true);
+}
+
+std::string CopiedTypeName(const ProjectType& type)
+{
+    return "Zz" + type.module + "_" + type.name;
+}
+
+void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                             const ProjectConstants& project)
+{
+    if (project.types.empty())
+        return;
+    const std::vector<ProjectType> own = typesDeclared({}, lines, false);
+    // the module's own lines, then the lines of each copy: a copy names the Types of its members
+    std::vector<std::string> reading = lines;
+    std::vector<const ProjectType*> copies;
+    std::vector<std::size_t> copyStarts;
+    std::vector<std::vector<std::size_t>> copyNeeds; // the copies each copy's members are of
+    std::map<std::size_t, std::vector<std::pair<TypeReference, std::string>>> renames;
+    for (std::size_t scanned = 0; scanned < reading.size();) {
+        const std::vector<std::string> part(reading.begin() + static_cast<std::ptrdiff_t>(scanned), reading.end());
+        const std::size_t partStart = scanned;
+        scanned = reading.size();
+        for (TypeReference reference : typeReferences(part, project.modules)) {
+            reference.line += partStart;
+            // in a copy, an unqualified name is first a Type of the module that declares the copied Type
+            const std::size_t inside = static_cast<std::size_t>(
+                std::upper_bound(copyStarts.begin(), copyStarts.end(), reference.line) - copyStarts.begin());
+            const ProjectType* within = inside == 0 ? nullptr : copies[inside - 1];
+            // a Type the module declares itself is its own
+            if (within == nullptr && reference.module.empty() && findType(own, reference) != nullptr)
+                continue;
+            const ProjectType* type = nullptr;
+            if (within != nullptr && reference.module.empty())
+                type = findType(project.types, {0, 0, 0, within->module, reference.name});
+            if (type == nullptr)
+                type = findType(project.types, reference);
+            if (type == nullptr)
+                continue;
+            renames[reference.line].push_back({reference, CopiedTypeName(*type)});
+            auto copy = std::find(copies.begin(), copies.end(), type);
+            if (copy == copies.end()) {
+                copies.push_back(type);
+                copyStarts.push_back(reading.size());
+                copyNeeds.emplace_back();
+                reading.push_back("Private Type " + CopiedTypeName(*type));
+                reading.insert(reading.end(), type->lines.begin() + 1, type->lines.end());
+                copy = copies.end() - 1;
+            }
+            if (within != nullptr)
+                copyNeeds[inside - 1].push_back(static_cast<std::size_t>(copy - copies.begin()));
+        }
+    }
+    if (renames.empty())
+        return;
+    // "As Module.Type" and "As Type" as "As ZzModule_Type", right to left in each line
+    for (auto& [line, references] : renames) {
+        std::sort(references.begin(), references.end(), [](const auto& a, const auto& b) {
+            return a.first.qualifierStart > b.first.qualifierStart;
+        });
+        for (const auto& [reference, name] : references)
+            reading[line].replace(reference.qualifierStart,
+                                  reference.nameStart + reference.name.size() - reference.qualifierStart, name);
+        if (line < lines.size())
+            notes.push_back({static_cast<int>(line) + 1, "a Type of another module named as the module's copy"});
+    }
+    const std::size_t lineCount = lines.size();
+    lines.assign(reading.begin(), reading.begin() + static_cast<std::ptrdiff_t>(lineCount));
+    if (copies.empty())
+        return;
+    // The office knows a member's Type only when it is declared before the Type that has the member: the copies go
+    // after the last line, each after those of its members, and then the module's own Types, whose lines are left
+    // empty where they were (no statement runs there, so no line number that a run reports changes).
+    std::vector<bool> placed(copies.size(), false);
+    std::vector<std::string> added;
+    auto place = [&](auto& self, std::size_t c) -> void {
+        if (placed[c])
+            return;
+        placed[c] = true;
+        for (const std::size_t need : copyNeeds[c])
+            self(self, need);
+        const std::size_t end = c + 1 < copyStarts.size() ? copyStarts[c + 1] : reading.size();
+        added.insert(added.end(), reading.begin() + static_cast<std::ptrdiff_t>(copyStarts[c]),
+                     reading.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    for (std::size_t c = 0; c < copies.size(); ++c)
+        place(place, c);
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lineCount; ++n) {
+        bool isPrivate = false;
+        if (lexed[n].directive || typeDeclared(codeTokens(lexed[n]), isPrivate).empty())
+            continue;
+        for (bool end = false; n < lineCount && !end; ++n) {
+            end = !lexed[n].directive && endsType(codeTokens(lexed[n]));
+            if (!lexed[n].directive)
+                added.push_back(lines[n]);
+            lines[n].clear();
+        }
+        --n;
+    }
+    lines.insert(lines.end(), added.begin(), added.end());
+    notes.push_back({static_cast<int>(lineCount), "the Types of other modules it uses copied after its last line"});
+}
+
+} // namespace zarododi::vba
