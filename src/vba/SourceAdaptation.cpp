@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/PathRules.h"
 #include "vba/LanguageRewrites.h"
+#include "vba/LogicalOperatorPrecedence.h"
 #include "vba/ProjectTypes.h"
 #include "vba/StatementRewrites.h"
 #include "vba/VbaSourceText.h"
@@ -365,6 +366,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     }
     DropVbaQualifiers(lines, adapted.notes);
     CopyTypesOfOtherModules(lines, adapted.notes, project);
+    ParenthesizeLogicalOperators(lines, adapted.notes);
     EvaluateDebugPrintArguments(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
     CallWithParenthesesBeforeElse(lines, adapted.notes);
