@@ -62,6 +62,26 @@ std::vector<ProjectType> typesDeclared(const std::string& module, const std::vec
     return types;
 }
 
+// Which of the lines declare a Type of the module: from "Type" to "End Type" (directive lines between them not).
+std::vector<bool> ownTypeLines(const std::vector<std::string>& lines)
+{
+    std::vector<bool> inType(lines.size(), false);
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        bool isPrivate = false;
+        if (lexed[n].directive || typeDeclared(codeTokens(lexed[n]), isPrivate).empty())
+            continue;
+        for (; n < lines.size(); ++n) {
+            if (lexed[n].directive)
+                continue;
+            inType[n] = true;
+            if (endsType(codeTokens(lexed[n])))
+                break;
+        }
+    }
+    return inType;
+}
+
 // A type a line names after "As", qualified by its module or not.
 struct TypeReference
 {
@@ -70,6 +90,7 @@ struct TypeReference
     std::size_t nameStart = 0;
     std::string module; // empty when not qualified
     std::string name;
+    bool ofArray = false; // "Items() As Type", "Pair(0 To 1) As Type"
 };
 
 std::vector<TypeReference> typeReferences(const std::vector<std::string>& lines,
@@ -85,14 +106,16 @@ std::vector<TypeReference> typeReferences(const std::vector<std::string>& lines,
             if (!IsWord(tokens[t], "As") || tokens[t + 1].kind != TokenKind::Word)
                 continue;
             const Token& first = tokens[t + 1];
+            const bool ofArray = t > 0 && IsSymbol(tokens[t - 1], ")");
             const bool qualified = t + 3 < tokens.size() && IsSymbol(tokens[t + 2], ".") &&
                                    tokens[t + 3].kind == TokenKind::Word &&
                                    std::any_of(modules.begin(), modules.end(),
                                                [&](const std::string& m) { return IsWord(first, m.c_str()); });
             if (qualified)
-                references.push_back({n, first.position, tokens[t + 3].position, first.text, tokens[t + 3].text});
+                references.push_back(
+                    {n, first.position, tokens[t + 3].position, first.text, tokens[t + 3].text, ofArray});
             else
-                references.push_back({n, first.position, first.position, {}, first.text});
+                references.push_back({n, first.position, first.position, {}, first.text, ofArray});
         }
     }
     return references;
@@ -114,11 +137,6 @@ std::vector<ProjectType> PublicTypesOf(const std::string& module, const std::str
     return typesDeclared(module, SplitLines(source), true);
 }
 
-std::string CopiedTypeName(const ProjectType& type)
-{
-    return "Zz" + type.module + "_" + type.name;
-}
-
 void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
                              const ProjectConstants& project)
 {
@@ -128,8 +146,12 @@ void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<Adapta
     // the module's own lines, then the lines of each copy: a copy names the Types of its members
     std::vector<std::string> reading = lines;
     std::vector<const ProjectType*> copies;
+    std::vector<std::string> copyNames;
     std::vector<std::size_t> copyStarts;
-    std::vector<std::vector<std::size_t>> copyNeeds; // the copies each copy's members are of
+    std::vector<std::vector<std::size_t>> copyNeeds; // the copies each copy's members (not arrays) are of
+    std::vector<bool> memberOf;                      // a copy is the Type of a member (not an array) of a Type
+    std::vector<bool> arrayOf;                       // a copy is the Type of an array member of a Type
+    const std::vector<bool> inOwnType = ownTypeLines(lines);
     std::map<std::size_t, std::vector<std::pair<TypeReference, std::string>>> renames;
     for (std::size_t scanned = 0; scanned < reading.size();) {
         const std::vector<std::string> part(reading.begin() + static_cast<std::ptrdiff_t>(scanned), reading.end());
@@ -151,27 +173,41 @@ void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<Adapta
                 type = findType(project.types, reference);
             if (type == nullptr)
                 continue;
-            renames[reference.line].push_back({reference, CopiedTypeName(*type)});
             auto copy = std::find(copies.begin(), copies.end(), type);
             if (copy == copies.end()) {
+                // a copy keeps the Type's name (the office takes an array of a Type only for one of the same name)
+                // unless the module has a Type of that name already
+                const bool taken = findType(own, {0, 0, 0, {}, type->name}) != nullptr ||
+                                   std::any_of(copyNames.begin(), copyNames.end(), [&](const std::string& name) {
+                                       return SameTextIgnoringCase(name, type->name);
+                                   });
                 copies.push_back(type);
+                copyNames.push_back(taken ? "Zz" + type->module + "_" + type->name : type->name);
                 copyStarts.push_back(reading.size());
                 copyNeeds.emplace_back();
-                reading.push_back("Private Type " + CopiedTypeName(*type));
+                memberOf.push_back(false);
+                arrayOf.push_back(false);
+                reading.push_back("Private Type " + copyNames.back());
                 reading.insert(reading.end(), type->lines.begin() + 1, type->lines.end());
                 copy = copies.end() - 1;
             }
-            if (within != nullptr)
-                copyNeeds[inside - 1].push_back(static_cast<std::size_t>(copy - copies.begin()));
+            const std::string& name = copyNames[static_cast<std::size_t>(copy - copies.begin())];
+            if (!reference.module.empty() || name != reference.name)
+                renames[reference.line].push_back({reference, name});
+            const std::size_t c = static_cast<std::size_t>(copy - copies.begin());
+            if (within != nullptr || inOwnType[reference.line]) {
+                (reference.ofArray ? arrayOf : memberOf)[c] = true;
+                if (within != nullptr && !reference.ofArray)
+                    copyNeeds[inside - 1].push_back(c);
+            }
         }
     }
     if (renames.empty())
         return;
-    // "As Module.Type" and "As Type" as "As ZzModule_Type", right to left in each line
+    // "As Module.Type" as "As Type", or as "As ZzModule_Type" where the module has another Type of that name
     for (auto& [line, references] : renames) {
-        std::sort(references.begin(), references.end(), [](const auto& a, const auto& b) {
-            return a.first.qualifierStart > b.first.qualifierStart;
-        });
+        std::sort(references.begin(), references.end(),
+                  [](const auto& a, const auto& b) { return a.first.qualifierStart > b.first.qualifierStart; });
         for (const auto& [reference, name] : references)
             reading[line].replace(reference.qualifierStart,
                                   reference.nameStart + reference.name.size() - reference.qualifierStart, name);
@@ -182,9 +218,11 @@ void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<Adapta
     lines.assign(reading.begin(), reading.begin() + static_cast<std::ptrdiff_t>(lineCount));
     if (copies.empty())
         return;
-    // The office knows a member's Type only when it is declared before the Type that has the member: the copies go
-    // after the last line, each after those of its members, and then the module's own Types, whose lines are left
-    // empty where they were (no statement runs there, so no line number that a run reports changes).
+    // A member of a Type takes the office's Type of that name declared before it in the module, and an array
+    // member takes one declared after it, by its name, when the array is assigned (so that the array of another
+    // module's Type it is given is of the same Type). So the copies that a member is of go after the last line,
+    // each after those of its members; then the module's own Types, whose lines are left empty where they were (no
+    // statement runs there, so no line number that a run reports changes); then the copies only arrays are of.
     std::vector<bool> placed(copies.size(), false);
     std::vector<std::string> added;
     auto place = [&](auto& self, std::size_t c) -> void {
@@ -197,21 +235,17 @@ void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<Adapta
         added.insert(added.end(), reading.begin() + static_cast<std::ptrdiff_t>(copyStarts[c]),
                      reading.begin() + static_cast<std::ptrdiff_t>(end));
     };
+    auto late = [&](std::size_t c) { return arrayOf[c] && !memberOf[c]; };
     for (std::size_t c = 0; c < copies.size(); ++c)
-        place(place, c);
-    const std::vector<LexedLine> lexed = LexLines(lines);
-    for (std::size_t n = 0; n < lineCount; ++n) {
-        bool isPrivate = false;
-        if (lexed[n].directive || typeDeclared(codeTokens(lexed[n]), isPrivate).empty())
-            continue;
-        for (bool end = false; n < lineCount && !end; ++n) {
-            end = !lexed[n].directive && endsType(codeTokens(lexed[n]));
-            if (!lexed[n].directive)
-                added.push_back(lines[n]);
+        if (!late(c))
+            place(place, c);
+    for (std::size_t n = 0; n < lineCount; ++n)
+        if (inOwnType[n]) {
+            added.push_back(lines[n]);
             lines[n].clear();
         }
-        --n;
-    }
+    for (std::size_t c = 0; c < copies.size(); ++c)
+        place(place, c);
     lines.insert(lines.end(), added.begin(), added.end());
     notes.push_back({static_cast<int>(lineCount), "the Types of other modules it uses copied after its last line"});
 }

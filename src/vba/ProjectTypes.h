@@ -18,8 +18,9 @@ namespace zarododi::vba {
 std::vector<ProjectType> PublicTypesOf(const std::string& module, const std::string& source);
 
 // Gives the module a private copy of each Type of another module it names (and of the Types those name), added
-// after its last line so that every line keeps its number, and writes "As Module.Type" of those as "As Type". A Type
-// the module declares itself is its own, as in VBA.
+// after its last line so that every line keeps its number, and writes "As Module.Type" of those as "As Type". A copy
+// keeps the Type's name, which the office needs to assign arrays of it; where the module already has a Type of that
+// name (its own, which it names without a module as in VBA, or another module's) the copy is named ZzModule_Type.
 void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
                              const ProjectConstants& project);
 
