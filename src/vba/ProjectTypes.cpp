@@ -202,7 +202,7 @@ void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<Adapta
             }
         }
     }
-    if (renames.empty())
+    if (copies.empty() && renames.empty())
         return;
     // "As Module.Type" as "As Type", or as "As ZzModule_Type" where the module has another Type of that name
     for (auto& [line, references] : renames) {
