@@ -151,6 +151,7 @@ void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<Adapta
     std::vector<std::vector<std::size_t>> copyNeeds; // the copies each copy's members (not arrays) are of
     std::vector<bool> memberOf;                      // a copy is the Type of a member (not an array) of a Type
     std::vector<bool> arrayOf;                       // a copy is the Type of an array member of a Type
+    std::vector<std::pair<TypeReference, std::size_t>> members; // members (not arrays) of Types and their copies
     const std::vector<bool> inOwnType = ownTypeLines(lines);
     std::map<std::size_t, std::vector<std::pair<TypeReference, std::string>>> renames;
     for (std::size_t scanned = 0; scanned < reading.size();) {
@@ -192,16 +193,46 @@ void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<Adapta
                 copy = copies.end() - 1;
             }
             const std::string& name = copyNames[static_cast<std::size_t>(copy - copies.begin())];
-            if (!reference.module.empty() || name != reference.name)
-                renames[reference.line].push_back({reference, name});
             const std::size_t c = static_cast<std::size_t>(copy - copies.begin());
-            if (within != nullptr || inOwnType[reference.line]) {
+            const bool ofMember = within != nullptr || inOwnType[reference.line];
+            if (ofMember && !reference.ofArray)
+                members.push_back({reference, c});
+            else if (!reference.module.empty() || name != reference.name)
+                renames[reference.line].push_back({reference, name});
+            if (ofMember) {
                 (reference.ofArray ? arrayOf : memberOf)[c] = true;
                 if (within != nullptr && !reference.ofArray)
                     copyNeeds[inside - 1].push_back(c);
             }
         }
     }
+    // A Type both members and arrays are of is copied twice: under its name, which the arrays need declared after
+    // them, and as ZzMember_Module_Type, which the members need declared before them.
+    const std::size_t copied = copies.size();
+    for (std::size_t c = 0; c < copied; ++c) {
+        if (!memberOf[c] || !arrayOf[c])
+            continue;
+        const std::size_t end = c + 1 < copyStarts.size() ? copyStarts[c + 1] : reading.size();
+        std::vector<std::string> twin(reading.begin() + static_cast<std::ptrdiff_t>(copyStarts[c]) + 1,
+                                      reading.begin() + static_cast<std::ptrdiff_t>(end));
+        copyNames.push_back("ZzMember_" + copies[c]->module + "_" + copies[c]->name);
+        copies.push_back(copies[c]);
+        copyNeeds.push_back(copyNeeds[c]);
+        memberOf.push_back(true);
+        arrayOf.push_back(false);
+        memberOf[c] = false;
+        copyStarts.push_back(reading.size());
+        reading.push_back("Private Type " + copyNames.back());
+        reading.insert(reading.end(), twin.begin(), twin.end());
+        for (auto& need : copyNeeds)
+            std::replace(need.begin(), need.end(), c, copies.size() - 1);
+        for (auto& [reference, of] : members)
+            if (of == c)
+                of = copies.size() - 1;
+    }
+    for (const auto& [reference, c] : members)
+        if (!reference.module.empty() || copyNames[c] != reference.name)
+            renames[reference.line].push_back({reference, copyNames[c]});
     if (copies.empty() && renames.empty())
         return;
     // "As Module.Type" as "As Type", or as "As ZzModule_Type" where the module has another Type of that name

@@ -57,7 +57,7 @@ TEST(ProjectTypes, PublicTypesAreThoseNotPrivate)
     EXPECT_EQ(types[0].module, "Support");
     EXPECT_EQ(types[1].name, "Tree");
     EXPECT_EQ(types[1].lines, (std::vector<std::string>{"Private Type Tree", "    count As Long", "    nodes() As Pair",
-                                                         "    root As Pair", "End Type"}));
+                                                        "    root As Pair", "End Type"}));
 }
 
 TEST(ProjectTypes, AModuleGetsCopiesOfTheTypesOfOtherModulesItNames)
@@ -68,23 +68,27 @@ TEST(ProjectTypes, AModuleGetsCopiesOfTheTypesOfOtherModulesItNames)
         const char* source;
         const char* expected;
     } cases[] = {
-        {"a qualified Type, and the Type of its member declared before it",
+        {"a qualified Type; a Type members are of before them, one arrays are of after them, and both twice",
          "Sub A(ByRef t As Support.Tree)\n"
          "    Dim p As Support.Pair, s As String ' As Support.Pair\n"
          "End Sub\n",
          "Sub A(ByRef t As Tree)\n"
          "    Dim p As Pair, s As String ' As Support.Pair\n"
          "End Sub\n"
-         "Private Type Pair\n"
+         "Private Type ZzMember_Support_Pair\n"
          "    start As Long\n"
          "    length As Long\n"
          "End Type\n"
          "Private Type Tree\n"
          "    count As Long\n"
          "    nodes() As Pair\n"
-         "    root As Pair\n"
+         "    root As ZzMember_Support_Pair\n"
+         "End Type\n"
+         "Private Type Pair\n"
+         "    start As Long\n"
+         "    length As Long\n"
          "End Type\n"},
-        {"the module's own Types move after the copies their members are of, keeping their lines empty",
+        {"the module's own Types move after the copies their members are of, their lines left empty",
          "Public Type Ctx\n"
          "    text As String\n"
          "    tree As Tree\n"
@@ -94,18 +98,22 @@ TEST(ProjectTypes, AModuleGetsCopiesOfTheTypesOfOtherModulesItNames)
          "\n\n\n\n"
          "Sub A()\n"
          "End Sub\n"
-         "Private Type Pair\n"
+         "Private Type ZzMember_Support_Pair\n"
          "    start As Long\n"
          "    length As Long\n"
          "End Type\n"
          "Private Type Tree\n"
          "    count As Long\n"
          "    nodes() As Pair\n"
-         "    root As Pair\n"
+         "    root As ZzMember_Support_Pair\n"
          "End Type\n"
          "Public Type Ctx\n"
          "    text As String\n"
          "    tree As Tree\n"
+         "End Type\n"
+         "Private Type Pair\n"
+         "    start As Long\n"
+         "    length As Long\n"
          "End Type\n"},
         {"a Type only arrays are of goes after the Types that hold them",
          "Private Type Stack\n"

@@ -78,7 +78,8 @@ TEST(StatementRewrites, CallsBeforeTheElseOfASingleLineIfGetCallAndParentheses)
         {"If a Then G 5, \"x\" Else G 6 ' G 7 Else\n", "If a Then Call G(5, \"x\") Else G 6 ' G 7 Else\n"},
         {"If a Then G 5: G 6 Else G 7\n", "If a Then G 5: Call G(6) Else G 7\n"},
         {"If a Then G (5) Else G 6\n", "If a Then Call G((5)) Else G 6\n"},
-        {"If a Then obj.Items(1).Add v, key:=k Else b = 1\n", "If a Then Call obj.Items(1).Add(v, key:=k) Else b = 1\n"},
+        {"If a Then obj.Items(1).Add v, key:=k Else b = 1\n",
+         "If a Then Call obj.Items(1).Add(v, key:=k) Else b = 1\n"},
         {"If a Then _\n    G 5 _\n    Else G 6\n", "If a Then _\n    Call G(5) _\n    Else G 6\n"},
         {"If a Then b = 1 Else If c Then G 2 Else G 3\n", "If a Then b = 1 Else If c Then Call G(2) Else G 3\n"},
         // nothing to rewrite: assignments, calls without arguments or with parentheses, Case Else, a block's Else
