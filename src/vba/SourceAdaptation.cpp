@@ -6,6 +6,7 @@
 #include "vba/LogicalOperatorPrecedence.h"
 #include "vba/ProjectTypes.h"
 #include "vba/StatementRewrites.h"
+#include "vba/StaticArrays.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
@@ -93,17 +94,32 @@ void adaptStaticProcedures(std::vector<std::string>& lines, std::vector<Adaptati
                         reason);
         };
         std::vector<std::size_t> dims;
+        std::vector<std::string> redims;
         for (std::size_t i = first; i <= last; ++i) {
             const auto words = CodeWords(lines[i]);
             for (std::size_t w = 0; w < words.size(); ++w) {
                 if (isWord(words[w], "ReDim"))
-                    refuse("it uses ReDim");
+                    redims.push_back(w + 1 < words.size() && isWord(words[w + 1], "Preserve") && w + 2 < words.size()
+                                         ? words[w + 2].text
+                                     : w + 1 < words.size() ? words[w + 1].text
+                                                            : std::string());
                 if (isWord(words[w], "Dim")) {
                     if (w != 0 || i == first)
                         refuse("a Dim statement does not start its line");
                     dims.push_back(i);
                 }
             }
+        }
+        // a ReDim of an array its Dim declares resizes a Static array (which the module then declares); one that
+        // declares its array itself would not keep it
+        for (const std::string& redimmed : redims) {
+            const bool declared = std::any_of(dims.begin(), dims.end(), [&](std::size_t i) {
+                const auto words = CodeWords(lines[i]);
+                return std::any_of(words.begin() + 1, words.end(),
+                                   [&](const CodeWord& w) { return isWord(w, redimmed.c_str()); });
+            });
+            if (!declared)
+                refuse("it uses ReDim of an array that no Dim statement of it declares");
         }
         if (!optionExplicit && !dims.empty())
             refuse("the module has no Option Explicit");
@@ -381,6 +397,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     DeclareArrayResultsAsVariant(lines, adapted.notes);
     CommentOutProcedureAttributes(lines, adapted.notes);
     adaptStaticProcedures(lines, adapted.notes);
+    DeclareStaticArraysInTheModule(lines, adapted.notes, project);
     adaptLineNumbers(lines, adapted.notes);
     adaptBracketedEnumMembers(lines, adapted.notes);
     adaptNullStringDefaults(lines, adapted.notes);

@@ -1,5 +1,5 @@
-// Libraries whose modules share Types, bind VBA's logical operators or call a procedure right before the Else of a
-// single-line If, run on the real office with the results Excel gives.
+// Libraries whose modules share Types, bind VBA's logical operators, keep Static arrays or call a procedure right
+// before the Else of a single-line If, run on the real office with the results Excel gives.
 #include "integration/SharedOffice.h"
 
 #include "core/Error.h"
@@ -91,6 +91,47 @@ TEST_F(ProjectLanguage, ModulesShareTypesAndBindOperatorsAsExcelDoes)
          "2|7|7",
          "taken",
          "-1|-4"},
+        {"Static arrays keep their elements and bounds between calls",
+         {{"Language", "Option Explicit\n"
+                       "Public Enum CP\n"
+                       "    [_first] = 5\n"
+                       "    cpA = 6\n"
+                       "    [_last]\n"
+                       "End Enum\n"
+                       "\n"
+                       "Private Static Function Flags(ByVal cpId As Long) As Boolean\n"
+                       "    Dim arr(CP.[_first] To CP.[_last]) As Boolean, calls As Long\n"
+                       "    calls = calls + 1\n"
+                       "    If calls = 1 Then arr(cpA) = True\n"
+                       "    Flags = arr(cpId)\n"
+                       "End Function\n"
+                       "Function Grow() As Long\n"
+                       "    Static positions() As Long\n"
+                       "    Static n As Long\n"
+                       "    n = n + 1\n"
+                       "    If n = 1 Then\n"
+                       "        ReDim positions(0 To 2)\n"
+                       "    Else\n"
+                       "        ReDim Preserve positions(0 To UBound(positions) + 1)\n"
+                       "    End If\n"
+                       "    positions(UBound(positions)) = n\n"
+                       "    Grow = UBound(positions) * 10 + positions(UBound(positions)) + positions(2)\n"
+                       "End Function\n"
+                       "Static Function Count() As Long\n"
+                       "    Dim seen() As Long, n As Long\n"
+                       "    n = n + 1\n"
+                       "    ReDim Preserve seen(1 To n)\n"
+                       "    seen(n) = n * n\n"
+                       "    Count = UBound(seen) * 100 + seen(n) + seen(1)\n"
+                       "End Function\n"
+                       "Sub Adapted()\n"
+                       "    ActiveSheet.Range(\"A1\").Value = Flags(6) & \"|\" & Flags(7) & \"|\" & Flags(6)\n"
+                       "    ActiveSheet.Range(\"A2\").Value = Grow() & \"|\" & Grow() & \"|\" & Grow()\n"
+                       "    ActiveSheet.Range(\"A3\").Value = Count() & \"|\" & Count()\n"
+                       "End Sub\n"}},
+         "True|False|True",
+         "22|33|44",
+         "102|205"},
         {"a call with arguments right before the Else of a single-line If",
          {{"Language",
            "Sub Note(ByVal cell As String, ByVal text As String)\n"

@@ -1,3 +1,4 @@
+#include "core/Error.h"
 #include "vba/SourceAdaptation.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,95 @@ TEST(LanguageRewrites, TimeSerialIsWrittenAsTheTimeItGives)
     expectRewrites(std::begin(cases), std::end(cases));
     EXPECT_EQ(AdaptToOfficeParser("Function TimeSerial(a, b, c)\nEnd Function\nx = TimeSerial(1, 2, 3)\n").text,
               "Function TimeSerial(a, b, c)\nEnd Function\nx = TimeSerial(1, 2, 3)\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StaticArrays, StaticArraysAreDeclaredInTheModuleUnderANameOfTheirProcedure)
+{
+    const RewriteCase cases[] = {
+        {"Option Explicit ' declared\n"
+         "Public Enum CP\n"
+         "    [_first] = 5\n"
+         "\n"
+         "    [_last]\n"
+         "End Enum\n"
+         "\n"
+         "Function F(ByVal i As Long) As Boolean\n"
+         "    Static arr(CP.[_first] To CP.[_last]) As Boolean, n As Long ' kept\n"
+         "    arr(i) = Not arr(i): n = UBound(arr) + LBound(arr)\n"
+         "    F = arr(i) Or t.arr Or G(arr:=1)\n"
+         "End Function\n"
+         "Sub Other()\n"
+         "    Dim arr(3) As Long\n"
+         "    arr(1) = 2\n"
+         "End Sub\n",
+         "Option Explicit ' declared\n"
+         "Public Enum CP\n"
+         "    ZzEnum_first = 5\n"
+         "\n"
+         "    ZzEnum_last\n"
+         "End Enum\n"
+         "Private ZzStatic8_arr(ZzEnum_first To ZzEnum_last) As Boolean\n"
+         "Function F(ByVal i As Long) As Boolean\n"
+         "    Static n As Long ' kept\n"
+         "    ZzStatic8_arr(i) = Not ZzStatic8_arr(i): n = UBound(ZzStatic8_arr) + LBound(ZzStatic8_arr)\n"
+         "    F = ZzStatic8_arr(i) Or t.arr Or G(arr:=1)\n"
+         "End Function\n"
+         "Sub Other()\n"
+         "    Dim arr(3) As Long\n"
+         "    arr(1) = 2\n"
+         "End Sub\n"},
+        {"' positions\n"
+         "\n"
+         "Sub A()\n"
+         "    Static positions() As Long\n"
+         "    If (Not Not positions) = 0 Then ReDim positions(0 To 9) ' positions\n"
+         "    s = \"positions\"\n"
+         "End Sub\n",
+         "' positions\n"
+         "Private ZzStatic3_positions() As Long\n"
+         "Sub A()\n"
+         "    \n"
+         "    If (Not Not ZzStatic3_positions) = 0 Then ReDim ZzStatic3_positions(0 To 9) ' positions\n"
+         "    s = \"positions\"\n"
+         "End Sub\n"},
+        // nothing to move: Static scalars, arrays of other statements
+        {"Sub A()\n    Static n As Long, s As String\n    Dim a(2)\nEnd Sub\n",
+         "Sub A()\n    Static n As Long, s As String\n    Dim a(2)\nEnd Sub\n"},
+    };
+    for (const RewriteCase& c : cases) {
+        const AdaptedSource adapted = AdaptToOfficeParser(c.source);
+        EXPECT_EQ(adapted.text, c.expected) << c.source;
+    }
+}
+
+TEST(StaticArrays, ArraysThatCannotBeDeclaredInTheModuleAreRefused)
+{
+    const struct
+    {
+        const char* source;
+        const char* error;
+    } cases[] = {
+        {"Option Explicit\nSub A()\n    Const Size As Long = 4\n    Static a(Size) As Long\nEnd Sub\n",
+         "Line 4: the Static array a cannot keep its elements between calls as Excel keeps them, because its bounds "
+         "name a constant of its procedure"},
+        {"Sub A()\n    Static a() As Long\nEnd Sub\n",
+         "Line 1: the Static arrays of the procedures cannot keep their elements between calls as Excel keeps them, "
+         "because the module has no empty line before its first procedure nor an Option statement"},
+        {"Option Explicit\nSub A()\n    Static a(Low To 3) As Long\nEnd Sub\n",
+         "Line 2: the Static arrays of the procedures cannot keep their elements between calls as Excel keeps them, "
+         "because the module has no empty line before its first procedure (the bounds name constants)"},
+    };
+    for (const auto& c : cases)
+        try {
+            AdaptToOfficeParser(c.source);
+            ADD_FAILURE() << "no error: " << c.source;
+        } catch (const zarododi::Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
 }
 
 } // namespace
