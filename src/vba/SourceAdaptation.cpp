@@ -4,9 +4,11 @@
 #include "core/PathRules.h"
 #include "vba/LanguageRewrites.h"
 #include "vba/LogicalOperatorPrecedence.h"
+#include "vba/ParameterDefaults.h"
 #include "vba/ProjectTypes.h"
 #include "vba/StatementRewrites.h"
 #include "vba/StaticArrays.h"
+#include "vba/TypeLSet.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
@@ -380,9 +382,11 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
         if (!partOfContinuation && dropColonAfterThen(lines[i]))
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
+    MoveDefaultsEqualsToTheirValues(lines, adapted.notes);
     DropVbaQualifiers(lines, adapted.notes);
     CopyTypesOfOtherModules(lines, adapted.notes, project);
     ParenthesizeLogicalOperators(lines, adapted.notes);
+    AssignMembersForTypeLSet(lines, adapted.notes);
     EvaluateDebugPrintArguments(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
     CallWithParenthesesBeforeElse(lines, adapted.notes);

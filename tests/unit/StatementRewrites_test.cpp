@@ -315,3 +315,57 @@ TEST(StaticArrays, ArraysThatCannotBeDeclaredInTheModuleAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TypeLSet, LSetOfATypeAssignsTheTargetsMembers)
+{
+    const RewriteCase cases[] = {
+        {"Private Type A\n    x As Long\n    s As String\nEnd Type\n"
+         "Private Type B\n    y As Long\n    t As String\nEnd Type\n"
+         "Sub S()\n    Dim a1 As A, b1 As B\n    If b1.y = 0 Then LSet a1 = b1 ' LSet a1 = b1\n"
+         "    LSet s1 = \"text\"\nEnd Sub\n",
+         "Private Type A\n    x As Long\n    s As String\nEnd Type\n"
+         "Private Type B\n    y As Long\n    t As String\nEnd Type\n"
+         "Sub S()\n    Dim a1 As A, b1 As B\n    If b1.y = 0 Then a1.x = b1.y: a1.s = b1.t ' LSet a1 = b1\n"
+         "    LSet s1 = \"text\"\nEnd Sub\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
+    // a Long's image read as two characters
+    const std::string image = AdaptToOfficeParser("Private Type TwoChar\n    s As String * 2\nEnd Type\n"
+                                                  "Private Type LongT\n    l As Long\nEnd Type\n"
+                                                  "Sub S()\n    Dim st As TwoChar, lt As LongT\n    LSet st = lt\n"
+                                                  "End Sub\n")
+                                  .text;
+    EXPECT_NE(image.find("    st.s = Mid$(ZzLSetImageOf(lt.l, 2), 1, 2)\n"), std::string::npos) << image;
+    EXPECT_NE(image.find("Private Function ZzLSetImageOf("), std::string::npos) << image;
+}
+
+TEST(TypeLSet, TypesOfOtherLayoutsAreRefused)
+{
+    try {
+        AdaptToOfficeParser("Private Type A\n    x As Double\nEnd Type\nPrivate Type B\n    y As Long\n    z As Long\n"
+                            "End Type\nSub S()\n    Dim a1 As A, b1 As B\n    LSet a1 = b1\nEnd Sub\n");
+        FAIL() << "no error";
+    } catch (const zarododi::Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Line 10: LSet a1 = b1 copies the memory image of one Type into another, which the LibreOffice "
+                  "engine does only for Types of the same members or of Integer, Boolean, Long and fixed-length "
+                  "String members of the same size");
+    }
+}
+
+TEST(ParameterDefaults, AnEqualsBeforeAContinuationMovesToItsValue)
+{
+    const RewriteCase cases[] = {
+        {"Function F(Optional ByVal c As VbCompareMethod = _\n        vbTextCompare) As Long\nEnd Function\n",
+         "Function F(Optional ByVal c As VbCompareMethod  _\n        = 1) As Long\nEnd Function\n"},
+        // not in a declaration
+        {"x = _\n    1\n", "x = _\n    1\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
+}
+
+} // namespace
