@@ -1,5 +1,6 @@
-// Libraries whose modules share Types, bind VBA's logical operators, keep Static arrays or call a procedure right
-// before the Else of a single-line If, run on the real office with the results Excel gives.
+// Libraries whose modules share Types, bind VBA's logical operators, keep Static arrays, LSet Types, split a default
+// after its = or call a procedure right before the Else of a single-line If, run on the real office with the results
+// Excel gives.
 #include "integration/SharedOffice.h"
 
 #include "core/Error.h"
@@ -132,6 +133,44 @@ TEST_F(ProjectLanguage, ModulesShareTypesAndBindOperatorsAsExcelDoes)
          "True|False|True",
          "22|33|44",
          "102|205"},
+        {"LSet of a Type, and a default after its = on the next line",
+         {{"Language",
+           "Option Explicit\n"
+           "Private Type TwoChar\n"
+           "    s As String * 2\n"
+           "End Type\n"
+           "Private Type LongT\n"
+           "    l As Long\n"
+           "End Type\n"
+           "Private Type Named\n"
+           "    n As Long\n"
+           "    t As String\n"
+           "End Type\n"
+           "Private Type Other\n"
+           "    m As Long\n"
+           "    u As String\n"
+           "End Type\n"
+           "Function Compare(ByVal a As String, ByVal b As String, Optional ByVal c As VbCompareMethod = _\n"
+           "        vbTextCompare) As Long\n"
+           "    Compare = StrComp(a, b, c)\n"
+           "End Function\n"
+           "Sub Adapted()\n"
+           "    Dim st As TwoChar, lt As LongT, a As Named, b As Other, v As Long\n"
+           "    v = &H1F600 - &H10000\n"
+           "    lt.l = (&HD800& Or (v \\ &H400&)) Or (&HDC00 Or (v And &H3FF&)) * &H10000\n"
+           "    LSet st = lt\n"
+           "    ActiveSheet.Range(\"A1\").Value = Len(st.s) & \"|\" & Hex(AscW(Left$(st.s, 1))) & \"|\" & "
+           "Hex(AscW(Right$(st.s, 1)))\n"
+           "    b.m = 5: b.u = \"five\"\n"
+           "    LSet a = b\n"
+           "    b.m = 6\n"
+           "    ActiveSheet.Range(\"A2\").Value = a.n & \"|\" & a.t & \"|\" & b.m\n"
+           "    ActiveSheet.Range(\"A3\").Value = Compare(\"a\", \"A\") & \"|\" & Compare(\"a\", \"A\", "
+           "vbBinaryCompare)\n"
+           "End Sub\n"}},
+         "2|D83D|DE00",
+         "5|five|6",
+         "0|1"},
         {"a call with arguments right before the Else of a single-line If",
          {{"Language",
            "Sub Note(ByVal cell As String, ByVal text As String)\n"
