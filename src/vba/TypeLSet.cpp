@@ -112,15 +112,29 @@ void AssignMembersForTypeLSet(std::vector<std::string>& lines, std::vector<Adapt
     const std::map<std::string, std::vector<Member>> types = typesOf(lines);
     if (types.empty())
         return;
-    // the variables of those Types the module declares: "Dim st As TwoCharTemplate", "Static lt As LongTemplate"
-    std::map<std::string, std::string> variables;
-    for (const std::string& line : lines) {
-        const std::vector<Token> tokens = LexLine(line);
-        for (std::size_t t = 0; t + 2 < tokens.size(); ++t)
-            if (tokens[t].kind == TokenKind::Word && IsWord(tokens[t + 1], "As") &&
-                types.count(lower(tokens[t + 2].text)) > 0)
-                variables[lower(tokens[t].text)] = lower(tokens[t + 2].text);
-    }
+    // the variables of those Types the module declares: "Dim st As TwoCharTemplate", "ByRef lt As LongTemplate", in
+    // the procedure of the LSet or outside procedures
+    const std::vector<VbaProcedure> procedures = FindProcedures(lines);
+    auto variablesAt = [&](std::size_t line) {
+        std::map<std::string, std::string> variables;
+        const auto within = std::find_if(procedures.begin(), procedures.end(), [&](const VbaProcedure& p) {
+            return p.firstLine <= line && line <= p.lastLine;
+        });
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const bool outside = std::none_of(procedures.begin(), procedures.end(), [&](const VbaProcedure& p) {
+                return p.firstLine <= n && n <= p.lastLine;
+            });
+            const bool inProcedure = within != procedures.end() && within->firstLine <= n && n <= within->lastLine;
+            if (!outside && !inProcedure)
+                continue;
+            const std::vector<Token> tokens = LexLine(lines[n]);
+            for (std::size_t t = 0; t + 2 < tokens.size(); ++t)
+                if (tokens[t].kind == TokenKind::Word && IsWord(tokens[t + 1], "As") &&
+                    types.count(lower(tokens[t + 2].text)) > 0)
+                    variables[lower(tokens[t].text)] = lower(tokens[t + 2].text);
+        }
+        return variables;
+    };
     bool imageUsed = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<Token> tokens = LexLine(lines[n]);
@@ -131,6 +145,7 @@ void AssignMembersForTypeLSet(std::vector<std::string>& lines, std::vector<Adapt
                 continue;
             const bool ends = t + 4 == tokens.size() || tokens[t + 4].kind == TokenKind::Separator ||
                               tokens[t + 4].kind == TokenKind::Comment || IsWord(tokens[t + 4], "Else");
+            const std::map<std::string, std::string> variables = variablesAt(n);
             const auto target = variables.find(lower(tokens[t + 1].text));
             const auto source = variables.find(lower(tokens[t + 3].text));
             if (!ends || target == variables.end() || source == variables.end())

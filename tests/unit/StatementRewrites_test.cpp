@@ -324,11 +324,13 @@ TEST(TypeLSet, LSetOfATypeAssignsTheTargetsMembers)
         {"Private Type A\n    x As Long\n    s As String\nEnd Type\n"
          "Private Type B\n    y As Long\n    t As String\nEnd Type\n"
          "Sub S()\n    Dim a1 As A, b1 As B\n    If b1.y = 0 Then LSet a1 = b1 ' LSet a1 = b1\n"
-         "    LSet s1 = \"text\"\nEnd Sub\n",
+         "    LSet s1 = \"text\"\nEnd Sub\nSub Strings(ByVal a1 As String, ByVal b1 As String)\n    LSet a1 = b1\nEnd "
+         "Sub\n",
          "Private Type A\n    x As Long\n    s As String\nEnd Type\n"
          "Private Type B\n    y As Long\n    t As String\nEnd Type\n"
          "Sub S()\n    Dim a1 As A, b1 As B\n    If b1.y = 0 Then a1.x = b1.y: a1.s = b1.t ' LSet a1 = b1\n"
-         "    LSet s1 = \"text\"\nEnd Sub\n"},
+         "    LSet s1 = \"text\"\nEnd Sub\nSub Strings(ByVal a1 As String, ByVal b1 As String)\n    LSet a1 = b1\nEnd "
+         "Sub\n"},
     };
     for (const RewriteCase& c : cases)
         EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
