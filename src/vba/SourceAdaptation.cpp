@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/ClassEvents.h"
 #include "vba/LanguageRewrites.h"
 #include "vba/LogicalOperatorPrecedence.h"
 #include "vba/ParameterDefaults.h"
@@ -370,7 +371,7 @@ std::string RestoreImportCommentedLines(const std::string& officeSource)
     return restored;
 }
 
-AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project)
+AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project, const std::string& module)
 {
     AdaptedSource adapted;
     std::vector<std::string> lines = SplitLines(source);
@@ -383,6 +384,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
     MoveDefaultsEqualsToTheirValues(lines, adapted.notes);
+    ConnectClassEvents(lines, adapted.notes, module, project.events);
     DropVbaQualifiers(lines, adapted.notes);
     CopyTypesOfOtherModules(lines, adapted.notes, project);
     ParenthesizeLogicalOperators(lines, adapted.notes);
