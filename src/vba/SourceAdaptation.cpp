@@ -265,11 +265,17 @@ std::string bracketedMember(const std::string& line)
 }
 
 // Enum members with bracketed names ("[_First]", hidden from IntelliSense) are common in VBA; the office's parser
-// rejects the brackets. The same program names them ZzEnum_First, in their Enum and wherever the module writes
-// them in brackets (outside strings and comments). Brackets that name anything else (Evaluate's [A1]) stay.
-void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+// rejects the brackets, and takes them for Evaluate's brackets in other modules. The same program names them
+// ZzEnum_First, in their Enum and wherever a module writes them in brackets (outside strings and comments). Brackets
+// that name anything else (Evaluate's [A1]) stay.
+void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                               const ProjectConstants& project)
 {
+    // the members other modules declare in brackets, whose names no letter starts
     std::vector<std::string> members;
+    for (const auto& [member, value] : project.members)
+        if (!member.empty() && !std::isalpha(static_cast<unsigned char>(member[0])))
+            members.push_back(member);
     bool inEnum = false;
     for (const std::string& line : lines) {
         const auto words = CodeWords(line);
@@ -405,7 +411,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     adaptStaticProcedures(lines, adapted.notes);
     DeclareStaticArraysInTheModule(lines, adapted.notes, project);
     adaptLineNumbers(lines, adapted.notes);
-    adaptBracketedEnumMembers(lines, adapted.notes);
+    adaptBracketedEnumMembers(lines, adapted.notes, project);
     adaptNullStringDefaults(lines, adapted.notes);
     for (const std::string& line : lines)
         adapted.text += line + "\n";

@@ -133,6 +133,33 @@ TEST_F(ProjectLanguage, ModulesShareTypesAndBindOperatorsAsExcelDoes)
          "True|False|True",
          "22|33|44",
          "102|205"},
+        {"bracketed Enum members of another module, also in a Static array's bounds",
+         {{"Codes", "Option Explicit\n"
+                    "Public Enum CP\n"
+                    "    [_first] = 5\n"
+                    "    cpA = 6\n"
+                    "    [_last]\n"
+                    "End Enum\n"},
+          {"Language",
+           "Option Explicit\n"
+           "\n"
+           "Function Mark(ByVal i As Long) As Long\n"
+           "    Static seen(CP.[_first] To CP.[_last]) As Long\n"
+           "    seen(i) = seen(i) + 1\n"
+           "    Mark = seen(i)\n"
+           "End Function\n"
+           "Sub Adapted()\n"
+           "    Dim i As Long, s As String\n"
+           "    For i = CP.[_first] To CP.[_last]\n"
+           "        s = s & i\n"
+           "    Next\n"
+           "    ActiveSheet.Range(\"A1\").Value = s & \"|\" & ([_last] - [_first])\n"
+           "    ActiveSheet.Range(\"A2\").Value = Mark(cpA) & \"|\" & Mark(cpA) & \"|\" & Mark(CP.[_last])\n"
+           "    ActiveSheet.Range(\"A3\").Value = LBound(Array(CP.[_first])) + CP.[_first]\n"
+           "End Sub\n"}},
+         "567|2",
+         "1|2|1",
+         "5"},
         {"LSet of a Type, and a default after its = on the next line",
          {{"Language",
            "Option Explicit\n"

@@ -169,6 +169,12 @@ TEST(SourceAdaptation, BracketedEnumMembersGetNamesWithoutBrackets)
     // brackets outside of an Enum are left alone
     EXPECT_EQ(AdaptToOfficeParser("Sub A()\n    [_First] = 1\n    [B2].Value = 3\nEnd Sub\n").text,
               "Sub A()\n    [_First] = 1\n    [B2].Value = 3\nEnd Sub\n");
+    // those of another module's Enum, which the office would take for Evaluate's brackets
+    ProjectConstants project;
+    project.names = {"CP"};
+    project.members = {{"_first", 5}, {"cpA", 6}, {"_last", 7}};
+    EXPECT_EQ(AdaptToOfficeParser("Sub A()\n    n = CP.[_last] - [_First] + [cpA] + [B2]\nEnd Sub\n", project).text,
+              "Sub A()\n    n = CP.ZzEnum_last - ZzEnum_First + [cpA] + [B2]\nEnd Sub\n");
 }
 
 // A String parameter left out is "" without a default; a Variant one needs the default written as "".
