@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/ArrayAllocationTest.h"
 #include "vba/ClassEvents.h"
 #include "vba/LanguageRewrites.h"
 #include "vba/LogicalOperatorPrecedence.h"
@@ -410,6 +411,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     CommentOutProcedureAttributes(lines, adapted.notes);
     adaptStaticProcedures(lines, adapted.notes);
     DeclareStaticArraysInTheModule(lines, adapted.notes, project);
+    TestArraysForElements(lines, adapted.notes);
     adaptLineNumbers(lines, adapted.notes);
     adaptBracketedEnumMembers(lines, adapted.notes, project);
     adaptNullStringDefaults(lines, adapted.notes);

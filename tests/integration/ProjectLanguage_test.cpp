@@ -92,7 +92,7 @@ TEST_F(ProjectLanguage, ModulesShareTypesAndBindOperatorsAsExcelDoes)
          "2|7|7",
          "taken",
          "-1|-4"},
-        {"Static arrays keep their elements and bounds between calls",
+        {"Static arrays keep their elements and bounds between calls; Not Not tests an array for elements",
          {{"Language", "Option Explicit\n"
                        "Public Enum CP\n"
                        "    [_first] = 5\n"
@@ -110,7 +110,7 @@ TEST_F(ProjectLanguage, ModulesShareTypesAndBindOperatorsAsExcelDoes)
                        "    Static positions() As Long\n"
                        "    Static n As Long\n"
                        "    n = n + 1\n"
-                       "    If n = 1 Then\n"
+                       "    If (Not Not positions) = 0 Then\n"
                        "        ReDim positions(0 To 2)\n"
                        "    Else\n"
                        "        ReDim Preserve positions(0 To UBound(positions) + 1)\n"

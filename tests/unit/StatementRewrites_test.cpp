@@ -268,14 +268,14 @@ TEST(StaticArrays, StaticArraysAreDeclaredInTheModuleUnderANameOfTheirProcedure)
          "\n"
          "Sub A()\n"
          "    Static positions() As Long\n"
-         "    If (Not Not positions) = 0 Then ReDim positions(0 To 9) ' positions\n"
+         "    If n = 0 Then ReDim positions(0 To 9) ' positions\n"
          "    s = \"positions\"\n"
          "End Sub\n",
          "' positions\n"
          "Private ZzStatic3_positions() As Long\n"
          "Sub A()\n"
          "    \n"
-         "    If (Not Not ZzStatic3_positions) = 0 Then ReDim ZzStatic3_positions(0 To 9) ' positions\n"
+         "    If n = 0 Then ReDim ZzStatic3_positions(0 To 9) ' positions\n"
          "    s = \"positions\"\n"
          "End Sub\n"},
         // nothing to move: Static scalars, arrays of other statements
@@ -365,6 +365,33 @@ TEST(ParameterDefaults, AnEqualsBeforeAContinuationMovesToItsValue)
          "Function F(Optional ByVal c As VbCompareMethod  _\n        = 1) As Long\nEnd Function\n"},
         // not in a declaration
         {"x = _\n    1\n", "x = _\n    1\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ArrayAllocationTest, NotNotOfAnArrayBecomesATestForItsElements)
+{
+    const RewriteCase cases[] = {
+        {"Sub A(ByRef b() As Long)\n    Dim a() As String, n As Long\n"
+         "    If (Not Not a) = 0 Or Not Not b <> 0 Then n = Not Not n ' Not Not a\n    s = \"Not Not a\"\nEnd Sub\n",
+         "Sub A(ByRef b() As Long)\n    Dim a() As String, n As Long\n"
+         "    If (ZzNotNot(a)) = 0 Or ZzNotNot(b) <> 0 Then n = Not Not n ' Not Not a\n    s = \"Not Not a\"\nEnd Sub\n"
+         "Private Function ZzNotNot(ByRef zzValue As Variant) As Long\n"
+         "    If Not IsArray(zzValue) Then\n"
+         "        ZzNotNot = Not Not zzValue\n"
+         "    ElseIf UBound(zzValue) < LBound(zzValue) Then\n"
+         "        ZzNotNot = 0\n"
+         "    Else\n"
+         "        ZzNotNot = 1\n"
+         "    End If\n"
+         "End Function\n"},
+        // nothing to rewrite: no array, an element, a member
+        {"x = Not Not n: y = Not Not a(1): z = Not Not t.a\n", "x = Not Not n: y = Not Not a(1): z = Not Not t.a\n"},
     };
     for (const RewriteCase& c : cases)
         EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
