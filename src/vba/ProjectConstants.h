@@ -11,16 +11,25 @@
 
 namespace zarododi::vba {
 
+// A user-defined type a standard module declares for all modules: its name, its module and its declaration's lines.
+struct ProjectType
+{
+    std::string module;
+    std::string name;
+    std::vector<std::string> lines;
+};
+
 // The constants a project's modules declare for all of them (not Private), which a module's parameter defaults and
 // Enum values may name: the Enums' names, the modules' names (which qualify them too), the Enum members' values,
 // and the Public Consts set to one literal ("Public Const MaxDate As Date = #12/31/9999#") with that literal's text
-// or to a whole-number expression of such constants with its value.
+// or to a whole-number expression of such constants with its value; and the user-defined types they declare.
 struct ProjectConstants
 {
     std::vector<std::string> names;
     std::vector<std::string> modules;
     std::vector<std::pair<std::string, long long>> members;
     std::vector<std::pair<std::string, std::string>> literals;
+    std::vector<ProjectType> types;
     ProjectEvents events;
     std::vector<VisibleTerminate> visibleTerminates;
 };

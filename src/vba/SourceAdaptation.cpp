@@ -2,10 +2,16 @@
 
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/ArrayAllocationTest.h"
 #include "vba/ClassEvents.h"
 #include "vba/LanguageRewrites.h"
+#include "vba/LogicalOperatorPrecedence.h"
+#include "vba/ParameterDefaults.h"
+#include "vba/ProjectTypes.h"
 #include "vba/StatementRewrites.h"
+#include "vba/StaticArrays.h"
 #include "vba/TerminateTiming.h"
+#include "vba/TypeLSet.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
@@ -93,17 +99,32 @@ void adaptStaticProcedures(std::vector<std::string>& lines, std::vector<Adaptati
                         reason);
         };
         std::vector<std::size_t> dims;
+        std::vector<std::string> redims;
         for (std::size_t i = first; i <= last; ++i) {
             const auto words = CodeWords(lines[i]);
             for (std::size_t w = 0; w < words.size(); ++w) {
                 if (isWord(words[w], "ReDim"))
-                    refuse("it uses ReDim");
+                    redims.push_back(w + 1 < words.size() && isWord(words[w + 1], "Preserve") && w + 2 < words.size()
+                                         ? words[w + 2].text
+                                     : w + 1 < words.size() ? words[w + 1].text
+                                                            : std::string());
                 if (isWord(words[w], "Dim")) {
                     if (w != 0 || i == first)
                         refuse("a Dim statement does not start its line");
                     dims.push_back(i);
                 }
             }
+        }
+        // a ReDim of an array its Dim declares resizes a Static array (which the module then declares); one that
+        // declares its array itself would not keep it
+        for (const std::string& redimmed : redims) {
+            const bool declared = std::any_of(dims.begin(), dims.end(), [&](std::size_t i) {
+                const auto words = CodeWords(lines[i]);
+                return std::any_of(words.begin() + 1, words.end(),
+                                   [&](const CodeWord& w) { return isWord(w, redimmed.c_str()); });
+            });
+            if (!declared)
+                refuse("it uses ReDim of an array that no Dim statement of it declares");
         }
         if (!optionExplicit && !dims.empty())
             refuse("the module has no Option Explicit");
@@ -246,11 +267,17 @@ std::string bracketedMember(const std::string& line)
 }
 
 // Enum members with bracketed names ("[_First]", hidden from IntelliSense) are common in VBA; the office's parser
-// rejects the brackets. The same program names them ZzEnum_First, in their Enum and wherever the module writes
-// them in brackets (outside strings and comments). Brackets that name anything else (Evaluate's [A1]) stay.
-void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+// rejects the brackets, and takes them for Evaluate's brackets in other modules. The same program names them
+// ZzEnum_First, in their Enum and wherever a module writes them in brackets (outside strings and comments). Brackets
+// that name anything else (Evaluate's [A1]) stay.
+void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                               const ProjectConstants& project)
 {
+    // the members other modules declare in brackets, whose names no letter starts
     std::vector<std::string> members;
+    for (const auto& [member, value] : project.members)
+        if (!member.empty() && !std::isalpha(static_cast<unsigned char>(member[0])))
+            members.push_back(member);
     bool inEnum = false;
     for (const std::string& line : lines) {
         const auto words = CodeWords(line);
@@ -365,10 +392,15 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
     RefuseLateTerminates(lines, module, project.visibleTerminates);
+    MoveDefaultsEqualsToTheirValues(lines, adapted.notes);
     ConnectClassEvents(lines, adapted.notes, module, project.events);
     DropVbaQualifiers(lines, adapted.notes);
+    CopyTypesOfOtherModules(lines, adapted.notes, project);
+    ParenthesizeLogicalOperators(lines, adapted.notes);
+    AssignMembersForTypeLSet(lines, adapted.notes);
     EvaluateDebugPrintArguments(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
+    CallWithParenthesesBeforeElse(lines, adapted.notes);
     WriteEnumValuesAsNumbers(lines, adapted.notes, project);
     DeclareProjectEnumsAsLong(lines, adapted.notes, project);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
@@ -380,8 +412,10 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     DeclareArrayResultsAsVariant(lines, adapted.notes);
     CommentOutProcedureAttributes(lines, adapted.notes);
     adaptStaticProcedures(lines, adapted.notes);
+    DeclareStaticArraysInTheModule(lines, adapted.notes, project);
+    TestArraysForElements(lines, adapted.notes);
     adaptLineNumbers(lines, adapted.notes);
-    adaptBracketedEnumMembers(lines, adapted.notes);
+    adaptBracketedEnumMembers(lines, adapted.notes, project);
     adaptNullStringDefaults(lines, adapted.notes);
     for (const std::string& line : lines)
         adapted.text += line + "\n";

@@ -7,6 +7,7 @@
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 #include "engines/libreoffice/WorksheetFunctionErrors.h"
+#include "vba/ProjectTypes.h"
 #include "vba/SourceAdaptation.h"
 
 #include <com/sun/star/script/ModuleInfo.hpp>
@@ -111,6 +112,9 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
                                         declared.members.end());
         projectConstants.literals.insert(projectConstants.literals.end(), declared.literals.begin(),
                                          declared.literals.end());
+        if (library.excelType(module) != ClassModuleType)
+            for (vba::ProjectType& type : vba::PublicTypesOf(module, modules.back().resolved.text))
+                projectConstants.types.push_back(std::move(type));
         vba::AddEvents(projectConstants.events, vba::EventsDeclaredBy(module, modules.back().resolved.text));
         if (library.excelType(module) == ClassModuleType)
             if (const auto line = vba::VisibleTerminateLine(SplitLines(modules.back().resolved.text)))
