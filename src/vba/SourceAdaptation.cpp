@@ -2,6 +2,8 @@
 
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/ClassDefaultMembers.h"
+#include "vba/ClassEnumMembers.h"
 #include "vba/LanguageRewrites.h"
 #include "vba/StatementRewrites.h"
 #include "vba/VbaSourceText.h"
@@ -350,7 +352,7 @@ std::string RestoreImportCommentedLines(const std::string& officeSource)
     return restored;
 }
 
-AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project)
+AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project, const std::string& module)
 {
     AdaptedSource adapted;
     std::vector<std::string> lines = SplitLines(source);
@@ -379,6 +381,8 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     adaptLineNumbers(lines, adapted.notes);
     adaptBracketedEnumMembers(lines, adapted.notes);
     adaptNullStringDefaults(lines, adapted.notes);
+    WriteClassEnumMembersAsNumbers(lines, adapted.notes, project.classes, module);
+    CallClassMembersByName(lines, adapted.notes, project.classes, module);
     for (const std::string& line : lines)
         adapted.text += line + "\n";
     return adapted;

@@ -1,12 +1,14 @@
 #include "engines/libreoffice/LibraryPreparation.h"
 
 #include "core/Error.h"
+#include "core/PathRules.h"
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/LackingFunctions.h"
 #include "engines/libreoffice/ModuleText.h"
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 #include "engines/libreoffice/WorksheetFunctionErrors.h"
+#include "vba/ClassDefaultMembers.h"
 #include "vba/SourceAdaptation.h"
 
 #include <com/sun/star/script/ModuleInfo.hpp>
@@ -57,7 +59,7 @@ std::string preparedText(const ResolvedModule& module, const vba::ProjectConstan
                          bool& routedLacking)
 {
     try {
-        AdaptedSource adapted = vba::AdaptToOfficeParser(module.resolved.text, projectConstants);
+        AdaptedSource adapted = vba::AdaptToOfficeParser(module.resolved.text, projectConstants, module.name);
         for (const AdaptationNote& note : adapted.notes)
             notes.push_back({module.name, note.line, note.text});
         const RoutedLackingCalls routed = RouteLackingFunctionCalls(module.name, adapted.text);
@@ -89,7 +91,8 @@ void addLackingFunctionsModule(const VbaLibrary& library)
 } // namespace
 
 std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css::lang::XComponent>& document,
-                                                  const CompilationArguments& arguments)
+                                                  const CompilationArguments& arguments,
+                                                  const DefaultMembers& defaultMembers)
 {
     std::vector<PreparationNote> notes;
     const VbaLibrary library = VbaLibraryOf(document);
@@ -111,6 +114,15 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
                                         declared.members.end());
         projectConstants.literals.insert(projectConstants.literals.end(), declared.literals.begin(),
                                          declared.literals.end());
+        if (library.excelType(module) == ClassModuleType) {
+            vba::ProjectClass facts = vba::ClassFactsOf(module, modules.back().resolved.text);
+            for (const auto& [name, member] : defaultMembers)
+                if (facts.defaultMember.empty() && SameTextIgnoringCase(name, module))
+                    facts.defaultMember = member;
+            facts.enums = declared.names;
+            facts.enumMembers = declared.members;
+            projectConstants.classes.push_back(std::move(facts));
+        }
     }
     bool routedLacking = false;
     for (const ResolvedModule& module : modules) {

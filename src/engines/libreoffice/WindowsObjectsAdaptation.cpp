@@ -1,6 +1,7 @@
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 
 #include "automation/WindowsClasses.h"
+#include "vba/ClassDefaultMembers.h"
 #include "vba/VbaLexer.h"
 #include "vba/VbaSourceText.h"
 
@@ -330,7 +331,7 @@ WithObject withObjectOf(const std::string& expression, const std::vector<WithObj
 }
 
 // What reads the item of a dictionary's item: a function the prepared copy adds to a module that needs it.
-constexpr char ItemReader[] = "ZzItemOf";
+constexpr const char* ItemReader = vba::ItemOfItemReader;
 constexpr char ItemReaderSource[] =
     "Private Function ZzItemOf(ByVal zzOwner As Variant, ByVal zzKey As Variant) As Variant\n"
     "    If Not IsObject(zzOwner) Then\n"
@@ -471,6 +472,16 @@ std::string nestedItemReads(const std::string& code, const std::set<std::string>
     return result + code.substr(copied);
 }
 
+// True when the text calls the item reader (a rewrite made before wrote such reads).
+bool callsItemReader(const std::string& text)
+{
+    for (const Statement& statement : LogicalStatements(SplitLines(text)))
+        for (std::size_t t = 0; t + 1 < statement.size(); ++t)
+            if (IsWord(statement[t], ItemReader) && IsSymbol(statement[t + 1], "("))
+                return true;
+    return false;
+}
+
 // Follows the With blocks a line opens and closes.
 void followWithBlocks(const std::string& line, std::vector<WithObject>& blocks)
 {
@@ -558,6 +569,8 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
         }
         result.text += text + "\n";
     }
+    // the reads the module's own rewrites gave to the reader
+    readerUsed = readerUsed || callsItemReader(moduleText);
     if (readerUsed && !hasItemReader)
         result.text += ItemReaderSource;
     if (typeNameUsed)

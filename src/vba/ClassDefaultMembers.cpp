@@ -1,0 +1,409 @@
+#include "vba/ClassDefaultMembers.h"
+
+#include "vba/VbaLexer.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace zarododi::vba {
+
+namespace {
+
+bool isOneOf(const Token& token, std::initializer_list<const char*> words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool listed(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return lower(n) == lower(name); });
+}
+
+// The token that closes the parenthesis at `open`, or `end` when none before it.
+std::size_t closing(const Statement& tokens, std::size_t open, std::size_t end)
+{
+    int depth = 0;
+    for (std::size_t t = open; t < end; ++t) {
+        if (IsSymbol(tokens[t], "("))
+            ++depth;
+        else if (IsSymbol(tokens[t], ")") && --depth == 0)
+            return t;
+    }
+    return end;
+}
+
+// The index after the modifiers that may open a procedure's declaration.
+std::size_t pastModifiers(const Statement& tokens)
+{
+    std::size_t t = 0;
+    while (t < tokens.size() && isOneOf(tokens[t], {"Public", "Private", "Friend", "Static"}))
+        ++t;
+    return t;
+}
+
+// A Property Let or Set declaration with two or more parameters: the index of its name; nullopt otherwise.
+std::optional<std::size_t> keyedPropertyName(const Statement& tokens, bool& isSet)
+{
+    const std::size_t t = pastModifiers(tokens);
+    if (t + 3 >= tokens.size() || !IsWord(tokens[t], "Property") || !isOneOf(tokens[t + 1], {"Let", "Set"}) ||
+        tokens[t + 2].kind != TokenKind::Word || !IsSymbol(tokens[t + 3], "("))
+        return std::nullopt;
+    const std::size_t close = closing(tokens, t + 3, tokens.size());
+    int depth = 0;
+    bool several = false;
+    for (std::size_t k = t + 3; k < close; ++k) {
+        if (IsSymbol(tokens[k], "("))
+            ++depth;
+        else if (IsSymbol(tokens[k], ")"))
+            --depth;
+        else if (IsSymbol(tokens[k], ",") && depth == 1)
+            several = true;
+    }
+    if (!several)
+        return std::nullopt;
+    isSet = IsWord(tokens[t + 1], "Set");
+    return t + 2;
+}
+
+bool declaresProcedure(const Statement& tokens)
+{
+    const std::size_t t = pastModifiers(tokens);
+    return t < tokens.size() && isOneOf(tokens[t], {"Sub", "Function", "Property"}) &&
+           !(t > 0 && IsWord(tokens[0], "End"));
+}
+
+bool endsProcedure(const Statement& tokens)
+{
+    return tokens.size() >= 2 && IsWord(tokens[0], "End") && isOneOf(tokens[1], {"Sub", "Function", "Property"});
+}
+
+// A change of a line: `length` bytes from `position` replaced by `text`.
+struct Edit
+{
+    std::size_t line;
+    std::size_t position;
+    std::size_t length;
+    std::string text;
+};
+
+void applyEdits(std::vector<std::string>& lines, std::vector<Edit> edits)
+{
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.line != b.line ? a.line < b.line : a.position > b.position;
+    });
+    for (const Edit& edit : edits)
+        lines[edit.line].replace(edit.position, edit.length, edit.text);
+}
+
+// What each name of a module holds: the class of the project it is declared As, or "" for any other type (which
+// hides a name of the module's level of the same name).
+class NameTypes
+{
+public:
+    explicit NameTypes(const std::vector<ProjectClass>& classes) : classes_(classes) {}
+
+    void enterProcedure() { procedure_.clear(), inProcedure_ = true; }
+    void leaveProcedure() { procedure_.clear(), inProcedure_ = false; }
+    bool inProcedure() const { return inProcedure_; }
+
+    // The names of a list of declarations or parameters, tokens [from, to).
+    void declare(const Statement& tokens, std::size_t from, std::size_t to)
+    {
+        int depth = 0;
+        std::size_t start = from;
+        for (std::size_t t = from; t <= to; ++t) {
+            if (t < to && IsSymbol(tokens[t], "("))
+                ++depth;
+            else if (t < to && IsSymbol(tokens[t], ")"))
+                --depth;
+            else if (t == to || (depth == 0 && IsSymbol(tokens[t], ","))) {
+                declareOne(tokens, start, t);
+                start = t + 1;
+            }
+        }
+    }
+
+    const ProjectClass* classOf(const std::string& name) const
+    {
+        const std::string key = lower(name);
+        auto found = procedure_.find(key);
+        if (found == procedure_.end()) {
+            found = module_.find(key);
+            if (found == module_.end())
+                return nullptr;
+        }
+        return classNamed(found->second);
+    }
+
+    const ProjectClass* classNamed(const std::string& name) const
+    {
+        for (const ProjectClass& c : classes_)
+            if (!name.empty() && lower(c.name) == lower(name))
+                return &c;
+        return nullptr;
+    }
+
+private:
+    void declareOne(const Statement& tokens, std::size_t from, std::size_t to)
+    {
+        std::size_t t = from;
+        while (t < to && isOneOf(tokens[t], {"Optional", "ByVal", "ByRef", "ParamArray", "WithEvents"}))
+            ++t;
+        if (t >= to || tokens[t].kind != TokenKind::Word)
+            return;
+        const std::string name = lower(tokens[t].text);
+        std::string type;
+        const bool array = t + 1 < to && IsSymbol(tokens[t + 1], "(");
+        for (std::size_t k = t + 1; k + 1 < to && !array; ++k)
+            if (IsWord(tokens[k], "As")) {
+                std::size_t w = k + 1;
+                if (w < to && IsWord(tokens[w], "New"))
+                    ++w;
+                // Library.Class names the class by its last part
+                while (w + 2 < to && IsSymbol(tokens[w + 1], ".") && tokens[w + 2].kind == TokenKind::Word)
+                    w += 2;
+                if (w < to && tokens[w].kind == TokenKind::Word && classNamed(tokens[w].text))
+                    type = tokens[w].text;
+                break;
+            }
+        (inProcedure_ ? procedure_ : module_)[name] = type;
+    }
+
+    const std::vector<ProjectClass>& classes_;
+    std::map<std::string, std::string> module_;
+    std::map<std::string, std::string> procedure_;
+    bool inProcedure_ = false;
+};
+
+// The statements of a statement that stand on their own: after Then and after Else of a single-line If; the whole
+// statement otherwise. Each as [begin, end) of its tokens.
+std::vector<std::pair<std::size_t, std::size_t>> statementParts(const Statement& tokens)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    if (tokens.empty() || !IsWord(tokens[0], "If"))
+        return {{0, tokens.size()}};
+    std::size_t start = tokens.size();
+    for (std::size_t t = 1; t < tokens.size(); ++t)
+        if (isOneOf(tokens[t], {"Then", "Else"})) {
+            if (start < t)
+                parts.emplace_back(start, t);
+            start = t + 1;
+        }
+    if (start < tokens.size())
+        parts.emplace_back(start, tokens.size());
+    return parts;
+}
+
+class ModuleRewrite
+{
+public:
+    ModuleRewrite(const std::vector<std::string>& lines, const std::vector<ProjectClass>& classes,
+                  const std::string& module)
+        : lines_(lines), names_(classes), own_(names_.classNamed(module))
+    {
+    }
+
+    void statement(const Statement& tokens)
+    {
+        if (declaresProcedure(tokens)) {
+            names_.enterProcedure();
+            const std::size_t t = pastModifiers(tokens);
+            std::size_t open = t;
+            while (open < tokens.size() && !IsSymbol(tokens[open], "("))
+                ++open;
+            if (open < tokens.size())
+                names_.declare(tokens, open + 1, closing(tokens, open, tokens.size()));
+            keyedPropertyAsSub(tokens);
+            return;
+        }
+        if (converting_)
+            for (std::size_t t = 0; t + 1 < tokens.size(); ++t)
+                if (isOneOf(tokens[t], {"Exit", "End"}) && IsWord(tokens[t + 1], "Property"))
+                    edit(tokens[t + 1], tokens[t + 1].length, "Sub");
+        if (endsProcedure(tokens)) {
+            converting_ = false;
+            names_.leaveProcedure();
+            return;
+        }
+        std::size_t t = 0;
+        while (t < tokens.size() && isOneOf(tokens[t], {"Dim", "Static", "Private", "Public", "Global"}))
+            ++t;
+        if (t > 0 && t < tokens.size() &&
+            !isOneOf(tokens[t], {"Sub", "Function", "Property", "Const", "Type", "Enum", "Declare", "Event"})) {
+            names_.declare(tokens, t, tokens.size());
+            return;
+        }
+        std::vector<bool> taken(tokens.size(), false);
+        for (const auto& [begin, end] : statementParts(tokens))
+            assignment(tokens, begin, end, taken);
+        reads(tokens, taken);
+    }
+
+    std::vector<Edit> edits;
+    std::vector<std::size_t> changedLines;
+
+private:
+    void edit(const Token& token, std::size_t length, const std::string& text)
+    {
+        edits.push_back({token.line, token.position, length, text});
+        changedLines.push_back(token.line);
+    }
+
+    void keyedPropertyAsSub(const Statement& tokens)
+    {
+        bool isSet = false;
+        const std::optional<std::size_t> name = own_ ? keyedPropertyName(tokens, isSet) : std::nullopt;
+        converting_ = name && listed(isSet ? own_->keyedSets : own_->keyedLets, tokens[*name].text);
+        if (!converting_)
+            return;
+        const Token& property = tokens[*name - 2];
+        const Token& word = tokens[*name];
+        if (property.line != word.line)
+            return;
+        edit(property, word.end() - property.position, std::string("Sub ") + (isSet ? "Set_" : "Let_") + word.text);
+    }
+
+    const ProjectClass* classOf(const Token& token) const
+    {
+        if (token.kind != TokenKind::Word)
+            return nullptr;
+        if (IsWord(token, "Me"))
+            return own_;
+        return names_.classOf(token.text);
+    }
+
+    std::string written(const Token& token) const { return lines_[token.line].substr(token.position, token.length); }
+
+    // [Set] NAME[.MEMBER](KEY) = VALUE in tokens [begin, end), handed to the object's Let_MEMBER or Set_MEMBER.
+    void assignment(const Statement& tokens, std::size_t begin, std::size_t end, std::vector<bool>& taken)
+    {
+        std::size_t i = begin;
+        const bool isSet = i < end && IsWord(tokens[i], "Set");
+        if (isSet)
+            ++i;
+        if (i >= end)
+            return;
+        const ProjectClass* target = classOf(tokens[i]);
+        if (!target)
+            return;
+        std::size_t open = i + 1;
+        std::string member = target->defaultMember;
+        if (open + 1 < end && IsSymbol(tokens[open], ".") && tokens[open + 1].kind == TokenKind::Word) {
+            member = tokens[open + 1].text;
+            open += 2;
+        }
+        if (open + 1 >= end || !IsSymbol(tokens[open], "(") || IsSymbol(tokens[open + 1], ")"))
+            return;
+        const std::size_t close = closing(tokens, open, end);
+        if (close + 2 >= end || !IsSymbol(tokens[close + 1], "=")) {
+            // d(a)(b) = v: not handed; the head stays as written
+            if (close + 1 < end && IsSymbol(tokens[close + 1], "("))
+                taken[i] = true;
+            return;
+        }
+        if (member.empty() || !listed(isSet ? target->keyedSets : target->keyedLets, member) ||
+            tokens[begin].line != tokens[open].line || tokens[close].line != tokens[close + 1].line)
+            return;
+        const Token& first = tokens[begin];
+        edit(first, tokens[open].end() - first.position,
+             "Call " + written(tokens[i]) + "." + (isSet ? "Set_" : "Let_") + member + "(");
+        edit(tokens[close], tokens[close + 1].end() - tokens[close].position, ",");
+        const Token& last = tokens[end - 1];
+        edits.push_back({last.line, last.end(), 0, ")"});
+        taken[i] = true;
+    }
+
+    // NAME(KEY) read through the class's default member; NAME(A)(B) and NAME.MEMBER(A)(B) through ZzItemOf.
+    void reads(const Statement& tokens, const std::vector<bool>& taken)
+    {
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const ProjectClass* holder =
+                taken[i] || (i > 0 && IsSymbol(tokens[i - 1], ".")) ? nullptr : classOf(tokens[i]);
+            if (!holder)
+                continue;
+            std::size_t open = i + 1;
+            bool named = false;
+            if (open + 1 < tokens.size() && IsSymbol(tokens[open], ".") && tokens[open + 1].kind == TokenKind::Word) {
+                open += 2;
+                named = true;
+            }
+            if (open >= tokens.size() || !IsSymbol(tokens[open], "(") || (!named && holder->defaultMember.empty()))
+                continue;
+            std::size_t close = closing(tokens, open, tokens.size());
+            std::vector<std::size_t> further;
+            while (close + 1 < tokens.size() && IsSymbol(tokens[close + 1], "(")) {
+                further.push_back(close + 1);
+                close = closing(tokens, close + 1, tokens.size());
+            }
+            if (close >= tokens.size() || (named && further.empty()))
+                continue;
+            if (!named)
+                edits.push_back({tokens[i].line, tokens[i].end(), 0, "." + holder->defaultMember});
+            if (!further.empty())
+                edits.push_back({tokens[i].line, tokens[i].position, 0, [&] {
+                                     std::string calls;
+                                     for (std::size_t n = 0; n < further.size(); ++n)
+                                         calls += std::string(ItemOfItemReader) + "(";
+                                     return calls;
+                                 }()});
+            for (const std::size_t f : further)
+                edit(tokens[f], tokens[f].length, ", ");
+            changedLines.push_back(tokens[i].line);
+        }
+    }
+
+    const std::vector<std::string>& lines_;
+    NameTypes names_;
+    const ProjectClass* own_;
+    bool converting_ = false;
+};
+
+} // namespace
+
+std::string DefaultMemberOf(const std::string& source)
+{
+    for (const Statement& tokens : LogicalStatements(SplitLines(source)))
+        if (tokens.size() == 6 && IsWord(tokens[0], "Attribute") && IsSymbol(tokens[2], ".") &&
+            IsWord(tokens[3], "VB_UserMemId") && IsSymbol(tokens[4], "=") && tokens[5].text == "0")
+            return tokens[1].text;
+    return {};
+}
+
+ProjectClass ClassFactsOf(const std::string& name, const std::string& source)
+{
+    ProjectClass facts;
+    facts.name = name;
+    facts.defaultMember = DefaultMemberOf(source);
+    for (const Statement& tokens : LogicalStatements(SplitLines(source))) {
+        bool isSet = false;
+        if (const std::optional<std::size_t> property = keyedPropertyName(tokens, isSet))
+            (isSet ? facts.keyedSets : facts.keyedLets).push_back(tokens[*property].text);
+    }
+    return facts;
+}
+
+void CallClassMembersByName(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                            const std::vector<ProjectClass>& classes, const std::string& module)
+{
+    if (classes.empty())
+        return;
+    ModuleRewrite rewrite(lines, classes, module);
+    for (const Statement& statement : LogicalStatements(lines))
+        rewrite.statement(statement);
+    std::sort(rewrite.changedLines.begin(), rewrite.changedLines.end());
+    rewrite.changedLines.erase(std::unique(rewrite.changedLines.begin(), rewrite.changedLines.end()),
+                               rewrite.changedLines.end());
+    applyEdits(lines, rewrite.edits);
+    for (const std::size_t line : rewrite.changedLines)
+        notes.push_back({static_cast<int>(line) + 1, "a class's keyed or default member called by its name"});
+}
+
+} // namespace zarododi::vba

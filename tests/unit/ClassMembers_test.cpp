@@ -1,0 +1,189 @@
+// The rewrites that let the office's Basic use the objects of the project's class modules as Excel does: the
+// default member, keyed property assignments, and a class's Public Enum outside the class.
+#include "vba/ClassDefaultMembers.h"
+#include "vba/ClassEnumMembers.h"
+#include "vba/SourceAdaptation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace zarododi::vba;
+
+namespace {
+
+struct RewriteCase
+{
+    const char* source;
+    const char* expected;
+};
+
+// A class "Dict" with the default member Item, assigned with a key by Let and Set, and a class "Plain" without
+// default member.
+ProjectConstants dictionaryProject()
+{
+    ProjectConstants project;
+    ProjectClass dict;
+    dict.name = "Dict";
+    dict.defaultMember = "Item";
+    dict.keyedLets = {"Item", "Key"};
+    dict.keyedSets = {"Item"};
+    dict.enums = {"CompareMethod"};
+    dict.enumMembers = {{"BinaryCompare", 0}, {"TextCompare", 1}, {"Below", -1}};
+    ProjectClass plain;
+    plain.name = "Plain";
+    project.classes = {dict, plain};
+    return project;
+}
+
+void expectRewrites(const RewriteCase* begin, const RewriteCase* end, const std::string& module = "Caller")
+{
+    for (const RewriteCase* c = begin; c != end; ++c) {
+        const AdaptedSource adapted = AdaptToOfficeParser(c->source, dictionaryProject(), module);
+        EXPECT_EQ(adapted.text, c->expected) << c->source;
+        EXPECT_EQ(std::count(adapted.text.begin(), adapted.text.end(), '\n'),
+                  std::count(c->expected, c->expected + std::strlen(c->expected), '\n'))
+            << c->source;
+    }
+}
+
+TEST(ClassMembers, FactsOfAClassModule)
+{
+    const ProjectClass facts = ClassFactsOf("Dict", "Option Explicit\n"
+                                                    "Public Property Get Item(Key As Variant) As Variant\n"
+                                                    "Attribute Item.VB_UserMemId = 0\n"
+                                                    "End Property\n"
+                                                    "Public Property Let Item(Key As Variant, Value As Variant)\n"
+                                                    "End Property\n"
+                                                    "Public Property Set Item(Key, ByVal Value As Object)\n"
+                                                    "End Property\n"
+                                                    "Friend Property Let Key(Previous, _\n    Updated)\n"
+                                                    "End Property\n"
+                                                    "Public Property Let Mode(Value As Long)\n"
+                                                    "End Property\n"
+                                                    "' Attribute Other.VB_UserMemId = 0\n");
+    EXPECT_EQ(facts.name, "Dict");
+    EXPECT_EQ(facts.defaultMember, "Item");
+    EXPECT_EQ(facts.keyedLets, (std::vector<std::string>{"Item", "Key"}));
+    EXPECT_EQ(facts.keyedSets, (std::vector<std::string>{"Item"}));
+    EXPECT_TRUE(ClassFactsOf("Plain", "Public Property Get Item(k)\nEnd Property\n").defaultMember.empty());
+}
+
+TEST(ClassMembers, KeyedAssignmentsAreHandedToTheObject)
+{
+    const RewriteCase cases[] = {
+        {"Sub A()\n    Dim d As Dict\n    d(\"k\") = 1 ' one\nEnd Sub\n",
+         "Sub A()\n    Dim d As Dict\n    Call d.Let_Item(\"k\", 1) ' one\nEnd Sub\n"},
+        {"Sub A(d As Dict)\n    d.Item(k & \"x\") = f(1, 2)\n    Set d(\"o\") = New Dict\nEnd Sub\n",
+         "Sub A(d As Dict)\n    Call d.Let_Item(k & \"x\", f(1, 2))\n    Call d.Set_Item(\"o\", New Dict)\nEnd Sub\n"},
+        {"Sub A()\n    Dim d As New Dict\n    d.Key(\"a\") = \"b\": d(\"c\") = 2\nEnd Sub\n",
+         "Sub A()\n    Dim d As New Dict\n    Call d.Let_Key(\"a\", \"b\"): Call d.Let_Item(\"c\", 2)\nEnd Sub\n"},
+        {"Private d As Project.Dict\nSub A()\n    If d.Count Then d(1) = 2 Else d(1) = 3\nEnd Sub\n",
+         "Private d As Project.Dict\nSub A()\n    If d.Count Then Call d.Let_Item(1, 2) Else Call d.Let_Item(1, "
+         "3)\nEnd "
+         "Sub\n"},
+        {"Sub A()\n    Dim d As Dict\n    d(\"k\") = _\n        1\nEnd Sub\n",
+         "Sub A()\n    Dim d As Dict\n    Call d.Let_Item(\"k\", _\n        1)\nEnd Sub\n"},
+        // the value read through the default member
+        {"Sub A(d As Dict)\n    d(\"a\") = d(\"b\") + 1\nEnd Sub\n",
+         "Sub A(d As Dict)\n    Call d.Let_Item(\"a\", d.Item(\"b\") + 1)\nEnd Sub\n"},
+        // not a class with a keyed Let, an array of the class, a name another procedure declares, strings, comments
+        {"Sub A()\n    Dim p As Plain, e As Variant\n    p(1) = 2: e(1) = 2\nEnd Sub\n",
+         "Sub A()\n    Dim p As Plain, e As Variant\n    p(1) = 2: e(1) = 2\nEnd Sub\n"},
+        {"Sub A()\n    Dim d(3) As Dict\n    d(1) = 2\nEnd Sub\n",
+         "Sub A()\n    Dim d(3) As Dict\n    d(1) = 2\nEnd Sub\n"},
+        {"Dim d As Dict\nSub A()\n    Dim d As Long\n    d = 2\nEnd Sub\nSub B(d)\n    d(1) = 2\nEnd Sub\n",
+         "Dim d As Dict\nSub A()\n    Dim d As Long\n    d = 2\nEnd Sub\nSub B(d)\n    d(1) = 2\nEnd Sub\n"},
+        {"Sub A(d As Dict)\n    s = \"d(1) = 2\" ' d(1) = 2\nEnd Sub\n",
+         "Sub A(d As Dict)\n    s = \"d(1) = 2\" ' d(1) = 2\nEnd Sub\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+}
+
+TEST(ClassMembers, ReadsGoThroughTheDefaultMember)
+{
+    const RewriteCase cases[] = {
+        {"Sub A(d As Dict)\n    x = d(\"a\") & d.Item(\"b\")\nEnd Sub\n",
+         "Sub A(d As Dict)\n    x = d.Item(\"a\") & d.Item(\"b\")\nEnd Sub\n"},
+        {"Sub A(d As Dict)\n    d(\"a\").Add \"k\", 1\n    Set o = d(\"a\")\nEnd Sub\n",
+         "Sub A(d As Dict)\n    d.Item(\"a\").Add \"k\", 1\n    Set o = d.Item(\"a\")\nEnd Sub\n"},
+        // an item's item, and an element of an array a member gives
+        {"Sub A(d As Dict)\n    x = d(\"a\")(\"b\")(2)\n    y = d.Keys()(0)\nEnd Sub\n",
+         "Sub A(d As Dict)\n    x = ZzItemOf(ZzItemOf(d.Item(\"a\"), \"b\"), 2)\n    y = ZzItemOf(d.Keys(), 0)\nEnd "
+         "Sub\n"},
+        // an assignment to an item's item is left as written
+        {"Sub A(d As Dict)\n    d(\"a\")(\"b\") = 1\nEnd Sub\n",
+         "Sub A(d As Dict)\n    d(\"a\")(\"b\") = 1\nEnd Sub\n"},
+        // a member of another object named like the variable
+        {"Sub A(d As Dict)\n    x = o.d(1)\nEnd Sub\n", "Sub A(d As Dict)\n    x = o.d(1)\nEnd Sub\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+}
+
+TEST(ClassMembers, TheClassItselfDeclaresItsKeyedPropertiesAsSubs)
+{
+    const RewriteCase cases[] = {
+        {"Public Property Let Item(Key As Variant, Value As Variant)\n"
+         "    If IsEmpty(Key) Then Exit Property\n"
+         "    Me(Key) = Value\n"
+         "End Property\n"
+         "Public Property Set Item(Key As Variant, Value As Object)\n"
+         "End Property\n"
+         "Public Property Let Mode(Value As Long)\n"
+         "    Exit Property\n"
+         "End Property\n",
+         "Public Sub Let_Item(Key As Variant, Value As Variant)\n"
+         "    If IsEmpty(Key) Then Exit Sub\n"
+         "    Call Me.Let_Item(Key, Value)\n"
+         "End Sub\n"
+         "Public Sub Set_Item(Key As Variant, Value As Object)\n"
+         "End Sub\n"
+         "Public Property Let Mode(Value As Long)\n"
+         "    Exit Property\n"
+         "End Property\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases), "Dict");
+}
+
+TEST(ClassMembers, AClassEnumOutsideTheClassIsWrittenAsItsValue)
+{
+    const RewriteCase cases[] = {
+        {"Sub A(d As Dict)\n    d.CompareMode = CompareMethod.TextCompare\n    x = Array(TextCompare, Below)\nEnd "
+         "Sub\n",
+         "Sub A(d As Dict)\n    d.CompareMode = 1\n    x = Array(1, (-1))\nEnd Sub\n"},
+        // a member of an object, a named argument, strings and comments stay
+        {"Sub A()\n    x = o.TextCompare + F(TextCompare:=2) & \"TextCompare\" ' TextCompare\nEnd Sub\n",
+         "Sub A()\n    x = o.TextCompare + F(TextCompare:=2) & \"TextCompare\" ' TextCompare\nEnd Sub\n"},
+        // a module that declares the name means its own
+        {"Sub A()\n    Dim TextCompare As Long\n    x = TextCompare + CompareMethod.TextCompare\nEnd Sub\n",
+         "Sub A()\n    Dim TextCompare As Long\n    x = TextCompare + 1\nEnd Sub\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+    // the class itself keeps its names
+    const RewriteCase own[] = {
+        {"Public Enum CompareMethod\n    BinaryCompare = 0\n    TextCompare = 1\nEnd Enum\nSub A()\n    x = "
+         "TextCompare\n"
+         "End Sub\n",
+         "Public Enum CompareMethod\n    BinaryCompare = 0\n    TextCompare = 1\nEnd Enum\nSub A()\n    x = "
+         "TextCompare\n"
+         "End Sub\n"},
+    };
+    expectRewrites(std::begin(own), std::end(own), "Dict");
+}
+
+// An Enum whose members name VBA's constants qualified ("= VBA.vbTextCompare") gives its values to the project.
+TEST(ClassMembers, EnumMembersNamingQualifiedVbaConstantsHaveTheirValues)
+{
+    const ProjectConstants project = PublicConstantsOf("Option Explicit\n"
+                                                       "Public Enum CompareMethod\n"
+                                                       "    BinaryCompare = VBA.vbBinaryCompare\n"
+                                                       "    TextCompare = VBA.vbTextCompare\n"
+                                                       "    Next1\n"
+                                                       "End Enum\n");
+    EXPECT_EQ(project.names, (std::vector<std::string>{"CompareMethod"}));
+    EXPECT_EQ(project.members,
+              (std::vector<std::pair<std::string, long long>>{{"BinaryCompare", 0}, {"TextCompare", 1}, {"Next1", 2}}));
+}
+
+} // namespace
