@@ -72,9 +72,10 @@ void WriteClassEnumMembersAsNumbers(std::vector<std::string>& lines, std::vector
 {
     const std::vector<LexedLine> lexed = LexLines(lines);
     for (const ProjectClass& c : classes) {
-        if (sameName(c.name, module) || c.enumMembers.empty())
+        if (c.enumMembers.empty())
             continue;
-        if (std::any_of(c.enums.begin(), c.enums.end(), [&](const std::string& e) { return declaredIn(lexed, e); }))
+        // the class itself names them qualified too: the office does not find them so inside the class either
+        if (!sameName(c.name, module) && std::any_of(c.enums.begin(), c.enums.end(), [&](const std::string& e) { return declaredIn(lexed, e); }))
             continue;
         for (std::size_t n = 0; n < lines.size(); ++n) {
             if (lexed[n].directive)

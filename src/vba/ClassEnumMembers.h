@@ -12,9 +12,9 @@
 
 namespace zarododi::vba {
 
-// In every module but the class that declares them, "CompareMethod.TextCompare" and a member named alone
-// ("TextCompare") are written as the member's value, unless the module declares a name of the member or an Enum of
-// its own with that name.
+// "CompareMethod.TextCompare" is written as the member's value in every module, the class that declares it
+// included, where the office does not find it either; a member named alone ("TextCompare") in every other module,
+// unless the module declares a name of the member or an Enum of its own with that name.
 void WriteClassEnumMembersAsNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
                                     const std::vector<ProjectClass>& classes, const std::string& module);
 

@@ -160,14 +160,12 @@ TEST(ClassMembers, AClassEnumOutsideTheClassIsWrittenAsItsValue)
          "Sub A()\n    Dim TextCompare As Long\n    x = TextCompare + 1\nEnd Sub\n"},
     };
     expectRewrites(std::begin(cases), std::end(cases));
-    // the class itself keeps its names
+    // the class itself keeps the names alone and writes the qualified ones as values
     const RewriteCase own[] = {
-        {"Public Enum CompareMethod\n    BinaryCompare = 0\n    TextCompare = 1\nEnd Enum\nSub A()\n    x = "
-         "TextCompare\n"
-         "End Sub\n",
-         "Public Enum CompareMethod\n    BinaryCompare = 0\n    TextCompare = 1\nEnd Enum\nSub A()\n    x = "
-         "TextCompare\n"
-         "End Sub\n"},
+        {"Public Enum CompareMethod\n    BinaryCompare = 0\n    TextCompare = 1\nEnd Enum\n"
+         "Sub A()\n    x = TextCompare\n    If m = CompareMethod.BinaryCompare Then x = 2\nEnd Sub\n",
+         "Public Enum CompareMethod\n    BinaryCompare = 0\n    TextCompare = 1\nEnd Enum\n"
+         "Sub A()\n    x = TextCompare\n    If m = 0 Then x = 2\nEnd Sub\n"},
     };
     expectRewrites(std::begin(own), std::end(own), "Dict");
 }
