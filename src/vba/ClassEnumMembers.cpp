@@ -75,7 +75,8 @@ void WriteClassEnumMembersAsNumbers(std::vector<std::string>& lines, std::vector
         if (c.enumMembers.empty())
             continue;
         // the class itself names them qualified too: the office does not find them so inside the class either
-        if (!sameName(c.name, module) && std::any_of(c.enums.begin(), c.enums.end(), [&](const std::string& e) { return declaredIn(lexed, e); }))
+        if (!sameName(c.name, module) &&
+            std::any_of(c.enums.begin(), c.enums.end(), [&](const std::string& e) { return declaredIn(lexed, e); }))
             continue;
         for (std::size_t n = 0; n < lines.size(); ++n) {
             if (lexed[n].directive)

@@ -1,0 +1,97 @@
+// Objects of the project's class modules used as Excel uses them, run in the real office: the class's default member
+// read and assigned with a key, keyed Property Let and Set, an item's item, and a class's Public Enum outside it.
+#include "integration/SharedOffice.h"
+
+#include "automation/RunMacroOnWorkbook.h"
+
+#include <gtest/gtest.h>
+
+namespace zarododi::test {
+namespace {
+
+const char* const BagClass = R"(Option Explicit
+Private pValues As Collection
+
+Public Enum BagMode
+    Strict = 1
+    Loose = VBA.vbTextCompare + 1
+End Enum
+
+Public Property Get Item(Key As Variant) As Variant
+Attribute Item.VB_UserMemId = 0
+    If Not Exists(Key) Then Exit Property
+    If IsObject(pValues.Item(CStr(Key))) Then
+        Set Item = pValues.Item(CStr(Key))
+    Else
+        Item = pValues.Item(CStr(Key))
+    End If
+End Property
+
+Public Property Let Item(Key As Variant, Value As Variant)
+    If IsEmpty(Key) Then Exit Property
+    If Exists(Key) Then pValues.Remove CStr(Key)
+    pValues.Add Value, CStr(Key)
+End Property
+
+Public Property Set Item(Key As Variant, Value As Object)
+    If Exists(Key) Then pValues.Remove CStr(Key)
+    pValues.Add Value, CStr(Key)
+End Property
+
+Public Function Exists(Key As Variant) As Boolean
+    Dim found As Boolean
+    On Error Resume Next
+    found = IsObject(pValues.Item(CStr(Key)))
+    Exists = Err.Number = 0
+End Function
+
+Public Property Get Count() As Long
+    Count = pValues.Count
+End Property
+
+Public Property Get Mode() As BagMode
+    Mode = BagMode.Loose
+End Property
+
+Private Sub Class_Initialize()
+    Set pValues = New Collection
+End Sub
+)";
+
+const char* const Caller = R"(Option Explicit
+Sub Fill()
+    Dim b As Bag, inner As New Bag
+    Set b = New Bag
+    b("a") = 1
+    b.Item("b") = 2: b("c") = 3 ' two on a line
+    If b.Count = 3 Then b("a") = b("a") + 10 Else b("a") = 0
+    b(Empty) = 99
+    inner("x") = "deep"
+    Set b("in") = inner
+    With ActiveSheet
+        .Range("A1").Value = b("a") & "," & b.Item("b") & "," & b("c") & "," & b.Count
+        .Range("A2").Value = b("in")("x") & "," & TypeName(b("in")) & "," & b("in").Count
+        .Range("A3").Value = b.Mode & "," & BagMode.Strict & "," & Loose
+    End With
+End Sub
+)";
+
+// Excel's results: the Let that leaves at once keeps the count, the item's item is read through the default
+// member, and the class's Enum is seen by the whole project.
+TEST(ClassDefaultMembers, DefaultMemberKeyedPropertiesAndEnumsGiveExcelsResults)
+{
+    TestFolder folder;
+    const std::string source = folder.path("source.xlsx");
+    const std::string target = folder.path("target.xlsx");
+    const std::string library = folder.path("bag.xlsm");
+    CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}});
+    Office().createLibrary(library, {{"Bag", BagClass, VbaModuleSource::Kind::Class}, {"Caller", Caller}},
+                           LibraryFormat::Xlsm);
+    RunMacroOnWorkbook(source, target, library, "Fill", "");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "11,2,3,4");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "deep,Bag,1");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "2,1,2");
+}
+
+} // namespace
+} // namespace zarododi::test
