@@ -3,6 +3,7 @@
 #include "integration/SharedOffice.h"
 
 #include "automation/RunMacroOnWorkbook.h"
+#include "core/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,52 @@ TEST(ClassDefaultMembers, DefaultMemberKeyedPropertiesAndEnumsGiveExcelsResults)
     EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "11,2,3,4");
     EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "deep,Bag,1");
     EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "2,1,2");
+}
+
+} // namespace
+} // namespace zarododi::test
+
+namespace zarododi::test {
+namespace {
+
+// A dictionary key that is a Collection or an object of a class module cannot be compared in the office: refused
+// with Excel's error 438, handled as any error, and naming module and procedure when not handled.
+TEST(ClassDefaultMembers, ADictionaryKeyThatIsAnObjectOfTheProjectIsRefusedNamingModuleAndProcedure)
+{
+    TestFolder folder;
+    const std::string source = folder.path("source.xlsx");
+    const std::string target = folder.path("target.xlsx");
+    const std::string library = folder.path("keys.xlsm");
+    CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}});
+    Office().createLibrary(library,
+                           {{"Bag", BagClass, VbaModuleSource::Kind::Class},
+                            {"Keys", "Option Explicit\n"
+                                     "Sub Handled()\n"
+                                     "    Dim d As Object\n"
+                                     "    Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                                     "    On Error Resume Next\n"
+                                     "    d.Add New Collection, 1\n"
+                                     "    ActiveSheet.Range(\"A1\").Value = Err.Number\n"
+                                     "    ActiveSheet.Range(\"A2\").Value = d.Count\n"
+                                     "End Sub\n"
+                                     "Sub AddBag()\n"
+                                     "    Dim d As Object\n"
+                                     "    Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                                     "    d.Add New Bag, 1\n"
+                                     "End Sub\n"}},
+                           LibraryFormat::Xlsm);
+    RunMacroOnWorkbook(source, target, library, "Handled", "");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "438");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "0");
+    try {
+        RunMacroOnWorkbook(source, target, library, "AddBag", "");
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Object doesn't support this property or method: A key that is a Collection or an object of a class "
+                  "module is not available to the LibreOffice engine: the office gives the dictionary no way to tell "
+                  "such objects apart (module Keys, procedure AddBag)");
+    }
 }
 
 } // namespace
