@@ -103,6 +103,9 @@ void applyEdits(std::vector<std::string>& lines, std::vector<Edit> edits)
         lines[edit.line].replace(edit.position, edit.length, edit.text);
 }
 
+// The type of a name that may hold an object of any class.
+constexpr char LateBound[] = "\x01";
+
 // What each name of a module holds: the class of the project it is declared As, or "" for any other type (which
 // hides a name of the module's level of the same name).
 class NameTypes
@@ -110,8 +113,8 @@ class NameTypes
 public:
     explicit NameTypes(const std::vector<ProjectClass>& classes) : classes_(classes) {}
 
-    void enterProcedure() { procedure_.clear(), inProcedure_ = true; }
-    void leaveProcedure() { procedure_.clear(), inProcedure_ = false; }
+    void enterProcedure() { procedure_.clear(), result_ = {}, inProcedure_ = true; }
+    void leaveProcedure() { procedure_.clear(), result_ = {}, inProcedure_ = false; }
     bool inProcedure() const { return inProcedure_; }
 
     // The names of a list of declarations or parameters, tokens [from, to).
@@ -131,16 +134,29 @@ public:
         }
     }
 
-    const ProjectClass* classOf(const std::string& name) const
+    // The type a name is declared with: a class's name, LateBound, or "" for any other or none.
+    std::string typeOf(const std::string& name) const
     {
         const std::string key = lower(name);
         auto found = procedure_.find(key);
         if (found == procedure_.end()) {
             found = module_.find(key);
             if (found == module_.end())
-                return nullptr;
+                return {};
         }
-        return classNamed(found->second);
+        return found->second;
+    }
+
+    const ProjectClass* classOf(const std::string& name) const { return classNamed(typeOf(name)); }
+
+    // A name declared As Object, As Variant or without a type: it may hold an object of any class.
+    bool lateBound(const std::string& name) const { return typeOf(name) == LateBound; }
+
+    // The function or Property Get being declared, whose name is its result inside it, and its result's class.
+    void setResult(const std::string& name, const std::string& type) { result_ = {lower(name), type}; }
+    const ProjectClass* resultClass(const std::string& name) const
+    {
+        return lower(name) == result_.first ? classNamed(result_.second) : nullptr;
     }
 
     const ProjectClass* classNamed(const std::string& name) const
@@ -160,10 +176,12 @@ private:
         if (t >= to || tokens[t].kind != TokenKind::Word)
             return;
         const std::string name = lower(tokens[t].text);
-        std::string type;
-        const bool array = t + 1 < to && IsSymbol(tokens[t + 1], "(");
+        const bool array = (t + 1 < to && IsSymbol(tokens[t + 1], "(")) || IsWord(tokens[from], "ParamArray");
+        // a Variant: no type, no type suffix
+        std::string type = array || tokens[t].suffix != '\0' ? "" : LateBound;
         for (std::size_t k = t + 1; k + 1 < to && !array; ++k)
             if (IsWord(tokens[k], "As")) {
+                type.clear();
                 std::size_t w = k + 1;
                 if (w < to && IsWord(tokens[w], "New"))
                     ++w;
@@ -172,6 +190,8 @@ private:
                     w += 2;
                 if (w < to && tokens[w].kind == TokenKind::Word && classNamed(tokens[w].text))
                     type = tokens[w].text;
+                else if (w + 1 == to && isOneOf(tokens[w], {"Object", "Variant"}))
+                    type = LateBound;
                 break;
             }
         (inProcedure_ ? procedure_ : module_)[name] = type;
@@ -180,6 +200,7 @@ private:
     const std::vector<ProjectClass>& classes_;
     std::map<std::string, std::string> module_;
     std::map<std::string, std::string> procedure_;
+    std::pair<std::string, std::string> result_;
     bool inProcedure_ = false;
 };
 
@@ -207,7 +228,9 @@ class ModuleRewrite
 public:
     ModuleRewrite(const std::vector<std::string>& lines, const std::vector<ProjectClass>& classes,
                   const std::string& module)
-        : lines_(lines), names_(classes), own_(names_.classNamed(module))
+        : lines_(lines), names_(classes), own_(names_.classNamed(module)),
+          anyDefault_(std::any_of(classes.begin(), classes.end(),
+                                  [](const ProjectClass& c) { return !c.defaultMember.empty(); }))
     {
     }
 
@@ -219,8 +242,11 @@ public:
             std::size_t open = t;
             while (open < tokens.size() && !IsSymbol(tokens[open], "("))
                 ++open;
+            const std::size_t close = closing(tokens, open, tokens.size());
             if (open < tokens.size())
-                names_.declare(tokens, open + 1, closing(tokens, open, tokens.size()));
+                names_.declare(tokens, open + 1, close);
+            if (open > 0 && close + 2 < tokens.size() && IsWord(tokens[close + 1], "As"))
+                names_.setResult(tokens[open - 1].text, tokens[close + 2].text);
             keyedPropertyAsSub(tokens);
             return;
         }
@@ -282,52 +308,126 @@ private:
 
     std::string written(const Token& token) const { return lines_[token.line].substr(token.position, token.length); }
 
-    // [Set] NAME[.MEMBER](KEY) = VALUE in tokens [begin, end), handed to the object's Let_MEMBER or Set_MEMBER.
+    bool lateBound(const Token& token) const
+    {
+        return anyDefault_ && token.kind == TokenKind::Word && names_.lateBound(token.text);
+    }
+
+    // True when the parentheses at `open` hold one argument.
+    static bool oneArgument(const Statement& tokens, std::size_t open, std::size_t close)
+    {
+        if (close == open + 1)
+            return false;
+        int depth = 0;
+        for (std::size_t t = open; t < close; ++t) {
+            if (IsSymbol(tokens[t], "("))
+                ++depth;
+            else if (IsSymbol(tokens[t], ")"))
+                --depth;
+            else if (IsSymbol(tokens[t], ",") && depth == 1)
+                return false;
+        }
+        return true;
+    }
+
+    // [Set] NAME[.MEMBER](KEY) = VALUE in tokens [begin, end), handed to the object's Let_MEMBER or Set_MEMBER, and
+    // [Set] NAME(A)(KEY) = VALUE, handed to the item NAME(A). The head of any other assignment is left as written.
     void assignment(const Statement& tokens, std::size_t begin, std::size_t end, std::vector<bool>& taken)
     {
         std::size_t i = begin;
         const bool isSet = i < end && IsWord(tokens[i], "Set");
         if (isSet)
             ++i;
-        if (i >= end)
-            return;
-        const ProjectClass* target = classOf(tokens[i]);
-        if (!target)
+        if (i >= end || tokens[i].kind != TokenKind::Word)
             return;
         std::size_t open = i + 1;
-        std::string member = target->defaultMember;
-        if (open + 1 < end && IsSymbol(tokens[open], ".") && tokens[open + 1].kind == TokenKind::Word) {
+        std::string member;
+        const bool named =
+            open + 1 < end && IsSymbol(tokens[open], ".") && tokens[open + 1].kind == TokenKind::Word;
+        if (named) {
             member = tokens[open + 1].text;
             open += 2;
         }
-        if (open + 1 >= end || !IsSymbol(tokens[open], "(") || IsSymbol(tokens[open + 1], ")"))
+        if (open >= end || !IsSymbol(tokens[open], "("))
             return;
-        const std::size_t close = closing(tokens, open, end);
-        if (close + 2 >= end || !IsSymbol(tokens[close + 1], "=")) {
-            // d(a)(b) = v: not handed; the head stays as written
-            if (close + 1 < end && IsSymbol(tokens[close + 1], "("))
-                taken[i] = true;
-            return;
+        std::size_t close = closing(tokens, open, end);
+        std::size_t last = close;
+        std::size_t levels = 1;
+        while (last + 1 < end && IsSymbol(tokens[last + 1], "(")) {
+            last = closing(tokens, last + 1, end);
+            ++levels;
         }
-        if (member.empty() || !listed(isSet ? target->keyedSets : target->keyedLets, member) ||
-            tokens[begin].line != tokens[open].line || tokens[close].line != tokens[close + 1].line)
+        if (last + 1 >= end || !IsSymbol(tokens[last + 1], "="))
+            return;
+        // an assignment: its head is no read
+        taken[i] = true;
+        const ProjectClass* target = classOf(tokens[i]);
+        // the office takes F.Member inside the function F for a call of F: the result is reached through With
+        const bool result = !target && named && names_.resultClass(tokens[i].text);
+        if (result) {
+            if (begin != 0 || end != tokens.size() || withMembersIn(tokens, last + 2, end))
+                return;
+            target = names_.resultClass(tokens[i].text);
+        }
+        const bool late = !target && !named && lateBound(tokens[i]);
+        if ((!target && !late) || last + 2 >= end || IsSymbol(tokens[open + 1], ")"))
             return;
         const Token& first = tokens[begin];
+        const Token& final = tokens[end - 1];
+        if (levels == 2 && !named) {
+            // NAME(A)(KEY) = VALUE: "Call NAME.Item(A).Let_Item(KEY, VALUE)", "Call ZzItemOf(NAME, A).Let_Item(...)"
+            const std::size_t inner = close + 1;
+            if ((late && !oneArgument(tokens, open, close)) || (target && target->defaultMember.empty()) ||
+                first.line != tokens[open].line || tokens[close].line != tokens[inner].line ||
+                tokens[last].line != tokens[last + 1].line)
+                return;
+            if (late) {
+                edit(first, tokens[open].end() - first.position,
+                     "Call " + std::string(ItemOfItemReader) + "(" + written(tokens[i]) + ", ");
+            } else {
+                edit(first, tokens[i].end() - first.position,
+                     "Call " + written(tokens[i]) + "." + target->defaultMember);
+            }
+            edit(tokens[inner], tokens[inner].length, ".Let_Item(");
+            edit(tokens[last], tokens[last + 1].end() - tokens[last].position, ",");
+            edits.push_back({final.line, final.end(), 0, ")"});
+            return;
+        }
+        if (late || levels != 1)
+            return;
+        if (!named)
+            member = target->defaultMember;
+        if (member.empty() || !listed(isSet ? target->keyedSets : target->keyedLets, member) ||
+            first.line != tokens[open].line || tokens[close].line != tokens[close + 1].line)
+            return;
+        const std::string call = std::string(isSet ? "Set_" : "Let_") + member + "(";
         edit(first, tokens[open].end() - first.position,
-             "Call " + written(tokens[i]) + "." + (isSet ? "Set_" : "Let_") + member + "(");
+             result ? "With " + written(tokens[i]) + ": Call ." + call : "Call " + written(tokens[i]) + "." + call);
         edit(tokens[close], tokens[close + 1].end() - tokens[close].position, ",");
-        const Token& last = tokens[end - 1];
-        edits.push_back({last.line, last.end(), 0, ")"});
-        taken[i] = true;
+        edits.push_back({final.line, final.end(), 0, result ? "): End With" : ")"});
     }
 
-    // NAME(KEY) read through the class's default member; NAME(A)(B) and NAME.MEMBER(A)(B) through ZzItemOf.
+    // True when tokens [from, to) name a member of a With block's object (".Name" not after an expression).
+    static bool withMembersIn(const Statement& tokens, std::size_t from, std::size_t to)
+    {
+        for (std::size_t t = from; t < to; ++t)
+            if (IsSymbol(tokens[t], ".") &&
+                (t == from || (tokens[t - 1].kind == TokenKind::Symbol && !IsSymbol(tokens[t - 1], ")"))))
+                return true;
+        return false;
+    }
+
+    // NAME(KEY) read through the class's default member; NAME(A)(B) and NAME.MEMBER(A)(B) through ZzItemOf, and
+    // LATE(A) of a name that may hold any object through ZzItemOf too (the item of an object, the element of an
+    // array).
     void reads(const Statement& tokens, const std::vector<bool>& taken)
     {
         for (std::size_t i = 0; i < tokens.size(); ++i) {
-            const ProjectClass* holder =
-                taken[i] || (i > 0 && IsSymbol(tokens[i - 1], ".")) ? nullptr : classOf(tokens[i]);
-            if (!holder)
+            if (taken[i] || (i > 0 && (IsSymbol(tokens[i - 1], ".") || isOneOf(tokens[i - 1], {"ReDim", "Preserve"}))))
+                continue;
+            const ProjectClass* holder = classOf(tokens[i]);
+            const bool late = !holder && lateBound(tokens[i]);
+            if (!holder && !late)
                 continue;
             std::size_t open = i + 1;
             bool named = false;
@@ -335,25 +435,31 @@ private:
                 open += 2;
                 named = true;
             }
-            if (open >= tokens.size() || !IsSymbol(tokens[open], "(") || (!named && holder->defaultMember.empty()))
+            if (open >= tokens.size() || !IsSymbol(tokens[open], "(") || (late && named) ||
+                (holder && !named && holder->defaultMember.empty()))
                 continue;
             std::size_t close = closing(tokens, open, tokens.size());
-            std::vector<std::size_t> further;
-            while (close + 1 < tokens.size() && IsSymbol(tokens[close + 1], "(")) {
-                further.push_back(close + 1);
-                close = closing(tokens, close + 1, tokens.size());
-            }
-            if (close >= tokens.size() || (named && further.empty()))
+            if (close >= tokens.size() || (late && !oneArgument(tokens, open, close)))
                 continue;
-            if (!named)
+            std::vector<std::size_t> further;
+            if (late)
+                further.push_back(open);
+            while (close + 1 < tokens.size() && IsSymbol(tokens[close + 1], "(")) {
+                const std::size_t next = closing(tokens, close + 1, tokens.size());
+                if (next >= tokens.size() || !oneArgument(tokens, close + 1, next))
+                    break;
+                further.push_back(close + 1);
+                close = next;
+            }
+            if (named && further.empty())
+                continue;
+            if (holder && !named)
                 edits.push_back({tokens[i].line, tokens[i].end(), 0, "." + holder->defaultMember});
-            if (!further.empty())
-                edits.push_back({tokens[i].line, tokens[i].position, 0, [&] {
-                                     std::string calls;
-                                     for (std::size_t n = 0; n < further.size(); ++n)
-                                         calls += std::string(ItemOfItemReader) + "(";
-                                     return calls;
-                                 }()});
+            std::string calls;
+            for (std::size_t n = 0; n < further.size(); ++n)
+                calls += std::string(ItemOfItemReader) + "(";
+            if (!calls.empty())
+                edits.push_back({tokens[i].line, tokens[i].position, 0, calls});
             for (const std::size_t f : further)
                 edit(tokens[f], tokens[f].length, ", ");
             changedLines.push_back(tokens[i].line);
@@ -363,6 +469,7 @@ private:
     const std::vector<std::string>& lines_;
     NameTypes names_;
     const ProjectClass* own_;
+    bool anyDefault_; // a class of the project has a default member: a late-bound name may hold one of its objects
     bool converting_ = false;
 };
 

@@ -112,13 +112,44 @@ TEST(ClassMembers, ReadsGoThroughTheDefaultMember)
         {"Sub A(d As Dict)\n    x = d(\"a\")(\"b\")(2)\n    y = d.Keys()(0)\nEnd Sub\n",
          "Sub A(d As Dict)\n    x = ZzItemOf(ZzItemOf(d.Item(\"a\"), \"b\"), 2)\n    y = ZzItemOf(d.Keys(), 0)\nEnd "
          "Sub\n"},
-        // an assignment to an item's item is left as written
+        // an assignment to an item's item is handed to the item
         {"Sub A(d As Dict)\n    d(\"a\")(\"b\") = 1\nEnd Sub\n",
-         "Sub A(d As Dict)\n    d(\"a\")(\"b\") = 1\nEnd Sub\n"},
+         "Sub A(d As Dict)\n    Call d.Item(\"a\").Let_Item(\"b\", 1)\nEnd Sub\n"},
         // a member of another object named like the variable
         {"Sub A(d As Dict)\n    x = o.d(1)\nEnd Sub\n", "Sub A(d As Dict)\n    x = o.d(1)\nEnd Sub\n"},
     };
     expectRewrites(std::begin(cases), std::end(cases));
+}
+
+// A name declared As Object, As Variant or without a type may hold an object of the project's classes (or an array):
+// its reads with one argument go through ZzItemOf, an assignment to its item's item is handed to the item.
+TEST(ClassMembers, LateBoundNamesReadThroughTheItemReader)
+{
+    const RewriteCase cases[] = {
+        {"Sub A(ByVal v As Variant)\n    Dim o As Object, u\n    x = v(1) & o(\"k\")(2) & u(\"z\").Count\nEnd Sub\n",
+         "Sub A(ByVal v As Variant)\n    Dim o As Object, u\n    x = ZzItemOf(v, 1) & ZzItemOf(ZzItemOf(o, \"k\"), 2) & "
+         "ZzItemOf(u, \"z\").Count\nEnd Sub\n"},
+        {"Sub A()\n    Dim o As Object\n    o(\"c\")(\"e\") = 789\n    Set o(1)(2) = Nothing\nEnd Sub\n",
+         "Sub A()\n    Dim o As Object\n    Call ZzItemOf(o, \"c\").Let_Item(\"e\", 789)\n    Call ZzItemOf(o, "
+         "1).Let_Item(2, Nothing)\nEnd Sub\n"},
+        // the result of a function typed as the class, assigned through a named member
+        {"Function F() As Dict\n    Set F = New Dict\n    F.Item(\"k\") = 1\n    F(2) = 3\nEnd Function\n",
+         "Function F() As Dict\n    Set F = New Dict\n    With F: Call .Let_Item(\"k\", 1): End With\n    F(2) = 3\nEnd "
+         "Function\n"},
+        {"Function F() As Dict\n    If x Then F.Item(1) = 2\n    F.Item(1) = .Value\nEnd Function\n",
+         "Function F() As Dict\n    If x Then F.Item(1) = 2\n    F.Item(1) = .Value\nEnd Function\n"},
+        // left as written: an element assigned, several indexes, ReDim, typed names, members, a name undeclared
+        {"Sub A()\n    Dim v As Variant, s$, n As Long\n    ReDim v(2)\n    v(1) = 2: Set v(2) = Nothing\n"
+         "    x = v(1, 2) + s(1) + n(1) + y(1) + o.v(1)\nEnd Sub\n",
+         "Sub A()\n    Dim v As Variant, s$, n As Long\n    ReDim v(2)\n    v(1) = 2: Set v(2) = Nothing\n"
+         "    x = v(1, 2) + s(1) + n(1) + y(1) + o.v(1)\nEnd Sub\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+    // a project whose classes have no default member keeps them as written
+    ProjectConstants plain;
+    plain.classes = {ProjectClass{"Plain", "", {}, {}, {}, {}}};
+    EXPECT_EQ(AdaptToOfficeParser("Sub A(v)\n    x = v(1)\nEnd Sub\n", plain, "Caller").text,
+              "Sub A(v)\n    x = v(1)\nEnd Sub\n");
 }
 
 TEST(ClassMembers, TheClassItselfDeclaresItsKeyedPropertiesAsSubs)

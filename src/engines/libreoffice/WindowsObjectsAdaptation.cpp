@@ -333,7 +333,7 @@ WithObject withObjectOf(const std::string& expression, const std::vector<WithObj
 // What reads the item of a dictionary's item: a function the prepared copy adds to a module that needs it.
 constexpr const char* ItemReader = vba::ItemOfItemReader;
 constexpr char ItemReaderSource[] =
-    "Private Function ZzItemOf(ByVal zzOwner As Variant, ByVal zzKey As Variant) As Variant\n"
+    "Private Function ZzItemOf(ByRef zzOwner As Variant, ByVal zzKey As Variant) As Variant\n"
     "    If Not IsObject(zzOwner) Then\n"
     "        ZzItemOf = zzOwner(zzKey)\n"
     "    ElseIf IsObject(zzOwner.Item(zzKey)) Then\n"
