@@ -342,8 +342,7 @@ private:
             return;
         std::size_t open = i + 1;
         std::string member;
-        const bool named =
-            open + 1 < end && IsSymbol(tokens[open], ".") && tokens[open + 1].kind == TokenKind::Word;
+        const bool named = open + 1 < end && IsSymbol(tokens[open], ".") && tokens[open + 1].kind == TokenKind::Word;
         if (named) {
             member = tokens[open + 1].text;
             open += 2;

@@ -127,14 +127,16 @@ TEST(ClassMembers, LateBoundNamesReadThroughTheItemReader)
 {
     const RewriteCase cases[] = {
         {"Sub A(ByVal v As Variant)\n    Dim o As Object, u\n    x = v(1) & o(\"k\")(2) & u(\"z\").Count\nEnd Sub\n",
-         "Sub A(ByVal v As Variant)\n    Dim o As Object, u\n    x = ZzItemOf(v, 1) & ZzItemOf(ZzItemOf(o, \"k\"), 2) & "
+         "Sub A(ByVal v As Variant)\n    Dim o As Object, u\n    x = ZzItemOf(v, 1) & ZzItemOf(ZzItemOf(o, \"k\"), 2) "
+         "& "
          "ZzItemOf(u, \"z\").Count\nEnd Sub\n"},
         {"Sub A()\n    Dim o As Object\n    o(\"c\")(\"e\") = 789\n    Set o(1)(2) = Nothing\nEnd Sub\n",
          "Sub A()\n    Dim o As Object\n    Call ZzItemOf(o, \"c\").Let_Item(\"e\", 789)\n    Call ZzItemOf(o, "
          "1).Let_Item(2, Nothing)\nEnd Sub\n"},
         // the result of a function typed as the class, assigned through a named member
         {"Function F() As Dict\n    Set F = New Dict\n    F.Item(\"k\") = 1\n    F(2) = 3\nEnd Function\n",
-         "Function F() As Dict\n    Set F = New Dict\n    With F: Call .Let_Item(\"k\", 1): End With\n    F(2) = 3\nEnd "
+         "Function F() As Dict\n    Set F = New Dict\n    With F: Call .Let_Item(\"k\", 1): End With\n    F(2) = "
+         "3\nEnd "
          "Function\n"},
         {"Function F() As Dict\n    If x Then F.Item(1) = 2\n    F.Item(1) = .Value\nEnd Function\n",
          "Function F() As Dict\n    If x Then F.Item(1) = 2\n    F.Item(1) = .Value\nEnd Function\n"},
@@ -213,6 +215,31 @@ TEST(ClassMembers, EnumMembersNamingQualifiedVbaConstantsHaveTheirValues)
     EXPECT_EQ(project.names, (std::vector<std::string>{"CompareMethod"}));
     EXPECT_EQ(project.members,
               (std::vector<std::pair<std::string, long long>>{{"BinaryCompare", 0}, {"TextCompare", 1}, {"Next1", 2}}));
+}
+
+} // namespace
+
+namespace {
+
+// A member of a function's result called inside the function: the office would call the function itself.
+TEST(FunctionResultMembers, MemberCallsOfTheResultGoThroughWith)
+{
+    const RewriteCase cases[] = {
+        {"Function F(a As Long) As Collection\n    Set F = New Collection\n    F.Add a: F.Add _\n        a + 1 ' two\n"
+         "End Function\n",
+         "Function F(a As Long) As Collection\n    Set F = New Collection\n    With F: .Add a: End With: With F: .Add "
+         "_\n"
+         "        a + 1: End With ' two\nEnd Function\n"},
+        {"Private Property Get P() As Object\n    p.Items(1).Clear\nEnd Property\n",
+         "Private Property Get P() As Object\n    With p: .Items(1).Clear: End With\nEnd Property\n"},
+        // left as written: an assignment, a single-line If, an outer With's member, another procedure's name, a Sub
+        {"Function F() As Object\n    F.Value = 1\n    If x Then F.Add 1\n    F.Add .Value\n    G.Add 1\nEnd Function\n"
+         "Sub S()\n    S.Add 1\nEnd Sub\n",
+         "Function F() As Object\n    F.Value = 1\n    If x Then F.Add 1\n    F.Add .Value\n    G.Add 1\nEnd Function\n"
+         "Sub S()\n    S.Add 1\nEnd Sub\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
 }
 
 } // namespace
