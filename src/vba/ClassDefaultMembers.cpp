@@ -1,5 +1,6 @@
 #include "vba/ClassDefaultMembers.h"
 
+#include "vba/DeclaredNames.h"
 #include "vba/VbaLexer.h"
 
 #include <algorithm>
@@ -73,18 +74,6 @@ std::optional<std::size_t> keyedPropertyName(const Statement& tokens, bool& isSe
     return t + 2;
 }
 
-bool declaresProcedure(const Statement& tokens)
-{
-    const std::size_t t = pastModifiers(tokens);
-    return t < tokens.size() && isOneOf(tokens[t], {"Sub", "Function", "Property"}) &&
-           !(t > 0 && IsWord(tokens[0], "End"));
-}
-
-bool endsProcedure(const Statement& tokens)
-{
-    return tokens.size() >= 2 && IsWord(tokens[0], "End") && isOneOf(tokens[1], {"Sub", "Function", "Property"});
-}
-
 // A change of a line: `length` bytes from `position` replaced by `text`.
 struct Edit
 {
@@ -102,107 +91,6 @@ void applyEdits(std::vector<std::string>& lines, std::vector<Edit> edits)
     for (const Edit& edit : edits)
         lines[edit.line].replace(edit.position, edit.length, edit.text);
 }
-
-// The type of a name that may hold an object of any class.
-constexpr char LateBound[] = "\x01";
-
-// What each name of a module holds: the class of the project it is declared As, or "" for any other type (which
-// hides a name of the module's level of the same name).
-class NameTypes
-{
-public:
-    explicit NameTypes(const std::vector<ProjectClass>& classes) : classes_(classes) {}
-
-    void enterProcedure() { procedure_.clear(), result_ = {}, inProcedure_ = true; }
-    void leaveProcedure() { procedure_.clear(), result_ = {}, inProcedure_ = false; }
-    bool inProcedure() const { return inProcedure_; }
-
-    // The names of a list of declarations or parameters, tokens [from, to).
-    void declare(const Statement& tokens, std::size_t from, std::size_t to)
-    {
-        int depth = 0;
-        std::size_t start = from;
-        for (std::size_t t = from; t <= to; ++t) {
-            if (t < to && IsSymbol(tokens[t], "("))
-                ++depth;
-            else if (t < to && IsSymbol(tokens[t], ")"))
-                --depth;
-            else if (t == to || (depth == 0 && IsSymbol(tokens[t], ","))) {
-                declareOne(tokens, start, t);
-                start = t + 1;
-            }
-        }
-    }
-
-    // The type a name is declared with: a class's name, LateBound, or "" for any other or none.
-    std::string typeOf(const std::string& name) const
-    {
-        const std::string key = lower(name);
-        auto found = procedure_.find(key);
-        if (found == procedure_.end()) {
-            found = module_.find(key);
-            if (found == module_.end())
-                return {};
-        }
-        return found->second;
-    }
-
-    const ProjectClass* classOf(const std::string& name) const { return classNamed(typeOf(name)); }
-
-    // A name declared As Object, As Variant or without a type: it may hold an object of any class.
-    bool lateBound(const std::string& name) const { return typeOf(name) == LateBound; }
-
-    // The function or Property Get being declared, whose name is its result inside it, and its result's class.
-    void setResult(const std::string& name, const std::string& type) { result_ = {lower(name), type}; }
-    const ProjectClass* resultClass(const std::string& name) const
-    {
-        return lower(name) == result_.first ? classNamed(result_.second) : nullptr;
-    }
-
-    const ProjectClass* classNamed(const std::string& name) const
-    {
-        for (const ProjectClass& c : classes_)
-            if (!name.empty() && lower(c.name) == lower(name))
-                return &c;
-        return nullptr;
-    }
-
-private:
-    void declareOne(const Statement& tokens, std::size_t from, std::size_t to)
-    {
-        std::size_t t = from;
-        while (t < to && isOneOf(tokens[t], {"Optional", "ByVal", "ByRef", "ParamArray", "WithEvents"}))
-            ++t;
-        if (t >= to || tokens[t].kind != TokenKind::Word)
-            return;
-        const std::string name = lower(tokens[t].text);
-        const bool array = (t + 1 < to && IsSymbol(tokens[t + 1], "(")) || IsWord(tokens[from], "ParamArray");
-        // a Variant: no type, no type suffix
-        std::string type = array || tokens[t].suffix != '\0' ? "" : LateBound;
-        for (std::size_t k = t + 1; k + 1 < to && !array; ++k)
-            if (IsWord(tokens[k], "As")) {
-                type.clear();
-                std::size_t w = k + 1;
-                if (w < to && IsWord(tokens[w], "New"))
-                    ++w;
-                // Library.Class names the class by its last part
-                while (w + 2 < to && IsSymbol(tokens[w + 1], ".") && tokens[w + 2].kind == TokenKind::Word)
-                    w += 2;
-                if (w < to && tokens[w].kind == TokenKind::Word && classNamed(tokens[w].text))
-                    type = tokens[w].text;
-                else if (w + 1 == to && isOneOf(tokens[w], {"Object", "Variant"}))
-                    type = LateBound;
-                break;
-            }
-        (inProcedure_ ? procedure_ : module_)[name] = type;
-    }
-
-    const std::vector<ProjectClass>& classes_;
-    std::map<std::string, std::string> module_;
-    std::map<std::string, std::string> procedure_;
-    std::pair<std::string, std::string> result_;
-    bool inProcedure_ = false;
-};
 
 // The statements of a statement that stand on their own: after Then and after Else of a single-line If; the whole
 // statement otherwise. Each as [begin, end) of its tokens.
@@ -228,7 +116,7 @@ class ModuleRewrite
 public:
     ModuleRewrite(const std::vector<std::string>& lines, const std::vector<ProjectClass>& classes,
                   const std::string& module)
-        : lines_(lines), names_(classes), own_(names_.classNamed(module)),
+        : lines_(lines), classes_(classes), own_(classNamed(module)),
           anyDefault_(std::any_of(classes.begin(), classes.end(),
                                   [](const ProjectClass& c) { return !c.defaultMember.empty(); }))
     {
@@ -236,35 +124,16 @@ public:
 
     void statement(const Statement& tokens)
     {
-        if (declaresProcedure(tokens)) {
-            names_.enterProcedure();
-            const std::size_t t = pastModifiers(tokens);
-            std::size_t open = t;
-            while (open < tokens.size() && !IsSymbol(tokens[open], "("))
-                ++open;
-            const std::size_t close = closing(tokens, open, tokens.size());
-            if (open < tokens.size())
-                names_.declare(tokens, open + 1, close);
-            if (open > 0 && close + 2 < tokens.size() && IsWord(tokens[close + 1], "As"))
-                names_.setResult(tokens[open - 1].text, tokens[close + 2].text);
-            keyedPropertyAsSub(tokens);
-            return;
-        }
         if (converting_)
             for (std::size_t t = 0; t + 1 < tokens.size(); ++t)
                 if (isOneOf(tokens[t], {"Exit", "End"}) && IsWord(tokens[t + 1], "Property"))
                     edit(tokens[t + 1], tokens[t + 1].length, "Sub");
-        if (endsProcedure(tokens)) {
-            converting_ = false;
-            names_.leaveProcedure();
-            return;
-        }
-        std::size_t t = 0;
-        while (t < tokens.size() && isOneOf(tokens[t], {"Dim", "Static", "Private", "Public", "Global"}))
-            ++t;
-        if (t > 0 && t < tokens.size() &&
-            !isOneOf(tokens[t], {"Sub", "Function", "Property", "Const", "Type", "Enum", "Declare", "Event"})) {
-            names_.declare(tokens, t, tokens.size());
+        const bool heading = DeclaresProcedure(tokens);
+        if (FollowDeclarations(names_, tokens)) {
+            if (heading)
+                keyedPropertyAsSub(tokens);
+            else if (EndsProcedure(tokens))
+                converting_ = false;
             return;
         }
         std::vector<bool> taken(tokens.size(), false);
@@ -303,7 +172,7 @@ private:
             return nullptr;
         if (IsWord(token, "Me"))
             return own_;
-        return names_.classOf(token.text);
+        return classNamed(names_.typeOf(token.text));
     }
 
     std::string written(const Token& token) const { return lines_[token.line].substr(token.position, token.length); }
@@ -362,11 +231,11 @@ private:
         taken[i] = true;
         const ProjectClass* target = classOf(tokens[i]);
         // the office takes F.Member inside the function F for a call of F: the result is reached through With
-        const bool result = !target && named && names_.resultClass(tokens[i].text);
+        const bool result = !target && named && classNamed(names_.resultType(tokens[i].text));
         if (result) {
             if (begin != 0 || end != tokens.size() || withMembersIn(tokens, last + 2, end))
                 return;
-            target = names_.resultClass(tokens[i].text);
+            target = classNamed(names_.resultType(tokens[i].text));
         }
         const bool late = !target && !named && lateBound(tokens[i]);
         if ((!target && !late) || last + 2 >= end || IsSymbol(tokens[open + 1], ")"))
@@ -465,8 +334,17 @@ private:
         }
     }
 
+    const ProjectClass* classNamed(const std::string& name) const
+    {
+        for (const ProjectClass& c : classes_)
+            if (!name.empty() && lower(c.name) == lower(name))
+                return &c;
+        return nullptr;
+    }
+
     const std::vector<std::string>& lines_;
-    NameTypes names_;
+    const std::vector<ProjectClass>& classes_;
+    DeclaredNames names_;
     const ProjectClass* own_;
     bool anyDefault_; // a class of the project has a default member: a late-bound name may hold one of its objects
     bool converting_ = false;

@@ -4,6 +4,7 @@
 #include "core/PathRules.h"
 #include "vba/ClassDefaultMembers.h"
 #include "vba/ClassEnumMembers.h"
+#include "vba/ForEachMembers.h"
 #include "vba/FunctionResultMembers.h"
 #include "vba/LanguageRewrites.h"
 #include "vba/StatementRewrites.h"
@@ -385,6 +386,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     WriteClassEnumMembersAsNumbers(lines, adapted.notes, project.classes, module);
     CallClassMembersByName(lines, adapted.notes, project.classes, module);
     CallMembersOfFunctionResultsThroughWith(lines, adapted.notes);
+    ReachForEachMembersThroughAFunction(lines, adapted.notes);
     for (const std::string& line : lines)
         adapted.text += line + "\n";
     return adapted;

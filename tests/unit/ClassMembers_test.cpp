@@ -243,3 +243,25 @@ TEST(FunctionResultMembers, MemberCallsOfTheResultGoThroughWith)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ForEachMembers, MembersOfLateBoundNamesAreReachedThroughAFunction)
+{
+    const RewriteCase cases[] = {
+        {"Function F(ByVal v As Variant, o As Object)\n    For Each k In v.Keys: Next\n    For Each x In "
+         "o.Items(1).List\n"
+         "    Next x\nEnd Function\n",
+         "Function F(ByVal v As Variant, o As Object)\n    For Each k In IIf(True, v, Nothing).Keys: Next\n"
+         "    For Each x In IIf(True, o, Nothing).Items(1).List\n    Next x\nEnd Function\n"},
+        // left as written: a typed name, a name alone, an undeclared name, a name another procedure declares
+        {"Sub A(c As Collection, v)\n    For Each x In c.Items: Next\n    For Each x In v: Next\n"
+         "    For Each x In w.Keys: Next\nEnd Sub\nSub B()\n    For Each x In v.Keys: Next\nEnd Sub\n",
+         "Sub A(c As Collection, v)\n    For Each x In c.Items: Next\n    For Each x In v: Next\n"
+         "    For Each x In w.Keys: Next\nEnd Sub\nSub B()\n    For Each x In v.Keys: Next\nEnd Sub\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
+}
+
+} // namespace
