@@ -72,8 +72,19 @@ void CallMembersOfFunctionResultsThroughWith(std::vector<std::string>& lines, st
             function.clear();
             continue;
         }
-        if (!callsResultMember(lines, tokens, function))
+        if (!callsResultMember(lines, tokens, function)) {
+            // F.Member in an expression ("With F.It(x)", "y = F.Items(1)"): the result as a function's argument
+            for (std::size_t t = 1; !function.empty() && t + 1 < tokens.size(); ++t)
+                if (IsWord(tokens[t], function.c_str()) && tokens[t].suffix == '\0' && IsSymbol(tokens[t + 1], ".") &&
+                    !IsSymbol(tokens[t - 1], ".") && !isOneOf(tokens[t - 1], {"Then", "Else", "Set"})) {
+                    insertions.push_back({tokens[t].line, tokens[t].position, "IIf(True, "});
+                    insertions.push_back({tokens[t].line, tokens[t].end(), ", Nothing)"});
+                    notes.push_back(
+                        {static_cast<int>(tokens[t].line) + 1,
+                         "the function's result passed through IIf, which the office takes for the result"});
+                }
             continue;
+        }
         insertions.push_back({tokens.front().line, tokens.front().position, "With "});
         insertions.push_back({tokens.front().line, tokens.front().end(), ": "});
         insertions.push_back({tokens.back().line, tokens.back().end(), ": End With"});

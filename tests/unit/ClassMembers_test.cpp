@@ -230,6 +230,11 @@ TEST(FunctionResultMembers, MemberCallsOfTheResultGoThroughWith)
          "Function F(a As Long) As Collection\n    Set F = New Collection\n    With F: .Add a: End With: With F: .Add "
          "_\n"
          "        a + 1: End With ' two\nEnd Function\n"},
+        {"Function Specs() As Suite\n    Set Specs = New Suite\n    With Specs.It(\"a\")\n        x = Specs.Count + "
+         "o.Specs.x\n"
+         "    End With\nEnd Function\n",
+         "Function Specs() As Suite\n    Set Specs = New Suite\n    With IIf(True, Specs, Nothing).It(\"a\")\n"
+         "        x = IIf(True, Specs, Nothing).Count + o.Specs.x\n    End With\nEnd Function\n"},
         {"Private Property Get P() As Object\n    p.Items(1).Clear\nEnd Property\n",
          "Private Property Get P() As Object\n    With p: .Items(1).Clear: End With\nEnd Property\n"},
         // left as written: an assignment, a single-line If, an outer With's member, another procedure's name, a Sub
