@@ -270,3 +270,22 @@ TEST(ForEachMembers, MembersOfLateBoundNamesAreReachedThroughAFunction)
 }
 
 } // namespace
+
+namespace {
+
+// An empty default of a String parameter fails the call that leaves the argument out (the office reads it as no
+// default): written as none, which gives "" as well.
+TEST(EmptyStringDefaults, AStringParametersEmptyDefaultIsWrittenAsNone)
+{
+    EXPECT_EQ(AdaptToOfficeParser("Public Function It(Description As String, Optional SpecId As String = \"\") As X\n"
+                                  "    s = \"\": t = F(a:=\"\")\nEnd Function\n"
+                                  "Sub G(Optional v As Variant = \"\", Optional w As String = \"x\", _\n"
+                                  "    Optional ByVal u As String = \"\" )\nEnd Sub\n")
+                  .text,
+              "Public Function It(Description As String, Optional SpecId As String) As X\n"
+              "    s = \"\": t = F(a:=\"\")\nEnd Function\n"
+              "Sub G(Optional v As Variant = \"\", Optional w As String = \"x\", _\n"
+              "    Optional ByVal u As String )\nEnd Sub\n");
+}
+
+} // namespace
