@@ -9,6 +9,7 @@
 #include "vba/LanguageRewrites.h"
 #include "vba/StatementRewrites.h"
 #include "vba/VbaSourceText.h"
+#include "vba/WithObjectsOnce.h"
 
 #include <algorithm>
 #include <cctype>
@@ -391,6 +392,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     CallClassMembersByName(lines, adapted.notes, project.classes, module);
     CallMembersOfFunctionResultsThroughWith(lines, adapted.notes);
     ReachForEachMembersThroughAFunction(lines, adapted.notes);
+    EvaluateWithObjectsOnce(lines, adapted.notes);
     for (const std::string& line : lines)
         adapted.text += line + "\n";
     return adapted;

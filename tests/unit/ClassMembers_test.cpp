@@ -230,11 +230,10 @@ TEST(FunctionResultMembers, MemberCallsOfTheResultGoThroughWith)
          "Function F(a As Long) As Collection\n    Set F = New Collection\n    With F: .Add a: End With: With F: .Add "
          "_\n"
          "        a + 1: End With ' two\nEnd Function\n"},
-        {"Function Specs() As Suite\n    Set Specs = New Suite\n    With Specs.It(\"a\")\n        x = Specs.Count + "
-         "o.Specs.x\n"
-         "    End With\nEnd Function\n",
-         "Function Specs() As Suite\n    Set Specs = New Suite\n    With IIf(True, Specs, Nothing).It(\"a\")\n"
-         "        x = IIf(True, Specs, Nothing).Count + o.Specs.x\n    End With\nEnd Function\n"},
+        {"Function Specs() As Suite\n    Set Specs = New Suite\n    Set s = Specs.It(\"a\")\n"
+         "    x = Specs.Count + o.Specs.x\nEnd Function\n",
+         "Function Specs() As Suite\n    Set Specs = New Suite\n    Set s = IIf(True, Specs, Nothing).It(\"a\")\n"
+         "    x = IIf(True, Specs, Nothing).Count + o.Specs.x\nEnd Function\n"},
         {"Private Property Get P() As Object\n    p.Items(1).Clear\nEnd Property\n",
          "Private Property Get P() As Object\n    With p: .Items(1).Clear: End With\nEnd Property\n"},
         // left as written: an assignment, a single-line If, an outer With's member, another procedure's name, a Sub
@@ -286,6 +285,33 @@ TEST(EmptyStringDefaults, AStringParametersEmptyDefaultIsWrittenAsNone)
               "    s = \"\": t = F(a:=\"\")\nEnd Function\n"
               "Sub G(Optional v As Variant = \"\", Optional w As String = \"x\", _\n"
               "    Optional ByVal u As String )\nEnd Sub\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(WithObjectsOnce, AnObjectMadeByACallIsMadeOnce)
+{
+    const RewriteCase cases[] = {
+        {"Sub A()\n    With Suite.It(\"a\") ' spec\n        .Expect(1).ToEqual 1\n        With .Child(2)\n"
+         "        End With\n    End With\nEnd Sub\n",
+         "Sub A()\n    Dim ZzWith2 As Object: Set ZzWith2 = Suite.It(\"a\"): With ZzWith2 ' spec\n"
+         "        .Expect(1).ToEqual 1\n        Dim ZzWith4 As Object: Set ZzWith4 = .Child(2): With ZzWith4\n"
+         "        End With: Set ZzWith4 = Nothing\n    End With: Set ZzWith2 = Nothing\nEnd Sub\n"},
+        {"Sub A()\n    x = 1: With CreateObject(\"Scripting.Dictionary\")\n        .Add 1, 2\n    End With: y = 2\nEnd "
+         "Sub\n",
+         "Sub A()\n    x = 1: Dim ZzWith2 As Object: Set ZzWith2 = CreateObject(\"Scripting.Dictionary\"): With "
+         "ZzWith2\n"
+         "        .Add 1, 2\n    End With: Set ZzWith2 = Nothing: y = 2\nEnd Sub\n"},
+        // names, chains of names, elements and With statements over several lines stay
+        {"Sub A()\n    With d\n    With a.b.c\n    With arr(1)\n    With x. _\n        Item(1)\n    End With\n"
+         "    End With\n    End With\n    End With\nEnd Sub\n",
+         "Sub A()\n    With d\n    With a.b.c\n    With arr(1)\n    With x. _\n        Item(1)\n    End With\n"
+         "    End With\n    End With\n    End With\nEnd Sub\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
 }
 
 } // namespace
