@@ -142,3 +142,73 @@ TEST(ClassDefaultMembers, ADictionaryKeyThatIsAnObjectOfTheProjectIsRefusedNamin
 
 } // namespace
 } // namespace zarododi::test
+
+namespace zarododi::test {
+namespace {
+
+// Idioms around objects that the office runs otherwise than Excel without the prepared copy's rewrites: a With
+// block on an object made by a call, members of a function's result inside the function, an empty String default
+// of a class's method, For Each over a member of a Variant that may hold a number, and items of items of objects
+// held As Object, each giving Excel's result.
+const char* const Idioms = R"(Option Explicit
+Function MakeList() As Collection
+    Set MakeList = New Collection
+    MakeList.Add "one"
+    MakeList.Add "two"
+End Function
+
+Function KeysOf(ByVal v As Variant) As String
+    Dim k As Variant
+    If IsObject(v) Then
+        For Each k In v.Keys
+            KeysOf = KeysOf & k
+        Next
+    Else
+        KeysOf = "none"
+    End If
+End Function
+
+Sub Run()
+    Dim o As Object, b As Bag, made As Long
+    With CreateObject("Scripting.Dictionary")
+        .Add "a", 1
+        .Add "b", 2
+        made = .Count
+    End With
+    Set o = CreateObject("Scripting.Dictionary")
+    o.Add "x", 1: o.Add "y", 2
+    Set o("in") = CreateObject("Scripting.Dictionary")
+    o("in")("z") = 5
+    Set b = New Bag
+    With ActiveSheet
+        .Range("A1").Value = made
+        .Range("A2").Value = MakeList().Count & MakeList().Item(2)
+        .Range("A3").Value = b.Greet("x") & b.Greet("y", "!")
+        .Range("A4").Value = KeysOf(1) & "," & KeysOf(o)
+        .Range("A5").Value = o("in")("z") & o("in").Count
+    End With
+End Sub
+)";
+
+TEST(ClassDefaultMembers, ObjectIdiomsGiveExcelsResults)
+{
+    TestFolder folder;
+    const std::string source = folder.path("source.xlsx");
+    const std::string target = folder.path("target.xlsx");
+    const std::string library = folder.path("idioms.xlsm");
+    CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}});
+    const std::string bag = std::string(BagClass) +
+                            "Public Function Greet(Name As String, Optional Suffix As String = \"\") "
+                            "As String\n    Greet = Name & Suffix\nEnd Function\n";
+    Office().createLibrary(library, {{"Bag", bag, VbaModuleSource::Kind::Class}, {"Idioms", Idioms}},
+                           LibraryFormat::Xlsm);
+    RunMacroOnWorkbook(source, target, library, "Run", "");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "2");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A2"), "2two");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "xy!");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A4"), "none,xyin");
+    EXPECT_EQ(CellText(Office(), target, "Data", "A5"), "51");
+}
+
+} // namespace
+} // namespace zarododi::test
