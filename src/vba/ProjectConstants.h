@@ -2,6 +2,8 @@
 
 // What a project's modules declare for all of them, which the rewrites of one module need. No office types here.
 
+#include "vba/ClassEvents.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,7 @@ struct ProjectConstants
     std::vector<std::pair<std::string, long long>> members;
     std::vector<std::pair<std::string, std::string>> literals;
     std::vector<ProjectClass> classes;
+    ProjectEvents events;
 };
 
 // The constants the module source declares for the whole project (its conditional compilation resolved); its values

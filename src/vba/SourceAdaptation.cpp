@@ -4,6 +4,7 @@
 #include "core/PathRules.h"
 #include "vba/ClassDefaultMembers.h"
 #include "vba/ClassEnumMembers.h"
+#include "vba/ClassEvents.h"
 #include "vba/ForEachMembers.h"
 #include "vba/FunctionResultMembers.h"
 #include "vba/LanguageRewrites.h"
@@ -371,6 +372,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
         if (!partOfContinuation && dropColonAfterThen(lines[i]))
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
+    ConnectClassEvents(lines, adapted.notes, module, project.events);
     DropVbaQualifiers(lines, adapted.notes);
     EvaluateDebugPrintArguments(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);

@@ -114,6 +114,7 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
                                         declared.members.end());
         projectConstants.literals.insert(projectConstants.literals.end(), declared.literals.begin(),
                                          declared.literals.end());
+        vba::AddEvents(projectConstants.events, vba::EventsDeclaredBy(module, modules.back().resolved.text));
         if (library.excelType(module) == ClassModuleType) {
             vba::ProjectClass facts = vba::ClassFactsOf(module, modules.back().resolved.text);
             for (const auto& [name, member] : defaultMembers)
