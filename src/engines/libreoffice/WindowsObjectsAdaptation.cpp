@@ -61,19 +61,14 @@ std::vector<std::string> listItems(const std::string& text)
     std::vector<std::string> items;
     std::size_t start = 0;
     int depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"') {
-            i = PastStringLiteral(text, i);
-            if (i == std::string::npos)
-                break;
-            --i;
-        } else if (text[i] == '(') {
+    for (const Token& token : LexLine(text)) {
+        if (IsSymbol(token, "("))
             ++depth;
-        } else if (text[i] == ')') {
+        else if (IsSymbol(token, ")"))
             --depth;
-        } else if (text[i] == ',' && depth == 0) {
-            items.push_back(trimmed(text.substr(start, i - start)));
-            start = i + 1;
+        else if (IsSymbol(token, ",") && depth == 0) {
+            items.push_back(trimmed(text.substr(start, token.position - start)));
+            start = token.end();
         }
     }
     items.push_back(trimmed(text.substr(std::min(start, text.size()))));
@@ -121,21 +116,19 @@ std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& 
 {
     int depth = 0;
     severalArguments = false;
-    for (std::size_t i = open; i < code.size(); ++i) {
-        const char c = code[i];
-        if (c == '"') {
-            i = PastStringLiteral(code, i);
-            if (i == std::string::npos)
-                return std::string::npos;
-            --i;
-        } else if (c == '(') {
+    for (const Token& token : LexLine(code)) {
+        if (token.position < open)
+            continue;
+        if (IsSymbol(token, "(")) {
             ++depth;
-        } else if (c == ')') {
+        } else if (IsSymbol(token, ")")) {
             if (--depth == 0)
-                return i;
-        } else if (c == ',' && depth == 1) {
+                return token.position;
+        } else if (IsSymbol(token, ",") && depth == 1) {
             severalArguments = true;
         }
+        if (!token.closed)
+            break;
     }
     return std::string::npos;
 }
@@ -226,36 +219,20 @@ std::vector<std::pair<std::size_t, std::size_t>> statementParts(const std::strin
     std::vector<std::pair<std::size_t, std::size_t>> parts;
     std::size_t start = 0;
     int depth = 0;
-    for (std::size_t i = 0; i < code.size();) {
-        const char c = code[i];
-        if (c == '"') {
-            i = PastStringLiteral(code, i);
-            if (i == std::string::npos)
-                break;
-            continue;
-        }
-        if (c == '(')
+    for (const Token& token : LexLine(code)) {
+        if (!token.closed)
+            break;
+        if (IsSymbol(token, "("))
             ++depth;
-        else if (c == ')')
+        else if (IsSymbol(token, ")"))
             --depth;
-        if (depth == 0 && c == ':' && (i + 1 >= code.size() || code[i + 1] != '=')) {
-            parts.emplace_back(start, i);
-            start = ++i;
-            continue;
+        if (depth == 0 && token.kind == TokenKind::Separator) {
+            parts.emplace_back(start, token.position);
+            start = token.end();
+        } else if (depth == 0 && token.position > 0 && (IsWord(token, "Then") || IsWord(token, "Else"))) {
+            parts.emplace_back(start, token.position);
+            start = token.end();
         }
-        if (IsIdentifierChar(c)) {
-            const std::size_t word = i;
-            while (i < code.size() && IsIdentifierChar(code[i]))
-                ++i;
-            const std::string text = lower(code.substr(word, i - word));
-            if (depth == 0 && (text == "then" || text == "else") && word > 0 &&
-                (code[word - 1] == ' ' || code[word - 1] == '\t')) {
-                parts.emplace_back(start, word);
-                start = i;
-            }
-            continue;
-        }
-        ++i;
     }
     parts.emplace_back(start, code.size());
     return parts;
@@ -363,34 +340,22 @@ std::string typeNameReaderSource(const std::vector<std::string>& classModules)
 // The code with each call of TypeName (also VBA.TypeName) made a call of ZzTypeName.
 std::string typeNameCalls(const std::string& code, bool& used)
 {
+    const std::vector<Token> tokens = LexLine(code);
     std::string result;
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < code.size();) {
-        if (code[i] == '"') {
-            i = PastStringLiteral(code, i);
-            if (i == std::string::npos)
-                break;
+    for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
+        if (!IsWord(tokens[t], "TypeName") || tokens[t].suffix != '\0' || !IsSymbol(tokens[t + 1], "("))
             continue;
+        std::size_t start = tokens[t].position;
+        if (t > 0 && IsSymbol(tokens[t - 1], ".")) {
+            // VBA.TypeName, not a member of another object
+            if (t < 2 || !IsWord(tokens[t - 2], "VBA") || (t >= 3 && IsSymbol(tokens[t - 3], ".")))
+                continue;
+            start = tokens[t - 2].position;
         }
-        if (!IsIdentifierChar(code[i]) || (i > 0 && IsIdentifierChar(code[i - 1]))) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < code.size() && IsIdentifierChar(code[end]))
-            ++end;
-        const std::size_t open = code.find_first_not_of(" \t", end);
-        std::size_t start = i;
-        if (start >= 4 && lower(code.substr(start - 4, 4)) == "vba." &&
-            (start == 4 || !IsIdentifierChar(code[start - 5])))
-            start -= 4;
-        const bool member = start > 0 && code[start - 1] == '.';
-        if (lower(code.substr(i, end - i)) == "typename" && !member && open != std::string::npos && code[open] == '(') {
-            result += code.substr(copied, start - copied) + TypeNameReader;
-            copied = end;
-            used = true;
-        }
-        i = end;
+        result += code.substr(copied, start - copied) + TypeNameReader;
+        copied = tokens[t].end();
+        used = true;
     }
     return result + code.substr(copied);
 }
@@ -412,61 +377,61 @@ bool startsStatement(const std::string& before)
 // left as it is (the handed form covers one level). `used` tells whether anything was rewritten.
 std::string nestedItemReads(const std::string& code, const std::set<std::string>& dictionaries, bool& used)
 {
+    const std::vector<Token> tokens = LexLine(code);
+    // the index of the first token at or after a position of the code
+    const auto from = [&](std::size_t position) {
+        std::size_t k = 0;
+        while (k < tokens.size() && tokens[k].position < position)
+            ++k;
+        return k;
+    };
     std::string result;
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < code.size();) {
-        if (code[i] == '"') {
-            i = PastStringLiteral(code, i);
-            if (i == std::string::npos)
-                break;
+    std::size_t resume = 0; // the code before it is part of a read already taken
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const Token& name = tokens[t];
+        if (name.position < resume || name.kind != TokenKind::Word || (t > 0 && IsSymbol(tokens[t - 1], ".")) ||
+            !dictionaries.count(lower(name.text)))
             continue;
-        }
-        if (!IsIdentifierChar(code[i]) || (i > 0 && (IsIdentifierChar(code[i - 1]) || code[i - 1] == '.'))) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < code.size() && IsIdentifierChar(code[end]))
-            ++end;
-        if (!dictionaries.count(lower(code.substr(i, end - i)))) {
-            i = end;
-            continue;
-        }
         // DICTIONARY(A) or DICTIONARY.Item(A)
-        static const std::regex itemMember(R"(^\s*\.\s*Item\s*\()", std::regex::icase);
-        std::smatch member;
-        const std::string rest = code.substr(end);
-        std::size_t open = end;
-        if (std::regex_search(rest, member, itemMember))
-            open = end + static_cast<std::size_t>(member.length(0)) - 1;
-        bool several = false;
-        const std::size_t close =
-            open < code.size() && code[open] == '(' ? closingParenthesis(code, open, several) : std::string::npos;
-        if (close == std::string::npos || several || close + 1 >= code.size() || code[close + 1] != '(') {
-            i = end;
+        std::size_t open = t + 1;
+        if (open + 2 < tokens.size() && IsSymbol(tokens[open], ".") && IsWord(tokens[open + 1], "Item") &&
+            IsSymbol(tokens[open + 2], "("))
+            open += 2;
+        else if (open < tokens.size() && tokens[open].position != name.end())
             continue;
-        }
-        std::string read = code.substr(i, open - i) + "(" +
-                           nestedItemReads(code.substr(open + 1, close - open - 1), dictionaries, used) + ")";
-        std::size_t at = close + 1;
+        if (open >= tokens.size() || !IsSymbol(tokens[open], "("))
+            continue;
+        const std::size_t openAt = tokens[open].position;
+        bool several = false;
+        const std::size_t close = closingParenthesis(code, openAt, several);
+        const auto adjacentParenthesis = [&](std::size_t position) {
+            const std::size_t k = from(position);
+            return k < tokens.size() && tokens[k].position == position && IsSymbol(tokens[k], "(");
+        };
+        if (close == std::string::npos || several || !adjacentParenthesis(close + 1))
+            continue;
+        std::string read = code.substr(name.position, openAt - name.position) + "(" +
+                           nestedItemReads(code.substr(openAt + 1, close - openAt - 1), dictionaries, used) + ")";
+        std::size_t next = close + 1;
         bool rewritten = false;
-        while (at < code.size() && code[at] == '(') {
-            const std::size_t next = closingParenthesis(code, at, several);
-            if (next == std::string::npos || several)
+        while (adjacentParenthesis(next)) {
+            const std::size_t end = closingParenthesis(code, next, several);
+            if (end == std::string::npos || several)
                 break;
             read = std::string(ItemReader) + "(" + read + ", " +
-                   nestedItemReads(code.substr(at + 1, next - at - 1), dictionaries, used) + ")";
-            at = next + 1;
+                   nestedItemReads(code.substr(next + 1, end - next - 1), dictionaries, used) + ")";
+            next = end + 1;
             rewritten = true;
         }
-        const std::size_t after = code.find_first_not_of(" \t", at);
-        const bool assigned = after != std::string::npos && code[after] == '=' && startsStatement(code.substr(0, i));
-        if (!rewritten || assigned) {
-            i = at;
+        const std::size_t after = from(next);
+        const bool assigned =
+            after < tokens.size() && IsSymbol(tokens[after], "=") && startsStatement(code.substr(0, name.position));
+        resume = next;
+        if (!rewritten || assigned)
             continue;
-        }
-        result += code.substr(copied, i - copied) + read;
-        copied = i = at;
+        result += code.substr(copied, name.position - copied) + read;
+        copied = next;
         used = true;
     }
     return result + code.substr(copied);
