@@ -118,6 +118,12 @@ std::string DeclaredNames::typeOf(const std::string& name) const
     return found->second;
 }
 
+bool DeclaredNames::declared(const std::string& name) const
+{
+    const std::string key = lower(name);
+    return procedure_.count(key) > 0 || module_.count(key) > 0;
+}
+
 void DeclaredNames::setResult(const std::string& name, const std::string& type)
 {
     result_ = {lower(name), type};

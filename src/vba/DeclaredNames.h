@@ -27,6 +27,8 @@ public:
     // LateBound, or "" for an array, a type suffix or a name not declared.
     std::string typeOf(const std::string& name) const;
     bool lateBound(const std::string& name) const { return typeOf(name) == LateBound(); }
+    // True when the procedure or the module declares the name (with any type).
+    bool declared(const std::string& name) const;
 
     // The function or Property Get being declared, whose name inside it is its result, and the result's type.
     void setResult(const std::string& name, const std::string& type);

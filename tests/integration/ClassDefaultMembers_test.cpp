@@ -190,6 +190,18 @@ Sub Run()
 End Sub
 )";
 
+// A module without Option Explicit: implicit variables holding dictionaries, and items three levels deep.
+const char* const Loose = R"(Sub Loose()
+    Set t = CreateObject("Scripting.Dictionary")
+    Set t("a") = CreateObject("Scripting.Dictionary")
+    Set t("a")("b") = CreateObject("Scripting.Dictionary")
+    t("a")("b")("c") = 7
+    Set u = t("a")
+    u("n") = 3
+    ActiveSheet.Range("B1").Value = t("a")("b")("c") & "," & u("n") & "," & t("a").Count
+End Sub
+)";
+
 TEST(ClassDefaultMembers, ObjectIdiomsGiveExcelsResults)
 {
     TestFolder folder;
@@ -200,7 +212,8 @@ TEST(ClassDefaultMembers, ObjectIdiomsGiveExcelsResults)
     const std::string bag = std::string(BagClass) +
                             "Public Function Greet(Name As String, Optional Suffix As String = \"\") "
                             "As String\n    Greet = Name & Suffix\nEnd Function\n";
-    Office().createLibrary(library, {{"Bag", bag, VbaModuleSource::Kind::Class}, {"Idioms", Idioms}},
+    Office().createLibrary(library,
+                           {{"Bag", bag, VbaModuleSource::Kind::Class}, {"Idioms", Idioms}, {"Implicit", Loose}},
                            LibraryFormat::Xlsm);
     RunMacroOnWorkbook(source, target, library, "Run", "");
     EXPECT_EQ(CellText(Office(), target, "Data", "A1"), "2");
@@ -208,6 +221,8 @@ TEST(ClassDefaultMembers, ObjectIdiomsGiveExcelsResults)
     EXPECT_EQ(CellText(Office(), target, "Data", "A3"), "xy!");
     EXPECT_EQ(CellText(Office(), target, "Data", "A4"), "none,xyin");
     EXPECT_EQ(CellText(Office(), target, "Data", "A5"), "51");
+    RunMacroOnWorkbook(source, target, library, "Loose", "");
+    EXPECT_EQ(CellText(Office(), target, "Data", "B1"), "7,3,2");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "automation/WindowsClasses.h"
 #include "vba/ClassDefaultMembers.h"
+#include "vba/DeclaredNames.h"
 #include "vba/VbaLexer.h"
 #include "vba/VbaSourceText.h"
 
@@ -15,6 +16,9 @@
 namespace zarododi::lo {
 
 namespace {
+
+// What reads the item of a dictionary's item: a function the prepared copy adds to a module that needs it.
+constexpr const char* ItemReader = vba::ItemOfItemReader;
 
 // What marks the office's Windows objects among the objects a name may hold.
 constexpr char ObjectTest[] = "HasUnoInterfaces(%s, \"com.sun.star.bridge.oleautomation.XAutomationObject\")";
@@ -111,6 +115,26 @@ std::set<std::string> objectNames(const std::vector<std::string>& lines)
     return names;
 }
 
+// The names a module sets to an object ("Set v = ...") without declaring them: implicit Variants, which may hold a
+// Windows object, in lower case.
+std::set<std::string> implicitObjectNames(const std::vector<std::string>& lines)
+{
+    vba::DeclaredNames names;
+    std::set<std::string> set;
+    for (const Statement& tokens : LogicalStatements(lines)) {
+        if (vba::FollowDeclarations(names, tokens))
+            continue;
+        if (tokens.size() >= 3 && IsWord(tokens[0], "Set") && tokens[1].kind == TokenKind::Word &&
+            IsSymbol(tokens[2], "=") && !names.declared(tokens[1].text))
+            set.insert(lower(tokens[1].text));
+    }
+    // a function's name set to its result is no variable
+    for (const std::string& line : lines)
+        if (const std::optional<ProcedureHeading> heading = ProcedureDeclaredBy(line))
+            set.erase(lower(heading->name));
+    return set;
+}
+
 // The position of the parenthesis that closes the one at `open`, outside string literals; npos when none.
 std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& severalArguments)
 {
@@ -141,6 +165,7 @@ struct Assignment
     std::string member;  // "Item" or "Key"
     std::string key;
     std::string value;
+    bool readsItems = false; // the object is read through the item reader
 };
 
 // The object of the innermost With block, as the rewritten statement names it again: a name or a chain of names
@@ -186,11 +211,18 @@ std::optional<Assignment> assignmentOf(const std::string& code, const std::set<s
     std::size_t close = closingParenthesis(code, open, several);
     if (close == std::string::npos || several)
         return std::nullopt;
-    // d(a)(b) = v: the item of the dictionary's item
+    // d(a)(b) = v: the item of the dictionary's item; d(a)(b)(c) = v: the item of that item, read by ZzItemOf
     if (dot == std::string::npos && close + 1 < code.size() && code[close + 1] == '(') {
         assignment.object = target + code.substr(open, close - open + 1);
         open = close + 1;
         close = closingParenthesis(code, open, several);
+        while (close != std::string::npos && !several && close + 1 < code.size() && code[close + 1] == '(') {
+            assignment.object = std::string(ItemReader) + "(" + assignment.object + ", " +
+                                trimmed(code.substr(open + 1, close - open - 1)) + ")";
+            assignment.readsItems = true;
+            open = close + 1;
+            close = closingParenthesis(code, open, several);
+        }
         if (close == std::string::npos || several)
             return std::nullopt;
     }
@@ -307,8 +339,7 @@ WithObject withObjectOf(const std::string& expression, const std::vector<WithObj
     return *outer.back() + "." + names;
 }
 
-// What reads the item of a dictionary's item: a function the prepared copy adds to a module that needs it.
-constexpr const char* ItemReader = vba::ItemOfItemReader;
+// The source of the item reader.
 constexpr char ItemReaderSource[] =
     "Private Function ZzItemOf(ByRef zzOwner As Variant, ByVal zzKey As Variant) As Variant\n"
     "    If Not IsObject(zzOwner) Then\n"
@@ -475,6 +506,8 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
     // objects (with the test of the object); among other statements only for the dictionaries.
     std::set<std::string> objects = objectNames(lines);
     objects.insert(dictionaries.begin(), dictionaries.end());
+    const std::set<std::string> implicit = implicitObjectNames(lines);
+    objects.insert(implicit.begin(), implicit.end());
     WindowsObjectsSource result;
     bool continued = false;
     std::vector<WithObject> withBlocks;
@@ -516,6 +549,7 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
                 statement.substr(0, statement.size() - assignment->value.size()) + readsRewritten(assignment->value);
             assignment->key = readsRewritten(assignment->key);
             assignment->value = readsRewritten(assignment->value);
+            readerUsed = readerUsed || assignment->readsItems;
             result.text += indent + "If " + objectTest(assignment->object) + " Then " + handedTo(*assignment) +
                            " Else " + asWritten + comment + "\n";
             result.notes.push_back({static_cast<int>(n) + 1, statement + ": the value is handed to the " +
