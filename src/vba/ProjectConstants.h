@@ -3,6 +3,7 @@
 // What a project's modules declare for all of them, which the rewrites of one module need. No office types here.
 
 #include "vba/ClassEvents.h"
+#include "vba/TerminateTiming.h"
 
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@ struct ProjectConstants
     std::vector<std::pair<std::string, std::string>> literals;
     std::vector<ProjectClass> classes;
     ProjectEvents events;
+    std::vector<VisibleTerminate> visibleTerminates;
 };
 
 // The constants the module source declares for the whole project (its conditional compilation resolved); its values

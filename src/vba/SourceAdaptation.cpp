@@ -9,6 +9,7 @@
 #include "vba/FunctionResultMembers.h"
 #include "vba/LanguageRewrites.h"
 #include "vba/StatementRewrites.h"
+#include "vba/TerminateTiming.h"
 #include "vba/VbaSourceText.h"
 #include "vba/WithObjectsOnce.h"
 
@@ -372,6 +373,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
         if (!partOfContinuation && dropColonAfterThen(lines[i]))
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
+    RefuseLateTerminates(lines, module, project.visibleTerminates);
     ConnectClassEvents(lines, adapted.notes, module, project.events);
     DropVbaQualifiers(lines, adapted.notes);
     EvaluateDebugPrintArguments(lines, adapted.notes);

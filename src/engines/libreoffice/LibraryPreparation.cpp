@@ -124,6 +124,9 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
             facts.enumMembers = declared.members;
             projectConstants.classes.push_back(std::move(facts));
         }
+        if (library.excelType(module) == ClassModuleType)
+            if (const auto line = vba::VisibleTerminateLine(SplitLines(modules.back().resolved.text)))
+                projectConstants.visibleTerminates.push_back({module, *line});
     }
     bool routedLacking = false;
     for (const ResolvedModule& module : modules) {
