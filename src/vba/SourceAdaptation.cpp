@@ -3,7 +3,11 @@
 #include "core/Error.h"
 #include "core/PathRules.h"
 #include "vba/ArrayAllocationTest.h"
+#include "vba/ClassDefaultMembers.h"
+#include "vba/ClassEnumMembers.h"
 #include "vba/ClassEvents.h"
+#include "vba/ForEachMembers.h"
+#include "vba/FunctionResultMembers.h"
 #include "vba/LanguageRewrites.h"
 #include "vba/LogicalOperatorPrecedence.h"
 #include "vba/ParameterDefaults.h"
@@ -13,6 +17,7 @@
 #include "vba/TerminateTiming.h"
 #include "vba/TypeLSet.h"
 #include "vba/VbaSourceText.h"
+#include "vba/WithObjectsOnce.h"
 
 #include <algorithm>
 #include <cctype>
@@ -340,9 +345,10 @@ std::size_t stringParameterDefault(const std::string& line, std::size_t value)
     return end;
 }
 
-// "Optional s As String = vbNullString": the office fails such a call with a type mismatch. In a procedure's
-// declaration vbNullString can only be a parameter's default, and as a string value it is "" (only a pointer to
-// it, which the office does not give, would tell them apart), so the same program writes "".
+// "Optional s As String = vbNullString" and "Optional s As String = """: the office fails such a call with a type
+// mismatch when the argument is left out. In a procedure's declaration vbNullString can only be a parameter's
+// default, and as a string value it is "" (only a pointer to it, which the office does not give, would tell them
+// apart), so the same program writes "", or nothing where the parameter is a String.
 void adaptNullStringDefaults(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
     bool inDeclaration = false;
@@ -350,19 +356,22 @@ void adaptNullStringDefaults(std::vector<std::string>& lines, std::vector<Adapta
         std::string& line = lines[i];
         inDeclaration = inDeclaration || ProcedureDeclaredBy(line).has_value();
         if (inDeclaration) {
-            const auto words = CodeWords(line);
+            const std::vector<Token> tokens = LexLine(line);
             bool changed = false;
-            for (auto word = words.rbegin(); word != words.rend(); ++word)
-                if (isWord(*word, "vbNullString")) {
-                    const std::size_t defaultStart = stringParameterDefault(line, word->position);
-                    if (defaultStart != std::string::npos)
-                        line.erase(defaultStart, word->position + word->text.size() - defaultStart);
-                    else
-                        line.replace(word->position, word->text.size(), "\"\"");
-                    changed = true;
-                }
+            for (auto token = tokens.rbegin(); token != tokens.rend(); ++token) {
+                const bool nullString = IsWord(*token, "vbNullString");
+                const bool empty = token->kind == TokenKind::String && token->closed && token->text.empty();
+                if (!nullString && !empty)
+                    continue;
+                const std::size_t defaultStart = stringParameterDefault(line, token->position);
+                if (defaultStart != std::string::npos)
+                    line.erase(defaultStart, token->end() - defaultStart);
+                else if (nullString)
+                    line.replace(token->position, token->length, "\"\"");
+                changed = changed || nullString || defaultStart != std::string::npos;
+            }
             if (changed)
-                notes.push_back({static_cast<int>(i) + 1, "a parameter's default vbNullString written as \"\""});
+                notes.push_back({static_cast<int>(i) + 1, "a String parameter's empty default written as none"});
         }
         inDeclaration = inDeclaration && ContinuesOnNextLine(line);
     }
@@ -417,6 +426,11 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     adaptLineNumbers(lines, adapted.notes);
     adaptBracketedEnumMembers(lines, adapted.notes, project);
     adaptNullStringDefaults(lines, adapted.notes);
+    WriteClassEnumMembersAsNumbers(lines, adapted.notes, project.classes, module);
+    CallClassMembersByName(lines, adapted.notes, project.classes, module);
+    CallMembersOfFunctionResultsThroughWith(lines, adapted.notes);
+    ReachForEachMembersThroughAFunction(lines, adapted.notes);
+    EvaluateWithObjectsOnce(lines, adapted.notes);
     for (const std::string& line : lines)
         adapted.text += line + "\n";
     return adapted;
