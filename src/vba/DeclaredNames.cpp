@@ -124,6 +124,14 @@ bool DeclaredNames::declared(const std::string& name) const
     return procedure_.count(key) > 0 || module_.count(key) > 0;
 }
 
+std::set<std::string> DeclaredNames::procedureNames() const
+{
+    std::set<std::string> names;
+    for (const auto& entry : procedure_)
+        names.insert(entry.first);
+    return names;
+}
+
 void DeclaredNames::setResult(const std::string& name, const std::string& type)
 {
     result_ = {lower(name), type};

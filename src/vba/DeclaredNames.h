@@ -6,6 +6,7 @@
 #include "vba/VbaLexer.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,8 @@ public:
     bool lateBound(const std::string& name) const { return typeOf(name) == LateBound(); }
     // True when the procedure or the module declares the name (with any type).
     bool declared(const std::string& name) const;
+    // The names the procedure being followed declares (its parameters and variables), in lower case.
+    std::set<std::string> procedureNames() const;
 
     // The function or Property Get being declared, whose name inside it is its result, and the result's type.
     void setResult(const std::string& name, const std::string& type);

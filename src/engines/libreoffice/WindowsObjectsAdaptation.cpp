@@ -115,24 +115,106 @@ std::set<std::string> objectNames(const std::vector<std::string>& lines)
     return names;
 }
 
-// The names a module sets to an object ("Set v = ...") without declaring them: implicit Variants, which may hold a
-// Windows object, in lower case.
-std::set<std::string> implicitObjectNames(const std::vector<std::string>& lines)
+// The names that may hold a Windows object, and the dictionaries among them, as the code of one part of a module
+// (a procedure, or the lines outside procedures) sees them, in lower case.
+struct ObjectScope
 {
+    std::set<std::string> objects;
+    std::set<std::string> dictionaries;
+};
+
+// The scopes of a module's parts and the part each line belongs to.
+struct ModuleScopes
+{
+    std::vector<ObjectScope> scopes; // the first: the lines outside procedures
+    std::vector<std::size_t> ofLine;
+};
+
+// What a module's names may hold, procedure by procedure: a procedure's own variables and parameters hide the
+// module's of the same name, so a local array stays an array where another procedure has a Variant of its name. A
+// name a procedure sets to an object ("Set v = ...") without declaring it is an implicit Variant of that procedure.
+ModuleScopes objectScopes(const std::vector<std::string>& lines)
+{
+    struct Procedure
+    {
+        std::size_t first = 0, last = 0;
+        std::set<std::string> own, implicit;
+    };
+    std::vector<Procedure> procedures;
+    std::set<std::string> moduleImplicit;
     vba::DeclaredNames names;
-    std::set<std::string> set;
+    bool open = false;
+    const auto close = [&](std::size_t last) {
+        if (!open)
+            return;
+        procedures.back().own = names.procedureNames();
+        procedures.back().last = last;
+        open = false;
+    };
     for (const Statement& tokens : LogicalStatements(lines)) {
+        if (tokens.empty())
+            continue;
+        if (vba::EndsProcedure(tokens)) {
+            close(tokens.front().line);
+        } else if (vba::DeclaresProcedure(tokens)) {
+            close(tokens.front().line == 0 ? 0 : tokens.front().line - 1);
+            procedures.push_back({tokens.front().line, lines.empty() ? 0 : lines.size() - 1, {}, {}});
+            open = true;
+        }
         if (vba::FollowDeclarations(names, tokens))
             continue;
         if (tokens.size() >= 3 && IsWord(tokens[0], "Set") && tokens[1].kind == TokenKind::Word &&
             IsSymbol(tokens[2], "=") && !names.declared(tokens[1].text))
-            set.insert(lower(tokens[1].text));
+            (open ? procedures.back().implicit : moduleImplicit).insert(lower(tokens[1].text));
     }
+    close(lines.empty() ? 0 : lines.size() - 1);
     // a function's name set to its result is no variable
     for (const std::string& line : lines)
         if (const std::optional<ProcedureHeading> heading = ProcedureDeclaredBy(line))
-            set.erase(lower(heading->name));
-    return set;
+            for (Procedure& procedure : procedures)
+                procedure.implicit.erase(lower(heading->name));
+
+    ModuleScopes result;
+    result.ofLine.assign(lines.size(), 0);
+    std::vector<std::string> outside = lines;
+    for (std::size_t p = 0; p < procedures.size(); ++p)
+        for (std::size_t n = procedures[p].first; n <= procedures[p].last && n < lines.size(); ++n) {
+            outside[n].clear();
+            result.ofLine[n] = p + 1;
+        }
+    const auto partOf = [&](const Procedure& procedure) {
+        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(procedure.first),
+                                        lines.begin() + static_cast<std::ptrdiff_t>(procedure.last) + 1);
+    };
+    ObjectScope module{objectNames(outside), dictionaryNames(outside)};
+    module.objects.insert(moduleImplicit.begin(), moduleImplicit.end());
+    // a procedure that sets a name it does not declare to a dictionary sets the module's variable
+    std::vector<std::set<std::string>> ownDictionaries;
+    for (const Procedure& procedure : procedures) {
+        ownDictionaries.push_back(dictionaryNames(partOf(procedure)));
+        for (const std::string& name : ownDictionaries.back())
+            if (!procedure.own.count(name) && !procedure.implicit.count(name))
+                module.dictionaries.insert(name);
+    }
+    module.objects.insert(module.dictionaries.begin(), module.dictionaries.end());
+    result.scopes.push_back(module);
+    for (std::size_t p = 0; p < procedures.size(); ++p) {
+        const Procedure& procedure = procedures[p];
+        ObjectScope scope;
+        for (const std::string& name : module.objects)
+            if (!procedure.own.count(name))
+                scope.objects.insert(name);
+        for (const std::string& name : module.dictionaries)
+            if (!procedure.own.count(name))
+                scope.dictionaries.insert(name);
+        scope.dictionaries.insert(ownDictionaries[p].begin(), ownDictionaries[p].end());
+        const std::set<std::string> declared = objectNames(partOf(procedure));
+        scope.objects.insert(declared.begin(), declared.end());
+        scope.objects.insert(scope.dictionaries.begin(), scope.dictionaries.end());
+        scope.objects.insert(procedure.implicit.begin(), procedure.implicit.end());
+        result.scopes.push_back(std::move(scope));
+    }
+    return result;
 }
 
 // The position of the parenthesis that closes the one at `open`, outside string literals; npos when none.
@@ -501,13 +583,9 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
                                          const std::vector<std::string>& classModules)
 {
     const std::vector<std::string> lines = SplitLines(moduleText);
-    const std::set<std::string> dictionaries = dictionaryNames(lines);
     // On a line of their own, assignments and reads with a key are handed for any name that may hold one of the
     // objects (with the test of the object); among other statements only for the dictionaries.
-    std::set<std::string> objects = objectNames(lines);
-    objects.insert(dictionaries.begin(), dictionaries.end());
-    const std::set<std::string> implicit = implicitObjectNames(lines);
-    objects.insert(implicit.begin(), implicit.end());
+    const ModuleScopes scopes = objectScopes(lines);
     WindowsObjectsSource result;
     bool continued = false;
     std::vector<WithObject> withBlocks;
@@ -517,6 +595,8 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
     const bool hasItemReader = DeclaresProcedure(moduleText, ItemReader);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string line = refusedClassesNamed(lines[n], module, static_cast<int>(n) + 1);
+        const std::set<std::string>& objects = scopes.scopes[scopes.ofLine[n]].objects;
+        const std::set<std::string>& dictionaries = scopes.scopes[scopes.ofLine[n]].dictionaries;
         const WithObject with = withBlocks.empty() ? std::nullopt : withBlocks.back();
         if (!continued)
             followWithBlocks(line, withBlocks);
