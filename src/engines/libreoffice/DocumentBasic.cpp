@@ -112,8 +112,12 @@ void AddVbaModule(const Reference<css::lang::XComponent>& document, const std::s
 
 std::map<std::string, std::string> ModuleTextsOf(const Reference<css::lang::XComponent>& document)
 {
+    return ModuleTextsOf(VbaLibraryOf(document));
+}
+
+std::map<std::string, std::string> ModuleTextsOf(const VbaLibrary& library)
+{
     std::map<std::string, std::string> texts;
-    const VbaLibrary library = VbaLibraryOf(document);
     for (const std::string& module : library.moduleNames())
         texts[module] = library.source(module);
     return texts;

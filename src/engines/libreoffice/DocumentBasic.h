@@ -50,5 +50,7 @@ void AddVbaModule(const css::uno::Reference<css::lang::XComponent>& document, co
 
 // The text of every module of the document's VBA project by name, as the office holds it now.
 std::map<std::string, std::string> ModuleTextsOf(const css::uno::Reference<css::lang::XComponent>& document);
+// The same for the library of a document's VBA project (VbaLibraryOf).
+std::map<std::string, std::string> ModuleTextsOf(const VbaLibrary& library);
 
 } // namespace zarododi::lo

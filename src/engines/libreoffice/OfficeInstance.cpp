@@ -119,10 +119,13 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
 
 void OfficeInstance::takeLoaded(Workbook& w)
 {
+    // A file without macro code gives the office none to load: its modules need not be asked for.
+    const std::optional<SourceFacts> facts = w.factsReadAhead ? SourceFactsReadAhead(w.path) : std::nullopt;
+    const bool withoutCode = facts && facts->withoutCode;
     guard([&] {
         // The active workbook of VBA code, as in Excel the workbook opened last is.
         EnableVbaMode(w.document);
-        w.loadedCode = ModuleTextsOf(w.document);
+        w.loadedCode = withoutCode ? std::map<std::string, std::string>() : ModuleTextsOf(w.document);
     });
     w.codeKnown = true;
 }
@@ -149,11 +152,9 @@ bool SameCodeAsLoaded(const std::map<std::string, std::string>& loaded, const st
     return true;
 }
 
-bool OfficeInstance::codeAsLoaded(WorkbookId id)
+bool OfficeInstance::codeAsLoaded(WorkbookId id, const VbaLibrary& library)
 {
-    Workbook& w = entry(id);
-    restoreAsLoaded(w);
-    return guard([&] { return SameCodeAsLoaded(w.loadedCode, ModuleTextsOf(w.document)); });
+    return guard([&] { return SameCodeAsLoaded(entry(id).loadedCode, ModuleTextsOf(library)); });
 }
 
 OfficeInstance::WorkbookId OfficeInstance::reuseKeptLibrary(const std::string& file)

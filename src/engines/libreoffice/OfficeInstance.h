@@ -95,8 +95,8 @@ public:
     Document document(WorkbookId id);
     std::string pathOf(WorkbookId id) const;
     // True when the workbook's VBA code is as the office loaded it from its file: no macro changed, added or
-    // removed a module of it since (SameCodeAsLoaded).
-    bool codeAsLoaded(WorkbookId id);
+    // removed a module of it since (SameCodeAsLoaded). library is the VBA library of its document (document(id)).
+    bool codeAsLoaded(WorkbookId id, const VbaLibrary& library);
     // True when the office loaded VBA code with the workbook.
     bool loadedWithCode(WorkbookId id) { return !entry(id).loadedCode.empty(); }
     // Notes that a document property of the workbook was set.

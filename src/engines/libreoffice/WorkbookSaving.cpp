@@ -83,7 +83,8 @@ std::string SaveWorkbookAs(OfficeInstance& instance, WorkbookId workbook, const 
             // changed the workbook's code, the result gets the source file's project as stored there; otherwise
             // the office's project in the workbook's order. The source file is read once, for that and for the
             // cells that call its functions.
-            const bool codeChanged = !instance.codeAsLoaded(workbook);
+            const VbaLibrary library = VbaLibraryOf(document);
+            const bool codeChanged = !instance.codeAsLoaded(workbook, library);
             const bool loadedWithCode = !source.empty() && instance.loadedWithCode(workbook);
             std::optional<std::string> sourceBytes;
             if (!source.empty() && (loadedWithCode || !codeChanged)) {
@@ -97,7 +98,7 @@ std::string SaveWorkbookAs(OfficeInstance& instance, WorkbookId workbook, const 
             if (codeChanged)
                 sourceBytes.reset();
             std::vector<std::string> order;
-            for (const ProjectModule& module : ProjectModulesOf(VbaLibraryOf(document), source))
+            for (const ProjectModule& module : ProjectModulesOf(library, source))
                 order.push_back(module.name);
             PrepareForExcelStore(document, filter, source.empty() ? target : source,
                                  instance.viewNeededForStore(workbook));
