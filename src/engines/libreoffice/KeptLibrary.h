@@ -5,6 +5,7 @@
 
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/LibraryPreparation.h"
+#include "engines/libreoffice/OwnDocumentCommands.h"
 #include "engines/libreoffice/ProjectModules.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
@@ -50,6 +51,9 @@ struct LibraryRunState
     std::string callerModule;
     std::string callerSource;
     std::map<std::string, css::uno::Reference<css::script::provider::XScript>> callerScripts;
+    // The close and save commands of its macros, taken at its window from its first run for as long as it is
+    // loaded.
+    std::unique_ptr<OwnDocumentCommands> ownCommands;
 };
 
 // A library an office process keeps loaded between the instances it serves.

@@ -285,7 +285,11 @@ void OfficeInstance::run(WorkbookId library, const MacroName& macro, const Macro
 
     bool saveAsked = false;
     const std::string report = guard([&] {
-        OwnDocumentCommands own(target.document);
+        LibraryRunState& state = *target.state;
+        if (!state.ownCommands)
+            state.ownCommands = std::make_unique<OwnDocumentCommands>(target.document);
+        OwnDocumentCommands& own = *state.ownCommands;
+        own.forget();
         std::string answer;
         try {
             answer =
