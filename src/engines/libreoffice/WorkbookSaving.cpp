@@ -75,7 +75,7 @@ std::string SaveWorkbookAs(OfficeInstance& instance, WorkbookId workbook, const 
     return instance.bounded(instance.storeSeconds(), [&] {
         return instance.guard([&] {
             const auto document = instance.document(workbook);
-            const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
+            const std::string filter = ChooseSaveFilter(target, format, [&] { return LoadedFilter(document); });
             const std::string source = instance.pathOf(workbook);
             RefuseSheetKindLoss(instance.process().context(), document, source);
             RefuseCellsTheFormatCannotHold(document, filter, source, target);
