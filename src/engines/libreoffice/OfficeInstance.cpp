@@ -128,6 +128,7 @@ void OfficeInstance::takeLoaded(Workbook& w)
         w.loadedCode = withoutCode ? std::map<std::string, std::string>() : ModuleTextsOf(w.document);
     });
     w.codeKnown = true;
+    w.codeSteady = true;
 }
 
 bool SameCodeAsLoaded(const std::map<std::string, std::string>& loaded, const std::map<std::string, std::string>& now)
