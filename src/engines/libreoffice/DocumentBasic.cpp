@@ -24,8 +24,12 @@ Reference<css::script::XLibraryContainer> BasicLibrariesOf(const Reference<css::
 
 void EnableVbaMode(const Reference<css::lang::XComponent>& document)
 {
-    Reference<css::script::vba::XVBACompatibility> vba(BasicLibrariesOf(document), UNO_QUERY_THROW);
-    vba->setVBACompatibilityMode(true);
+    VbaModeSwitchOf(document)->setVBACompatibilityMode(true);
+}
+
+Reference<css::script::vba::XVBACompatibility> VbaModeSwitchOf(const Reference<css::lang::XComponent>& document)
+{
+    return Reference<css::script::vba::XVBACompatibility>(BasicLibrariesOf(document), UNO_QUERY_THROW);
 }
 
 VbaLibrary VbaLibraryOf(const Reference<css::lang::XComponent>& document)

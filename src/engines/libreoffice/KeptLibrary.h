@@ -36,6 +36,8 @@ std::optional<FileStamp> StampOf(const std::string& path);
 // modules compiles from, where its procedures are, and the generated module that calls them.
 struct LibraryRunState
 {
+    // The switch that makes the workbook the active one of VBA code (VbaModeSwitchOf), once looked up.
+    css::uno::Reference<css::script::vba::XVBACompatibility> vbaMode;
     bool prepared = false; // the library made ready to compile as Excel (PrepareLoadedLibrary)
     std::vector<PreparationNote> preparationNotes;
     std::optional<VbaLibrary> library; // looked up once; no value until then

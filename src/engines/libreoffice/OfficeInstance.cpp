@@ -123,12 +123,18 @@ void OfficeInstance::takeLoaded(Workbook& w)
     const std::optional<SourceFacts> facts = w.factsReadAhead ? SourceFactsReadAhead(w.path) : std::nullopt;
     const bool withoutCode = facts && facts->withoutCode;
     guard([&] {
-        // The active workbook of VBA code, as in Excel the workbook opened last is.
-        EnableVbaMode(w.document);
+        makeActive(w);
         w.loadedCode = withoutCode ? std::map<std::string, std::string>() : ModuleTextsOf(w.document);
     });
     w.codeKnown = true;
     w.codeSteady = true;
+}
+
+void OfficeInstance::makeActive(Workbook& w)
+{
+    if (!w.run->vbaMode.is())
+        w.run->vbaMode = VbaModeSwitchOf(w.document);
+    w.run->vbaMode->setVBACompatibilityMode(true);
 }
 
 bool SameCodeAsLoaded(const std::map<std::string, std::string>& loaded, const std::map<std::string, std::string>& now)
@@ -177,7 +183,7 @@ OfficeInstance::WorkbookId OfficeInstance::reuseKeptLibrary(const std::string& f
     reusedLibrary_ = true;
     guard([&] {
         ResetBasicState(*w.run);
-        EnableVbaMode(w.document);
+        makeActive(w);
     });
     return id;
 }
@@ -298,7 +304,7 @@ void OfficeInstance::restoreAsLoaded(Workbook& w)
         takeLoaded(w);
         guard([&] {
             if (&w != &workbooks_.back())
-                EnableVbaMode(workbooks_.back().document); // the active workbook stays the one opened last
+                makeActive(workbooks_.back()); // the active workbook stays the one opened last
         });
         return;
     }
@@ -408,7 +414,7 @@ void OfficeInstance::showViewsForMacro()
     if (shown)
         guard([&] {
             SettleShownViews(process_->context());
-            EnableVbaMode(workbooks_.back().document);
+            makeActive(workbooks_.back());
         });
 }
 

@@ -162,6 +162,8 @@ private:
     WorkbookId add(const Document& document, std::string path);
     // Makes the loaded document the active workbook of VBA code and notes its code as loaded.
     void takeLoaded(Workbook& w);
+    // Makes the workbook the active one of VBA code, as the workbook opened last is in Excel.
+    void makeActive(Workbook& w);
     Workbook& entry(WorkbookId id);
     // Makes the workbook's library ready to compile as Excel compiles it, once per load.
     const std::vector<PreparationNote>& prepare(Workbook& w);
