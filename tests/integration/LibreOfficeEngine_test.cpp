@@ -208,7 +208,12 @@ TEST_F(EngineTest, AMacroThatClosesTheSourceAndOpensAnotherLeavesThatOneAsWorkbo
                                      "    Workbooks.Open path\n"
                                      "End Sub\n"}},
                            LibraryFormat::Xlsm);
-    auto app = NewSession();
+    // An office of its own, ended with the test: the documents the macro closed and opened go with it.
+    lo::LibreOfficeEngineOptions options;
+    options.profileRoot = folder.path("profiles");
+    options.reuseProcess = true;
+    const auto office = lo::MakeLibreOffice(options);
+    auto app = office->start();
     app->openHidden(swapper);
     app->openHidden(source);
     RunMacro(*app, 1, "Swap", {Variant(other)});
