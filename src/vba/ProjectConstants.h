@@ -2,6 +2,8 @@
 
 // What a project's modules declare for all of them, which the rewrites of one module need. No office types here.
 
+#include "vba/ProcedureParameters.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,8 @@ struct ProjectConstants
     std::vector<std::string> modules;
     std::vector<std::pair<std::string, long long>> members;
     std::vector<std::pair<std::string, std::string>> literals;
+    // the Subs and Functions of the standard modules that every module may call, with their parameters
+    std::vector<ProcedureParameters> procedures;
 };
 
 // The constants the module source declares for the whole project (its conditional compilation resolved); its values

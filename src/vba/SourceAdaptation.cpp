@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/PathRules.h"
 #include "vba/LanguageRewrites.h"
+#include "vba/NamedArguments.h"
 #include "vba/StatementRewrites.h"
 #include "vba/VbaSourceText.h"
 
@@ -363,6 +364,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
     DropVbaQualifiers(lines, adapted.notes);
+    WriteNamedArgumentsInPlace(lines, adapted.notes, project);
     EvaluateDebugPrintArguments(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
     WriteEnumValuesAsNumbers(lines, adapted.notes, project);

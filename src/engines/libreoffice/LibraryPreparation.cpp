@@ -111,6 +111,11 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
                                         declared.members.end());
         projectConstants.literals.insert(projectConstants.literals.end(), declared.literals.begin(),
                                          declared.literals.end());
+        if (library.excelType(module) == StandardModuleType) {
+            const std::vector<vba::ProcedureParameters> procedures =
+                vba::ProceduresDeclaredIn(SplitLines(modules.back().resolved.text), module);
+            projectConstants.procedures.insert(projectConstants.procedures.end(), procedures.begin(), procedures.end());
+        }
     }
     bool routedLacking = false;
     for (const ResolvedModule& module : modules) {
