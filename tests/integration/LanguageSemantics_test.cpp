@@ -1,0 +1,77 @@
+// Constructs the office's Basic compiles but runs differently from Excel, run from a library with Excel's results.
+#include "integration/SharedOffice.h"
+
+#include "automation/RunMacroOnWorkbook.h"
+#include "core/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zarododi::test {
+namespace {
+
+struct SemanticsCase
+{
+    const char* name;
+    std::string code; // a module whose macro Run writes cells A1 to A3 of the active sheet
+    const char* a1;
+    const char* a2;
+    const char* a3;
+};
+
+const SemanticsCase Cases[] = {
+    {"arguments named after an optional parameter left out",
+     "Private Function Describe(arr, Optional idx As Variant, Optional asc As Boolean = True, _\n"
+     "                          Optional fill As Variant = 5) As String\n"
+     "    Describe = IsMissing(idx) & \",\" & asc & \",\" & fill\n"
+     "End Function\n"
+     "Private Sub Sort(ByRef result As String, Optional idx As Variant, Optional asc As Boolean = True)\n"
+     "    result = IsMissing(idx) & \",\" & asc\n"
+     "End Sub\n"
+     "Sub Run()\n"
+     "    Dim r As String\n"
+     "    Sort r, asc:=False\n"
+     "    ActiveSheet.Range(\"A1\").Value = r\n"
+     "    ActiveSheet.Range(\"A2\").Value = Describe(1, fill:=7)\n"
+     "    ActiveSheet.Range(\"A3\").Value = Describe(asc:=False, arr:=1, idx:=2)\n"
+     "End Sub\n",
+     "True,False", "True,True,7", "False,False,5"},
+};
+
+class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>
+{
+protected:
+    void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
+
+    TestFolder folder;
+    std::string source = folder.path("source.xlsx");
+    std::string target = folder.path("target.xlsx");
+};
+
+TEST_P(LanguageSemantics, GivesExcelsResult)
+{
+    const SemanticsCase& c = GetParam();
+    const std::string library = folder.path("semantics.xlsm");
+    Office().createLibrary(library, {{"Semantics", c.code}}, LibraryFormat::Xlsm);
+    try {
+        RunMacroOnWorkbook(source, target, library, "Run", "");
+    } catch (const Error& e) {
+        FAIL() << e.what();
+    }
+    EXPECT_EQ(CellText(Office(), target, "Data", "A1"), c.a1);
+    EXPECT_EQ(CellText(Office(), target, "Data", "A2"), c.a2);
+    EXPECT_EQ(CellText(Office(), target, "Data", "A3"), c.a3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, LanguageSemantics, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<SemanticsCase>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
+
+} // namespace
+} // namespace zarododi::test
