@@ -586,8 +586,10 @@ void DeclareArrayResultsAsVariant(std::vector<std::string>& lines, std::vector<A
         inDeclaration = line.continuesOnNextLine;
         if (inDeclaration)
             return edits;
-        // the declaration's last line ends "As Type()" or "As Library.Type()"
-        const std::vector<Token>& tokens = line.tokens;
+        // the declaration's last line ends "As Type()" or "As Library.Type()" (statements may follow it)
+        const auto separator = std::find_if(line.tokens.begin(), line.tokens.end(),
+                                            [](const Token& k) { return k.kind == TokenKind::Separator; });
+        const std::vector<Token> tokens(line.tokens.begin(), separator);
         const std::size_t count = tokens.size();
         if (count < 4 || !IsSymbol(tokens[count - 1], ")") || !IsSymbol(tokens[count - 2], "("))
             return edits;
@@ -705,7 +707,8 @@ void WriteTimeLiteralsAsDateValues(std::vector<std::string>& lines, std::vector<
             if (token.kind != TokenKind::Date)
                 continue;
             const std::optional<DateLiteralValue> date = ValueOfDateLiteral(token.text);
-            if (!date || !date->hasTime)
+            // in an expression the office gives every date literal as a Double
+            if (!date || (constant && !date->hasTime))
                 continue;
             const std::string value = numberText(date->value);
             edits[token.line].push_back({token.position, token.length, constant ? value : "CDate(" + value + ")"});

@@ -4,6 +4,7 @@
 #include "core/PathRules.h"
 #include "vba/LanguageRewrites.h"
 #include "vba/NamedArguments.h"
+#include "vba/ParameterDefaults.h"
 #include "vba/StatementRewrites.h"
 #include "vba/VbaSourceText.h"
 
@@ -370,6 +371,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     WriteEnumValuesAsNumbers(lines, adapted.notes, project);
     DeclareProjectEnumsAsLong(lines, adapted.notes, project);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
+    WriteDefaultsTheOfficeLacks(lines, adapted.notes);
     WriteTimeLiteralsAsDateValues(lines, adapted.notes);
     WriteTimeSerialAsItsValue(lines, adapted.notes);
     RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);

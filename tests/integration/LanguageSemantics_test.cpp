@@ -37,6 +37,20 @@ const SemanticsCase Cases[] = {
      "    ActiveSheet.Range(\"A3\").Value = Describe(asc:=False, arr:=1, idx:=2)\n"
      "End Sub\n",
      "True,False", "True,True,7", "False,False,5"},
+    {"defaults the office does not take",
+     "Private Function Due(Optional t As Date = #1/31/2024#, Optional u As Date = #1/31/2024 6:30:00 PM#) As String\n"
+     "    Due = TypeName(t) & \",\" & Format(t, \"yyyy-mm-dd\") & \",\" & Format(u, \"hh:mm\")\n"
+     "End Function\n"
+     "Private Function Kinds(Optional v As Variant = Empty, Optional w = Null, _\n"
+     "                      Optional d As Variant = #2/1/2025#) As String\n"
+     "    Kinds = TypeName(v) & \",\" & TypeName(w) & \",\" & TypeName(d) & \",\" & IsMissing(v) & \",\" & Day(d)\n"
+     "End Function\n"
+     "Sub Run()\n"
+     "    ActiveSheet.Range(\"A1\").Value = Due() & \"|\" & Due(#3/4/2025#)\n"
+     "    ActiveSheet.Range(\"A2\").Value = Kinds()\n"
+     "    ActiveSheet.Range(\"A3\").Value = Kinds(1, \"x\", #3/4/2025#)\n"
+     "End Sub\n",
+     "Date,2024-01-31,18:30|Date,2025-03-04,18:30", "Empty,Null,Date,False,1", "Integer,String,Date,False,4"},
 };
 
 class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>
