@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/ExponentSign.h"
 #include "vba/LanguageRewrites.h"
 #include "vba/NamedArguments.h"
 #include "vba/ParameterDefaults.h"
@@ -366,6 +367,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     }
     DropVbaQualifiers(lines, adapted.notes);
     WriteNamedArgumentsInPlace(lines, adapted.notes, project);
+    BindPowersBeforeSigns(lines, adapted.notes);
     EvaluateDebugPrintArguments(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
     WriteEnumValuesAsNumbers(lines, adapted.notes, project);

@@ -51,6 +51,14 @@ const SemanticsCase Cases[] = {
      "    ActiveSheet.Range(\"A3\").Value = Kinds(1, \"x\", #3/4/2025#)\n"
      "End Sub\n",
      "Date,2024-01-31,18:30|Date,2025-03-04,18:30", "Empty,Null,Date,False,1", "Integer,String,Date,False,4"},
+    {"a sign before a power",
+     "Sub Run()\n"
+     "    Dim x As Double: x = 3\n"
+     "    ActiveSheet.Range(\"A1\").Value = -2 ^ 2\n"
+     "    ActiveSheet.Range(\"A2\").Value = 1 - x ^ 2 & \"|\" & -x ^ 2 & \"|\" & 2 ^ -1\n"
+     "    If -x ^ 2 < 0 Then ActiveSheet.Range(\"A3\").Value = -(x) ^ 2 * 2\n"
+     "End Sub\n",
+     "-4", "-8|-9|0.5", "-18"},
 };
 
 class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>
