@@ -59,6 +59,36 @@ const SemanticsCase Cases[] = {
      "    If -x ^ 2 < 0 Then ActiveSheet.Range(\"A3\").Value = -(x) ^ 2 * 2\n"
      "End Sub\n",
      "-4", "-8|-9|0.5", "-18"},
+    {"Erl in a module that numbers its lines",
+     "Sub Run()\n"
+     "    Dim zero As Long, k As Long\n"
+     "    On Error GoTo Failed\n"
+     "10  k = 2\n"
+     "20  Select Case k\n"
+     "30  Case 2: ActiveSheet.Range(\"A1\").Value = 1 / zero\n"
+     "40  End Select\n"
+     "    Exit Sub\n"
+     "Failed:\n"
+     "    ActiveSheet.Range(\"A1\").Value = Erl\n"
+     "    ActiveSheet.Range(\"A2\").Value = Plain()\n"
+     "    ActiveSheet.Range(\"A3\").Value = Later()\n"
+     "End Sub\n"
+     "Function Plain() As Long\n"
+     "    Dim zero As Long\n"
+     "    On Error Resume Next\n"
+     "    Plain = 1 / zero\n"
+     "    Plain = Erl\n"
+     "End Function\n"
+     "Function Later() As Long\n"
+     "    Dim zero As Long\n"
+     "    On Error GoTo Failed\n"
+     "10  zero = 0\n"
+     "    Later = 1 / zero\n"
+     "    Exit Function\n"
+     "Failed:\n"
+     "    Later = Erl\n"
+     "End Function\n",
+     "30", "0", "10"},
 };
 
 class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>
