@@ -89,6 +89,20 @@ const SemanticsCase Cases[] = {
      "    Later = Erl\n"
      "End Function\n",
      "30", "0", "10"},
+    {"byte functions on text",
+     "Sub Run()\n"
+     "    Dim s As String, b() As Byte\n"
+     "    s = \"abcdef\": b = s\n"
+     "    ActiveSheet.Range(\"A1\").Value = MidB$(s, 3, 4) & \"|\" & MidB(s, 11) & \"|\" & LeftB(s, 4) & \"|\" & "
+     "RightB$(s, 2) & \"|\" & MidB(s, 1, 99)\n"
+     "    ActiveSheet.Range(\"A2\").Value = LenB(s) & \"|\" & LenB(\"\") & \"|\" & AscB(\"A\") & \"|\" & LenB(b)\n"
+     "    On Error Resume Next\n"
+     "    s = MidB(s, 2, 2)\n"
+     "    ActiveSheet.Range(\"A3\").Value = Err.Number & \" \" & Err.Description\n"
+     "End Sub\n",
+     "bc|f|ab|f|abcdef", "12|0|65|12",
+     "5 MidB would split a character into its two bytes, which LibreOffice's text cannot hold (module Semantics, line "
+     "7)"},
 };
 
 class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>

@@ -6,7 +6,7 @@ using namespace zarododi::lo;
 
 namespace {
 
-TEST(LackingFunctions, CDecCallsNameTheirModuleAndLine)
+TEST(LackingFunctions, CallsOfFunctionsTheOfficeLacksNameTheirModuleAndLine)
 {
     const struct
     {
@@ -17,6 +17,10 @@ TEST(LackingFunctions, CDecCallsNameTheirModuleAndLine)
         {"x = 1\ny = CDec(a) + VBA_CDec(b) * cdec (c)\n",
          "x = 1\ny = ZzLackingCDec(\"Rounding\", 2, a) + VBA_CDec(b) * ZzLackingCDec (\"Rounding\", 2, c)\n", true},
         {"y = CDec(f(1, 2)) ' CDec(3)\n", "y = ZzLackingCDec(\"Rounding\", 1, f(1, 2)) ' CDec(3)\n", true},
+        {"n = LenB(s) + LenB (MidB$(s, 3, 2)): t = LeftB(s, 2) & rightb(s, 2) & x.MidB(s, 1)\n",
+         "n = ZzLackingLenB(\"Rounding\", 1, s) + ZzLackingLenB (\"Rounding\", 1, ZzLackingMidB(\"Rounding\", 1, s, 3, "
+         "2)): t = ZzLackingLeftB(\"Rounding\", 1, s, 2) & ZzLackingRightB(\"Rounding\", 1, s, 2) & x.MidB(s, 1)\n",
+         true},
         // nothing to route: strings, comments, members and other names
         {"s = \"CDec(1)\": o.CDec(1)\nRem CDec(1)\nCDecimal = 2\n",
          "s = \"CDec(1)\": o.CDec(1)\nRem CDec(1)\nCDecimal = 2\n", false},
