@@ -103,6 +103,19 @@ const SemanticsCase Cases[] = {
      "bc|f|ab|f|abcdef", "12|0|65|12",
      "5 MidB would split a character into its two bytes, which LibreOffice's text cannot hold (module Semantics, line "
      "7)"},
+    {"Transpose of a list",
+     "Sub Run()\n"
+     "    Dim t As Variant, r As Variant\n"
+     "    t = WorksheetFunction.Transpose(Array(\"a\", \"b\", \"c\"))\n"
+     "    ActiveSheet.Range(\"A1\").Value = LBound(t, 1) & \"-\" & UBound(t, 1) & \",\" & LBound(t, 2) & \"-\" & "
+     "UBound(t, 2) & \",\" & t(2, 1)\n"
+     "    ActiveSheet.Range(\"B1:B3\").Value = t\n"
+     "    ActiveSheet.Range(\"A2\").Value = ActiveSheet.Range(\"B3\").Value\n"
+     "    r = Application.WorksheetFunction.Transpose(ActiveSheet.Range(\"B1:B3\").Value)\n"
+     "    t = Application.Transpose(Array(1, 2))\n"
+     "    ActiveSheet.Range(\"A3\").Value = r(1) & r(3) & t(2, 1)\n"
+     "End Sub\n",
+     "1-3,1-1,b", "c", "ac2"},
 };
 
 class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>
