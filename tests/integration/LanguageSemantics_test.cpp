@@ -116,6 +116,17 @@ const SemanticsCase Cases[] = {
      "    ActiveSheet.Range(\"A3\").Value = r(1) & r(3) & t(2, 1)\n"
      "End Sub\n",
      "1-3,1-1,b", "c", "ac2"},
+    {"workbooks counted in the order they were opened",
+     "Sub Run()\n"
+     "    Dim w As Workbook, names As String\n"
+     "    For Each w In Workbooks\n"
+     "        names = names & w.Name & \",\"\n"
+     "    Next w\n"
+     "    ActiveSheet.Range(\"A1\").Value = Workbooks(1).Name & \",\" & Application.Workbooks.Item(2).Name\n"
+     "    ActiveSheet.Range(\"A2\").Value = names\n"
+     "    ActiveSheet.Range(\"A3\").Value = Workbooks(\"source.xlsx\").Name & Workbooks.Count\n"
+     "End Sub\n",
+     "semantics.xlsm,source.xlsx", "semantics.xlsm,source.xlsx,", "source.xlsx2"},
 };
 
 class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>

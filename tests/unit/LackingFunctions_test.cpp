@@ -21,6 +21,11 @@ TEST(LackingFunctions, CallsOfFunctionsTheOfficeLacksNameTheirModuleAndLine)
          "n = ZzLackingLenB(\"Rounding\", 1, s) + ZzLackingLenB (\"Rounding\", 1, ZzLackingMidB(\"Rounding\", 1, s, 3, "
          "2)): t = ZzLackingLeftB(\"Rounding\", 1, s, 2) & ZzLackingRightB(\"Rounding\", 1, s, 2) & x.MidB(s, 1)\n",
          true},
+        {"Set w = Workbooks(1): n = Application.Workbooks.Item(i).Name & Excel.Application.Workbooks(\"a\").Name\n"
+         "For Each w In Workbooks ' all\nc = Workbooks.Count: Set o = x.Workbooks(1)\n",
+         "Set w = ZzLackingWorkbook(1): n = ZzLackingWorkbook(i).Name & ZzLackingWorkbook(\"a\").Name\n"
+         "For Each w In ZzLackingWorkbooks() ' all\nc = Workbooks.Count: Set o = x.Workbooks(1)\n",
+         true},
         // nothing to route: strings, comments, members and other names
         {"s = \"CDec(1)\": o.CDec(1)\nRem CDec(1)\nCDecimal = 2\n",
          "s = \"CDec(1)\": o.CDec(1)\nRem CDec(1)\nCDecimal = 2\n", false},

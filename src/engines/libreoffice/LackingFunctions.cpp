@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 namespace zarododi::lo {
 
@@ -30,6 +32,34 @@ constexpr Routed RoutedFunctions[] = {
     {"RightB", "ZzLackingRightB"}, {"AscB", "ZzLackingAscB"}, {"ChrB", "ZzLackingChrB"}, {"InStrB", "ZzLackingInStrB"},
 };
 
+// "Workbooks(i)", "Workbooks.Item(i)", "Application.Workbooks(i)": the first token of the reference and the token
+// after it ("(") when the tokens from `t` are one; t is the index of "Workbooks".
+std::optional<std::pair<std::size_t, std::size_t>> workbookReferenceAt(const std::vector<Token>& tokens, std::size_t t)
+{
+    if (!IsWord(tokens[t], "Workbooks") || tokens[t].suffix)
+        return std::nullopt;
+    std::size_t first = t;
+    const auto dot = [&](std::size_t k) { return IsSymbol(tokens[k], ".") || IsSymbol(tokens[k], "!"); };
+    if (t >= 2 && IsSymbol(tokens[t - 1], ".") && IsWord(tokens[t - 2], "Application")) {
+        first = t - 2;
+        if (first >= 2 && IsSymbol(tokens[first - 1], ".") && IsWord(tokens[first - 2], "Excel"))
+            first -= 2;
+    }
+    if (first > 0 && dot(first - 1))
+        return std::nullopt;
+    std::size_t after = t + 1;
+    if (after + 2 < tokens.size() && IsSymbol(tokens[after], ".") && IsWord(tokens[after + 1], "Item"))
+        after += 2;
+    if (after < tokens.size() && IsSymbol(tokens[after], "("))
+        return std::make_pair(first, after);
+    // "For Each w In Workbooks"
+    const bool lastOfStatement = after >= tokens.size() || tokens[after].kind == TokenKind::Separator ||
+                                 tokens[after].kind == TokenKind::Comment;
+    if (after == t + 1 && lastOfStatement && first > 0 && IsWord(tokens[first - 1], "In"))
+        return std::make_pair(first, t + 1);
+    return std::nullopt;
+}
+
 } // namespace
 
 RoutedLackingCalls RouteLackingFunctionCalls(const std::string& module, const std::string& moduleText)
@@ -43,6 +73,16 @@ RoutedLackingCalls RouteLackingFunctionCalls(const std::string& module, const st
         const std::vector<Token>& tokens = lexed[n].tokens;
         // right to left, so that the positions of the tokens before stay valid
         for (std::size_t t = tokens.size(); t-- > 0;) {
+            if (const auto reference = workbookReferenceAt(tokens, t)) {
+                const auto [first, after] = *reference;
+                const bool list = after >= tokens.size() || !IsSymbol(tokens[after], "(");
+                const std::size_t end = list ? tokens[t].end() : tokens[after].position;
+                lines[n].replace(tokens[first].position, end - tokens[first].position,
+                                 list ? "ZzLackingWorkbooks()" : "ZzLackingWorkbook");
+                result.routed = true;
+                t = first;
+                continue;
+            }
             const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
             const auto routed = std::find_if(std::begin(RoutedFunctions), std::end(RoutedFunctions),
                                              [&](const Routed& r) { return IsWord(tokens[t], r.name); });
@@ -131,6 +171,23 @@ std::string LackingFunctionsModule()
            "Public Function ZzLackingChrB(ByVal inModule As String, ByVal atLine As Long, ByVal value As Variant) "
            "As Variant\n"
            "    ZzHalfCharacter \"ChrB\", inModule, atLine\n"
+           "End Function\n"
+           // the workbooks in the order they were opened, as Excel counts them (the office counts from the last)
+           "Public Function ZzLackingWorkbook(ByVal index As Variant) As Object\n"
+           "    If VarType(index) = vbString Then\n"
+           "        Set ZzLackingWorkbook = Workbooks(index)\n"
+           "    ElseIf index < 1 Or index > Workbooks.Count Then\n"
+           "        Err.Raise 9\n"
+           "    Else\n"
+           "        Set ZzLackingWorkbook = Workbooks(Workbooks.Count + 1 - index)\n"
+           "    End If\n"
+           "End Function\n"
+           "Public Function ZzLackingWorkbooks() As Collection\n"
+           "    Dim books As New Collection, at As Long\n"
+           "    For at = Workbooks.Count To 1 Step -1\n"
+           "        books.Add Workbooks(at)\n"
+           "    Next at\n"
+           "    Set ZzLackingWorkbooks = books\n"
            "End Function\n"
            "Public Function ZzLackingInStrB(ByVal inModule As String, ByVal atLine As Long, ParamArray values()) "
            "As Variant\n"

@@ -5,7 +5,8 @@
 // the line, so that the run's failure says what Excel would have done differently and where. CDec (no Decimal type):
 // the office stops at it with "Not implemented" and no place. The byte functions on text (MidB, LeftB, RightB, LenB,
 // AscB), which the office lacks or counts in characters (its LenB("abc") is 3, Excel's 6): a character is two bytes,
-// and a part that would split one, ChrB and InStrB are refused.
+// and a part that would split one, ChrB and InStrB are refused. Workbooks(i) and For Each over Workbooks: the office
+// counts the open workbooks from the last opened, Excel from the first.
 
 #include <string>
 
@@ -23,7 +24,9 @@ struct RoutedLackingCalls
 // "CDec(x)" in the module's code (not in strings or comments, not ".CDec") becomes
 // "ZzLackingCDec("Module1", 12, x)": the argument is still evaluated, then error 73 is raised with
 // "CDec is not available in LibreOffice, which has no Decimal type (module Module1, line 12)". "MidB$(s, 3, 2)"
-// becomes "ZzLackingMidB("Module1", 12, s, 3, 2)", and so on for the other byte functions.
+// becomes "ZzLackingMidB("Module1", 12, s, 3, 2)", and so on for the other byte functions. "Workbooks(1)" (also
+// ".Item(1)" and on Application) becomes "ZzLackingWorkbook(1)", "For Each w In Workbooks" goes over
+// "ZzLackingWorkbooks()".
 RoutedLackingCalls RouteLackingFunctionCalls(const std::string& module, const std::string& moduleText);
 
 // The text of the module of the functions the calls are routed to.
