@@ -127,6 +127,25 @@ const SemanticsCase Cases[] = {
      "    ActiveSheet.Range(\"A3\").Value = Workbooks(\"source.xlsx\").Name & Workbooks.Count\n"
      "End Sub\n",
      "semantics.xlsm,source.xlsx", "semantics.xlsm,source.xlsx,", "source.xlsx2"},
+    {"members of a Variant that holds no object",
+     "Private Function Size(ByVal v As Variant) As String\n"
+     "    If IsObject(v) Then\n"
+     "        Size = \"n\" & v.Count\n"
+     "    Else\n"
+     "        Size = \"v\" & v\n"
+     "    End If\n"
+     "End Function\n"
+     "Sub Run()\n"
+     "    Dim c As New Collection, o\n"
+     "    c.Add 1: c.Add 2\n"
+     "    ActiveSheet.Range(\"A1\").Value = Size(c) & Size(7)\n"
+     "    o = 5\n"
+     "    If IsObject(o) Then o.Add 1\n"
+     "    ActiveSheet.Range(\"A2\").Value = o\n"
+     "    Set o = c\n"
+     "    ActiveSheet.Range(\"A3\").Value = o.Count & o.Item(2)\n"
+     "End Sub\n",
+     "n2v7", "5", "22"},
 };
 
 class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>

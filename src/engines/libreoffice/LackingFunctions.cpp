@@ -1,5 +1,6 @@
 #include "engines/libreoffice/LackingFunctions.h"
 
+#include "vba/VariantMembers.h"
 #include "vba/VbaLexer.h"
 
 #include <algorithm>
@@ -171,6 +172,20 @@ std::string LackingFunctionsModule()
            "Public Function ZzLackingChrB(ByVal inModule As String, ByVal atLine As Long, ByVal value As Variant) "
            "As Variant\n"
            "    ZzHalfCharacter \"ChrB\", inModule, atLine\n"
+           "End Function\n"
+           // a Variant's members reached without naming it before a dot (VariantMembers.h)
+           "Public Function " +
+           std::string(vba::VariantObjectFunction) +
+           "(ByVal value As Variant) As Variant\n"
+           "    If IsObject(value) Then\n"
+           "        Set " +
+           vba::VariantObjectFunction +
+           " = value\n"
+           "    Else\n"
+           "        " +
+           vba::VariantObjectFunction +
+           " = value\n"
+           "    End If\n"
            "End Function\n"
            // the workbooks in the order they were opened, as Excel counts them (the office counts from the last)
            "Public Function ZzLackingWorkbook(ByVal index As Variant) As Object\n"

@@ -8,6 +8,7 @@
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 #include "engines/libreoffice/WorksheetFunctionErrors.h"
 #include "vba/SourceAdaptation.h"
+#include "vba/VariantMembers.h"
 
 #include <com/sun/star/script/ModuleInfo.hpp>
 #include <com/sun/star/script/ModuleType.hpp>
@@ -62,7 +63,17 @@ std::string preparedText(const ResolvedModule& module, const vba::ProjectConstan
             notes.push_back({module.name, note.line, note.text});
         const RoutedLackingCalls routed = RouteLackingFunctionCalls(module.name, adapted.text);
         routedLacking = routedLacking || routed.routed;
-        return module.header + AdaptWindowsObjects(module.name, routed.text, classModules).text;
+        // after the Windows objects' assignments are handed to them, which name the Variant before a dot
+        std::vector<std::string> lines = SplitLines(AdaptWindowsObjects(module.name, routed.text, classModules).text);
+        std::vector<AdaptationNote> reached;
+        vba::ReachMembersOfVariantsThroughAFunction(lines, reached);
+        for (const AdaptationNote& note : reached)
+            notes.push_back({module.name, note.line, note.text});
+        routedLacking = routedLacking || !reached.empty();
+        std::string text = module.header;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
     } catch (const Error& e) {
         throw Error("Module '" + module.name + "' cannot run in LibreOffice as it runs in Excel. " + e.what());
     }

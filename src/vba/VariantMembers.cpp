@@ -1,0 +1,136 @@
+#include "vba/VariantMembers.h"
+
+#include "vba/LineRewriting.h"
+#include "vba/VbaLexer.h"
+#include "vba/VbaSourceText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+#include <map>
+#include <set>
+
+namespace zarododi::vba {
+
+namespace {
+
+bool isOneOf(const Token& token, std::initializer_list<const char*> words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The names a list of declarations [first, last) declares, split at the commas outside parentheses ("a As Long,
+// b, c() As Variant, Optional ByVal d"), each with whether it is a Variant that is no array.
+void readDeclarations(const Statement& statement, std::size_t first, std::size_t last,
+                      std::map<std::string, bool>& declared)
+{
+    std::size_t from = first;
+    int depth = 0;
+    for (std::size_t t = first; t <= last; ++t) {
+        if (t < last) {
+            depth += IsSymbol(statement[t], "(") ? 1 : IsSymbol(statement[t], ")") ? -1 : 0;
+            if (depth != 0 || !IsSymbol(statement[t], ","))
+                continue;
+        }
+        std::size_t name = from;
+        while (name < t && isOneOf(statement[name], {"Optional", "ByVal", "ByRef", "ParamArray", "WithEvents"}))
+            ++name;
+        from = t + 1;
+        if (name >= t || statement[name].kind != TokenKind::Word)
+            continue;
+        const bool array = name + 1 < t && IsSymbol(statement[name + 1], "(");
+        const bool paramArray = name > 0 && IsWord(statement[name - 1], "ParamArray");
+        const auto as = std::find_if(statement.begin() + static_cast<std::ptrdiff_t>(name),
+                                     statement.begin() + static_cast<std::ptrdiff_t>(t),
+                                     [](const Token& k) { return IsWord(k, "As"); });
+        const bool untyped = as == statement.begin() + static_cast<std::ptrdiff_t>(t) && !statement[name].suffix;
+        const bool variant =
+            untyped || (as + 1 < statement.begin() + static_cast<std::ptrdiff_t>(t) && IsWord(*(as + 1), "Variant"));
+        declared[lowerCase(statement[name].text)] = variant && !array && !paramArray;
+    }
+}
+
+// The end of the parameter list whose "(" is at `open`.
+std::size_t closingOf(const Statement& statement, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t t = open; t < statement.size(); ++t) {
+        depth += IsSymbol(statement[t], "(") ? 1 : IsSymbol(statement[t], ")") ? -1 : 0;
+        if (depth == 0)
+            return t;
+    }
+    return statement.size();
+}
+
+// What a statement declares: a procedure's parameters or a Dim, Static, Private, Public or Global list of variables.
+void readStatement(const Statement& statement, std::map<std::string, bool>& declared)
+{
+    std::size_t t = 0;
+    while (t < statement.size() && isOneOf(statement[t], {"Public", "Private", "Friend", "Global", "Static", "Dim"})) {
+        ++t;
+        if (IsWord(statement[t - 1], "Dim") || (IsWord(statement[t - 1], "Static") && t < statement.size() &&
+                                                !isOneOf(statement[t], {"Sub", "Function", "Property"})))
+            break;
+    }
+    if (t >= statement.size())
+        return;
+    if (isOneOf(statement[t], {"Sub", "Function", "Property"})) {
+        std::size_t open = t + 1;
+        while (open < statement.size() && !IsSymbol(statement[open], "("))
+            ++open;
+        if (open < statement.size())
+            readDeclarations(statement, open + 1, closingOf(statement, open), declared);
+        return;
+    }
+    if (t == 0 || isOneOf(statement[t], {"Const", "Declare", "Type", "Enum", "Event", "Sub", "Function", "Property",
+                                         "Implements", "Option"}))
+        return;
+    readDeclarations(statement, t, statement.size(), declared);
+}
+
+} // namespace
+
+void ReachMembersOfVariantsThroughAFunction(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    const std::vector<VbaProcedure> procedures = FindProcedures(lines);
+    // each line's procedure (from 1), 0 outside procedures
+    std::vector<std::size_t> procedureOf(lines.size(), 0);
+    for (std::size_t p = 0; p < procedures.size(); ++p)
+        for (std::size_t n = procedures[p].firstLine; n <= procedures[p].lastLine && n < lines.size(); ++n)
+            procedureOf[n] = p + 1;
+    std::vector<std::map<std::string, bool>> declared(procedures.size() + 1);
+    for (const Statement& statement : LogicalStatements(lines))
+        readStatement(statement, declared[procedureOf[statement.front().line]]);
+    std::map<std::size_t, std::vector<LineEdit>> edits;
+    for (const Statement& statement : LogicalStatements(lines)) {
+        const std::size_t procedure = procedureOf[statement.front().line];
+        if (procedure == 0)
+            continue;
+        for (std::size_t t = 0; t + 2 < statement.size(); ++t) {
+            const Token& name = statement[t];
+            const Token& dot = statement[t + 1];
+            if (name.kind != TokenKind::Word || name.suffix || IsMemberName(statement, t) ||
+                !(IsSymbol(dot, ".") || IsSymbol(dot, "!")) || name.end() != dot.position || dot.line != name.line ||
+                (statement[t + 2].kind != TokenKind::Word && statement[t + 2].kind != TokenKind::Bracketed))
+                continue;
+            const std::string key = lowerCase(name.text);
+            const auto own = declared[procedure].find(key);
+            const bool variant =
+                own != declared[procedure].end() ? own->second : declared[0].count(key) != 0 && declared[0].at(key);
+            if (!variant)
+                continue;
+            edits[name.line].push_back({name.position, 0, std::string(VariantObjectFunction) + "("});
+            edits[name.line].push_back({name.end(), 0, ")"});
+        }
+    }
+    ApplyEdits(lines, std::move(edits), notes, "a member of a Variant reached through a function");
+}
+
+} // namespace zarododi::vba
