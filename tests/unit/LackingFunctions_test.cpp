@@ -26,6 +26,18 @@ TEST(LackingFunctions, CallsOfFunctionsTheOfficeLacksNameTheirModuleAndLine)
          "Set w = ZzLackingWorkbook(1): n = ZzLackingWorkbook(i).Name & ZzLackingWorkbook(\"a\").Name\n"
          "For Each w In ZzLackingWorkbooks() ' all\nc = Workbooks.Count: Set o = x.Workbooks(1)\n",
          true},
+        {"Private Declare PtrSafe Function GetTZ Lib \"kernel32\" Alias \"GetTimeZoneInformation\" _\n"
+         "    (info As TZI) As Long\n"
+         "Sub S()\n    GetTZ info: If GetTZ(info) = 0 Then GetTZ info Else x = 1 ' GetTZ\n"
+         "    Call GetTZ(info): y = o.GetTZ(1) + GetTZ2(1)\nEnd Sub\n",
+         "Private Declare PtrSafe Function GetTZ Lib \"kernel32\" Alias \"GetTimeZoneInformation\" _\n"
+         "    (info As TZI) As Long\n"
+         "Sub S()\n    Call ZzLackingDeclared(\"GetTimeZoneInformation\", \"kernel32\", \"Rounding\", 1, 4): If "
+         "ZzLackingDeclared(\"GetTimeZoneInformation\", \"kernel32\", \"Rounding\", 1, 4) = 0 Then Call "
+         "ZzLackingDeclared(\"GetTimeZoneInformation\", \"kernel32\", \"Rounding\", 1, 4) Else x = 1 ' GetTZ\n"
+         "    Call ZzLackingDeclared(\"GetTimeZoneInformation\", \"kernel32\", \"Rounding\", 1, 5): y = o.GetTZ(1) + "
+         "GetTZ2(1)\nEnd Sub\n",
+         true},
         // nothing to route: strings, comments, members and other names
         {"s = \"CDec(1)\": o.CDec(1)\nRem CDec(1)\nCDecimal = 2\n",
          "s = \"CDec(1)\": o.CDec(1)\nRem CDec(1)\nCDecimal = 2\n", false},

@@ -61,6 +61,117 @@ std::optional<std::pair<std::size_t, std::size_t>> workbookReferenceAt(const std
     return std::nullopt;
 }
 
+// A procedure the module declares in a DLL: its name, the DLL's, the procedure's in the DLL and the Declare's line.
+struct DeclaredProcedure
+{
+    std::string name;
+    std::string library;
+    std::string entry;
+    std::size_t line = 0;
+};
+
+std::vector<DeclaredProcedure> declaredProcedures(const std::vector<std::string>& lines)
+{
+    std::vector<DeclaredProcedure> declared;
+    for (const Statement& statement : LogicalStatements(lines)) {
+        std::size_t t = 0;
+        while (t < statement.size() && (IsWord(statement[t], "Public") || IsWord(statement[t], "Private")))
+            ++t;
+        if (t + 5 >= statement.size() || !IsWord(statement[t], "Declare"))
+            continue;
+        ++t;
+        if (IsWord(statement[t], "PtrSafe"))
+            ++t;
+        if (!IsWord(statement[t], "Sub") && !IsWord(statement[t], "Function"))
+            continue;
+        const Token& name = statement[t + 1];
+        if (name.kind != TokenKind::Word || !IsWord(statement[t + 2], "Lib") ||
+            statement[t + 3].kind != TokenKind::String)
+            continue;
+        DeclaredProcedure procedure{name.text, statement[t + 3].text, name.text, statement.front().line};
+        if (t + 5 < statement.size() && IsWord(statement[t + 4], "Alias") && statement[t + 5].kind == TokenKind::String)
+            procedure.entry = statement[t + 5].text;
+        declared.push_back(procedure);
+    }
+    return declared;
+}
+
+// The index after the parentheses that open at `open`, or nothing when the line does not close them.
+std::optional<std::size_t> pastParentheses(const std::vector<Token>& tokens, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t t = open; t < tokens.size(); ++t) {
+        depth += IsSymbol(tokens[t], "(") ? 1 : IsSymbol(tokens[t], ")") ? -1 : 0;
+        if (depth == 0)
+            return t + 1;
+    }
+    return std::nullopt;
+}
+
+// The call of the DLL procedure refused with its names and places, as an expression.
+std::string refusedCall(const std::string& module, std::size_t line, const DeclaredProcedure& procedure)
+{
+    return "ZzLackingDeclared(" + quoted(procedure.entry) + ", " + quoted(procedure.library) + ", " + quoted(module) +
+           ", " + std::to_string(procedure.line + 1) + ", " + std::to_string(line + 1) + ")";
+}
+
+// Calls of the module's DLL procedures, which the office's Basic calls only on Windows (elsewhere it stops with
+// "Not implemented" and no name): each call becomes one that raises error 73 naming the procedure, the DLL, the
+// Declare's line, the module and the line of the call. Its arguments are not evaluated.
+bool refuseDeclaredCalls(const std::string& module, std::vector<std::string>& lines)
+{
+    const std::vector<DeclaredProcedure> declared = declaredProcedures(lines);
+    if (declared.empty())
+        return false;
+    const std::vector<LexedLine> lexed = LexLines(lines);
+    bool refused = false;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lexed[n].directive || lexed[n].continuesStatement)
+            continue;
+        if (std::any_of(declared.begin(), declared.end(), [&](const DeclaredProcedure& d) { return d.line == n; }))
+            continue;
+        const std::vector<Token>& tokens = lexed[n].tokens;
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+        bool clauseStart = true;
+        for (std::size_t t = 0; t < tokens.size(); ++t) {
+            const Token& token = tokens[t];
+            const bool starts = clauseStart;
+            clauseStart = token.kind == TokenKind::Separator || IsWord(token, "Then") || IsWord(token, "Else");
+            if (token.kind == TokenKind::Comment)
+                break;
+            const auto procedure = std::find_if(declared.begin(), declared.end(), [&](const DeclaredProcedure& d) {
+                return IsWord(token, d.name.c_str());
+            });
+            const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
+            if (procedure == declared.end() || member)
+                continue;
+            const bool called = t > 0 && IsWord(tokens[t - 1], "Call");
+            std::size_t end = t + 1;
+            if (starts && !called) {
+                // a call statement: its arguments run to the statement's end
+                while (end < tokens.size() && tokens[end].kind != TokenKind::Separator &&
+                       tokens[end].kind != TokenKind::Comment && tokens[end].kind != TokenKind::Continuation &&
+                       !IsWord(tokens[end], "Else"))
+                    ++end;
+                if (end < tokens.size() && tokens[end].kind == TokenKind::Continuation)
+                    continue;
+            } else if (end < tokens.size() && IsSymbol(tokens[end], "(")) {
+                const std::optional<std::size_t> past = pastParentheses(tokens, end);
+                if (!past)
+                    continue;
+                end = *past;
+            }
+            parts.push_back({{token.position, tokens[end - 1].end() - token.position},
+                             (starts && !called ? "Call " : "") + refusedCall(module, n, *procedure)});
+            t = end - 1;
+            refused = true;
+        }
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+            lines[n].replace(part->first.first, part->first.second, part->second);
+    }
+    return refused;
+}
+
 } // namespace
 
 RoutedLackingCalls RouteLackingFunctionCalls(const std::string& module, const std::string& moduleText)
@@ -95,6 +206,7 @@ RoutedLackingCalls RouteLackingFunctionCalls(const std::string& module, const st
             result.routed = true;
         }
     }
+    result.routed = refuseDeclaredCalls(module, lines) || result.routed;
     for (const std::string& line : lines)
         result.text += line + "\n";
     return result;
@@ -203,6 +315,11 @@ std::string LackingFunctionsModule()
            "        books.Add Workbooks(at)\n"
            "    Next at\n"
            "    Set ZzLackingWorkbooks = books\n"
+           "End Function\n"
+           "Public Function ZzLackingDeclared(ByVal entry As String, ByVal library As String, ByVal inModule As "
+           "String, ByVal declaredAt As Long, ByVal atLine As Long) As Variant\n"
+           "    Err.Raise 73, , entry & \" of the Windows DLL \" & library & \" (Declare at line \" & declaredAt & "
+           "\") cannot be called by the LibreOffice engine (module \" & inModule & \", line \" & atLine & \")\"\n"
            "End Function\n"
            "Public Function ZzLackingInStrB(ByVal inModule As String, ByVal atLine As Long, ParamArray values()) "
            "As Variant\n"
