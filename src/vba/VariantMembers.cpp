@@ -82,6 +82,13 @@ void readStatement(const Statement& statement, std::map<std::string, bool>& decl
     if (t >= statement.size())
         return;
     if (isOneOf(statement[t], {"Sub", "Function", "Property"})) {
+        // a function's own name is its result in its body: "F.Add x" adds to the result, where the office calls F
+        const bool result =
+            IsWord(statement[t], "Function") ||
+            (t + 1 < statement.size() && IsWord(statement[t], "Property") && IsWord(statement[t + 1], "Get"));
+        const std::size_t name = IsWord(statement[t], "Property") ? t + 2 : t + 1;
+        if (result && name < statement.size() && statement[name].kind == TokenKind::Word)
+            declared[lowerCase(statement[name].text)] = true;
         std::size_t open = t + 1;
         while (open < statement.size() && !IsSymbol(statement[open], "("))
             ++open;

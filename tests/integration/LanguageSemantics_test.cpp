@@ -146,6 +146,17 @@ const SemanticsCase Cases[] = {
      "    ActiveSheet.Range(\"A3\").Value = o.Count & o.Item(2)\n"
      "End Sub\n",
      "n2v7", "5", "22"},
+    {"members of a function's result inside the function",
+     "Private Function Pair(ByVal first As String) As Collection\n"
+     "    Set Pair = New Collection\n"
+     "    Pair.Add first\n"
+     "    Pair.Add first & Pair.Count\n"
+     "End Function\n"
+     "Sub Run()\n"
+     "    ActiveSheet.Range(\"A1\").Value = Pair(\"a\").Item(2)\n"
+     "    ActiveSheet.Range(\"A2\").Value = Pair(\"b\").Count\n"
+     "End Sub\n",
+     "a1", "2", ""},
 };
 
 class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>

@@ -39,6 +39,13 @@ TEST(VariantMembers, MembersOfVariantsAreReachedThroughAFunction)
         {"Private m As Variant, n As Long\nSub S()\n    m.Add n\nEnd Sub\nSub T(m As Object)\n    m.Add 1\nEnd Sub\n",
          "Private m As Variant, n As Long\nSub S()\n    ZzLackingObject(m).Add n\nEnd Sub\nSub T(m As Object)\n"
          "    m.Add 1\nEnd Sub\n"},
+        // a function's result so far
+        {"Function F(s As String) As Collection\n    Set F = New Collection\n    F.Add s: x = F(s).Count\nEnd "
+         "Function\n"
+         "Property Get P() As Object\n    Set P = o: P!k = 1\nEnd Property\nSub S()\n    F.Add 1\nEnd Sub\n",
+         "Function F(s As String) As Collection\n    Set F = New Collection\n    ZzLackingObject(F).Add s: x = "
+         "F(s).Count\nEnd Function\nProperty Get P() As Object\n    Set P = o: ZzLackingObject(P)!k = 1\nEnd "
+         "Property\nSub S()\n    F.Add 1\nEnd Sub\n"},
         // no Variant before the dot
         {"Sub S(s As String, ParamArray p())\n    x = s.Length + o.v.Count + p.Count + \"v.Count\"\n"
          "    With v\n        .Count = 1\n    End With\nEnd Sub\n",
