@@ -120,6 +120,26 @@ void noteObjectsAndSaves(const Statement& s, std::vector<ModuleNote>& notes)
     }
 }
 
+// True when the statement declares a module variable WithEvents ("Private WithEvents source As Counter").
+bool declaresWithEvents(const Statement& s)
+{
+    if (!(isWord(s, 0, "dim") || isWord(s, 0, "private") || isWord(s, 0, "public") || isWord(s, 0, "global")))
+        return false;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if (isWord(s, i, "withevents") && (i == 1 || isSymbol(s, i - 1, ",")))
+            return true;
+    return false;
+}
+
+// The line of the class's "Sub Class_Terminate" declaration, 0 when the statement is none.
+int classTerminateLine(const Statement& s)
+{
+    std::size_t i = 0;
+    while (isWord(s, i, "private") || isWord(s, i, "public") || isWord(s, i, "friend"))
+        ++i;
+    return isWord(s, i, "sub") && isWord(s, i + 1, "class_terminate") ? lineOf(s[i]) : 0;
+}
+
 } // namespace
 
 std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText)
@@ -133,10 +153,21 @@ std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText)
         // the compile check names the faulty directive
     }
     std::vector<ModuleNote> notes;
+    bool listens = false;
+    int terminate = 0;
     for (const Statement& statement : LogicalStatements(SplitLines(compiled))) {
         noteDeclare(statement, notes);
         noteObjectsAndSaves(statement, notes);
+        listens = listens || declaresWithEvents(statement);
+        terminate = terminate != 0 ? terminate : classTerminateLine(statement);
     }
+    // the object that raises events keeps an object connected to it alive in the engine, which Excel does not
+    if (listens && terminate != 0)
+        notes.push_back(
+            {terminate,
+             "Class_Terminate of a class with WithEvents variables: the LibreOffice engine keeps the object "
+             "alive while one of them is connected, so it runs later than in Excel or not at all",
+             "", false, false});
     std::stable_sort(notes.begin(), notes.end(),
                      [](const ModuleNote& a, const ModuleNote& b) { return a.line < b.line; });
     return notes;

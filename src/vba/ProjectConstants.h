@@ -2,6 +2,7 @@
 
 // What a project's modules declare for all of them, which the rewrites of one module need. No office types here.
 
+#include "vba/ClassEvents.h"
 #include "vba/ProcedureParameters.h"
 
 #include <string>
@@ -22,6 +23,7 @@ struct ProjectConstants
     std::vector<std::pair<std::string, std::string>> literals;
     // the Subs and Functions of the standard modules that every module may call, with their parameters
     std::vector<ProcedureParameters> procedures;
+    ProjectEvents events;
 };
 
 // The constants the module source declares for the whole project (its conditional compilation resolved); its values

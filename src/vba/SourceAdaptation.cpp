@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/ClassEvents.h"
 #include "vba/ErrorLineNumbers.h"
 #include "vba/ExponentSign.h"
 #include "vba/LanguageRewrites.h"
@@ -382,7 +383,7 @@ std::string RestoreImportCommentedLines(const std::string& officeSource)
     return restored;
 }
 
-AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project)
+AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project, const std::string& module)
 {
     AdaptedSource adapted;
     std::vector<std::string> lines = SplitLines(source);
@@ -394,6 +395,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
         if (!partOfContinuation && dropColonAfterThen(lines[i]))
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
+    ConnectClassEvents(lines, adapted.notes, module, project.events);
     DropVbaQualifiers(lines, adapted.notes);
     WriteNamedArgumentsInPlace(lines, adapted.notes, project);
     BindPowersBeforeSigns(lines, adapted.notes);

@@ -39,6 +39,8 @@ std::string RestoreImportCommentedLines(const std::string& officeSource);
 // Raises Error naming the line of what cannot be rewritten so and would run otherwise in the office: a Static
 // procedure in a module without Option Explicit, or with ReDim, or with a Dim that does not start its line; line
 // numbers in a module that reads them with Erl.
-AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project = {});
+// `module` names the module, which the events a class raises need (see ClassEvents.h).
+AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project = {},
+                                  const std::string& module = {});
 
 } // namespace zarododi::vba

@@ -19,6 +19,9 @@ const char* const NoDll = "\": the LibreOffice engine cannot call Windows DLLs";
 const char* const NoCom = ": Windows COM classes are not available to the LibreOffice engine";
 const char* const NoComObject = ": Windows COM objects are not available to the LibreOffice engine";
 const char* const OwnSave = ": the macro saves a workbook itself, besides the result the tool saves";
+const char* const Terminate = "Class_Terminate of a class with WithEvents variables: the LibreOffice engine keeps the "
+                              "object alive while one of them is connected, so it runs later than in Excel or not at "
+                              "all";
 
 struct DifferenceCase
 {
@@ -125,7 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
             "Dim d As New Scripting.Dictionary\nSet h = New WinHttp.WinHttpRequest\n"
             "Set c = New Collection\nSet w = New Excel.Workbook\nSet x = New Class1\n",
             {{1, "New Scripting.Dictionary: provided by the LibreOffice engine", "Scripting.Dictionary", true},
-             {2, std::string("New WinHttp.WinHttpRequest") + NoCom, "WinHttp.WinHttpRequest", false, true}}}));
+             {2, std::string("New WinHttp.WinHttpRequest") + NoCom, "WinHttp.WinHttpRequest", false, true}}},
+        DifferenceCase{"Class_Terminate of a class with WithEvents variables, which a connection keeps alive",
+                       "Private other As Long, WithEvents source As Counter\n"
+                       "Private Sub Class_Terminate()\n    Set source = Nothing\nEnd Sub\n",
+                       {{2, Terminate, "", false, false}}},
+        DifferenceCase{"Class_Terminate of a class whose WithEvents are only in a comment and a string",
+                       "Private source As Counter ' WithEvents\nPrivate Sub Class_Terminate()\nEnd Sub\n"
+                       "Dim s As String: s = \"Dim WithEvents x As C\"\n",
+                       {}}));
 
 } // namespace
 } // namespace zarododi
