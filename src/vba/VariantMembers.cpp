@@ -70,7 +70,7 @@ std::size_t closingOf(const Statement& statement, std::size_t open)
 }
 
 // What a statement declares: a procedure's parameters or a Dim, Static, Private, Public or Global list of variables.
-void readStatement(const Statement& statement, std::map<std::string, bool>& declared)
+void readStatement(const Statement& statement, std::map<std::string, bool>& declared, std::string& result)
 {
     std::size_t t = 0;
     while (t < statement.size() && isOneOf(statement[t], {"Public", "Private", "Friend", "Global", "Static", "Dim"})) {
@@ -83,12 +83,12 @@ void readStatement(const Statement& statement, std::map<std::string, bool>& decl
         return;
     if (isOneOf(statement[t], {"Sub", "Function", "Property"})) {
         // a function's own name is its result in its body: "F.Add x" adds to the result, where the office calls F
-        const bool result =
+        const bool returns =
             IsWord(statement[t], "Function") ||
             (t + 1 < statement.size() && IsWord(statement[t], "Property") && IsWord(statement[t + 1], "Get"));
         const std::size_t name = IsWord(statement[t], "Property") ? t + 2 : t + 1;
-        if (result && name < statement.size() && statement[name].kind == TokenKind::Word)
-            declared[lowerCase(statement[name].text)] = true;
+        if (returns && name < statement.size() && statement[name].kind == TokenKind::Word)
+            result = lowerCase(statement[name].text);
         std::size_t open = t + 1;
         while (open < statement.size() && !IsSymbol(statement[open], "("))
             ++open;
@@ -113,10 +113,32 @@ void ReachMembersOfVariantsThroughAFunction(std::vector<std::string>& lines, std
         for (std::size_t n = procedures[p].firstLine; n <= procedures[p].lastLine && n < lines.size(); ++n)
             procedureOf[n] = p + 1;
     std::vector<std::map<std::string, bool>> declared(procedures.size() + 1);
-    for (const Statement& statement : LogicalStatements(lines))
-        readStatement(statement, declared[procedureOf[statement.front().line]]);
+    // each procedure's result when it is a function, and whether it sets an object to it ("Set F = ...": no
+    // user-defined type, whose members a function given it would change in a copy)
+    std::vector<std::string> result(procedures.size() + 1);
+    std::vector<bool> setsResult(procedures.size() + 1, false);
+    // the names written before "(" (a call, an index or a default member: "v(k)" reaches an object's default member
+    // only while the office takes v for an Object, so such a Variant keeps its dots), in each procedure and the module
+    std::vector<std::set<std::string>> called(procedures.size() + 1);
+    const std::vector<Statement> statements = LogicalStatements(lines);
+    for (const Statement& statement : statements) {
+        const std::size_t procedure = procedureOf[statement.front().line];
+        readStatement(statement, declared[procedure], result[procedure]);
+        for (std::size_t t = 0; t + 1 < statement.size(); ++t)
+            if (statement[t].kind == TokenKind::Word && !IsMemberName(statement, t) &&
+                IsSymbol(statement[t + 1], "(")) {
+                called[procedure].insert(lowerCase(statement[t].text));
+                called[0].insert(lowerCase(statement[t].text));
+            }
+    }
+    for (const Statement& statement : statements) {
+        const std::size_t procedure = procedureOf[statement.front().line];
+        if (procedure != 0 && statement.size() > 2 && IsWord(statement[0], "Set") &&
+            lowerCase(statement[1].text) == result[procedure] && IsSymbol(statement[2], "="))
+            setsResult[procedure] = true;
+    }
     std::map<std::size_t, std::vector<LineEdit>> edits;
-    for (const Statement& statement : LogicalStatements(lines)) {
+    for (const Statement& statement : statements) {
         const std::size_t procedure = procedureOf[statement.front().line];
         if (procedure == 0)
             continue;
@@ -129,9 +151,14 @@ void ReachMembersOfVariantsThroughAFunction(std::vector<std::string>& lines, std
                 continue;
             const std::string key = lowerCase(name.text);
             const auto own = declared[procedure].find(key);
-            const bool variant =
-                own != declared[procedure].end() ? own->second : declared[0].count(key) != 0 && declared[0].at(key);
-            if (!variant)
+            bool reached = false;
+            if (own != declared[procedure].end())
+                reached = own->second && called[procedure].count(key) == 0;
+            else if (key == result[procedure])
+                reached = setsResult[procedure];
+            else
+                reached = declared[0].count(key) != 0 && declared[0].at(key) && called[0].count(key) == 0;
+            if (!reached)
                 continue;
             edits[name.line].push_back({name.position, 0, std::string(VariantObjectFunction) + "("});
             edits[name.line].push_back({name.end(), 0, ")"});

@@ -16,9 +16,10 @@ namespace zarododi::vba {
 inline constexpr const char* VariantObjectFunction = "ZzLackingObject";
 
 // "v.Count" of a Variant the procedure or module declares becomes "ZzLackingObject(v).Count", which reaches the same
-// member without naming the Variant before a dot. So does "F.Add x" inside Function F (or Property Get F), a member
-// of the result the function has so far, which the office takes for a call of F without its arguments ("Argument is
-// not optional").
+// member without naming the Variant before a dot; not where the code also writes "v(...)", which reaches an object's
+// default member only while the office takes v for an Object. So does "F.Add x" inside Function F (or Property Get
+// F) that sets an object to its result ("Set F = New Collection"), a member of the result the function has so far,
+// which the office takes for a call of F without its arguments ("Argument is not optional").
 void ReachMembersOfVariantsThroughAFunction(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
 } // namespace zarododi::vba

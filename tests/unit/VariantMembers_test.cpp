@@ -46,6 +46,11 @@ TEST(VariantMembers, MembersOfVariantsAreReachedThroughAFunction)
          "Function F(s As String) As Collection\n    Set F = New Collection\n    ZzLackingObject(F).Add s: x = "
          "F(s).Count\nEnd Function\nProperty Get P() As Object\n    Set P = o: ZzLackingObject(P)!k = 1\nEnd "
          "Property\nSub S()\n    F.Add 1\nEnd Sub\n"},
+        // a Variant whose default member the code reaches, and a result of a user-defined type, keep their dots
+        {"Function F(ByVal v As Variant) As String\n    For Each k In v.Keys: F = F & v(k): Next\nEnd Function\n"
+         "Function D(x As Date) As SYSTEMTIME\n    D.wYear = Year(x)\nEnd Function\n",
+         "Function F(ByVal v As Variant) As String\n    For Each k In v.Keys: F = F & v(k): Next\nEnd Function\n"
+         "Function D(x As Date) As SYSTEMTIME\n    D.wYear = Year(x)\nEnd Function\n"},
         // no Variant before the dot
         {"Sub S(s As String, ParamArray p())\n    x = s.Length + o.v.Count + p.Count + \"v.Count\"\n"
          "    With v\n        .Count = 1\n    End With\nEnd Sub\n",
