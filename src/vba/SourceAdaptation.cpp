@@ -9,6 +9,7 @@
 #include "vba/NamedArguments.h"
 #include "vba/ParameterDefaults.h"
 #include "vba/StatementRewrites.h"
+#include "vba/TypeResults.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
@@ -413,6 +414,7 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     DeclareArrayResultsAsVariant(lines, adapted.notes);
     CommentOutProcedureAttributes(lines, adapted.notes);
     adaptStaticProcedures(lines, adapted.notes);
+    KeepTypeResultsInALocal(lines, adapted.notes);
     KeepErrorLineNumbers(lines, adapted.notes);
     adaptLineNumbers(lines, adapted.notes);
     adaptBracketedEnumMembers(lines, adapted.notes);

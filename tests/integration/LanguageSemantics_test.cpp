@@ -157,6 +157,40 @@ const SemanticsCase Cases[] = {
      "    ActiveSheet.Range(\"A2\").Value = Pair(\"b\").Count\n"
      "End Sub\n",
      "a1", "2", ""},
+    {"kernel32's time zone functions and a function's result of a user-defined type",
+     "Private Type SYSTEMTIME\n"
+     "    wYear As Integer\n    wMonth As Integer\n    wDayOfWeek As Integer\n    wDay As Integer\n"
+     "    wHour As Integer\n    wMinute As Integer\n    wSecond As Integer\n    wMilliseconds As Integer\n"
+     "End Type\n"
+     "Private Type TIME_ZONE_INFORMATION\n"
+     "    Bias As Long\n    StandardName(0 To 31) As Integer\n    StandardDate As SYSTEMTIME\n"
+     "    StandardBias As Long\n    DaylightName(0 To 31) As Integer\n    DaylightDate As SYSTEMTIME\n"
+     "    DaylightBias As Long\n"
+     "End Type\n"
+     "Private Declare PtrSafe Function GetZone Lib \"kernel32\" Alias \"GetTimeZoneInformation\" _\n"
+     "    (zone As TIME_ZONE_INFORMATION) As Long\n"
+     "Private Declare PtrSafe Function ToLocal Lib \"kernel32\" Alias \"SystemTimeToTzSpecificLocalTime\" _\n"
+     "    (zone As TIME_ZONE_INFORMATION, universal As SYSTEMTIME, local As SYSTEMTIME) As Long\n"
+     "Private Declare PtrSafe Function ToUniversal Lib \"kernel32\" Alias \"TzSpecificLocalTimeToSystemTime\" _\n"
+     "    (zone As TIME_ZONE_INFORMATION, local As SYSTEMTIME, universal As SYSTEMTIME) As Long\n"
+     "Private Function ToTime(ByVal d As Date) As SYSTEMTIME\n"
+     "    ToTime.wYear = Year(d): ToTime.wMonth = Month(d): ToTime.wDay = Day(d)\n"
+     "    ToTime.wHour = Hour(d): ToTime.wMinute = Minute(d): ToTime.wSecond = Second(d)\n"
+     "End Function\n"
+     "Private Function ToDate(t As SYSTEMTIME) As Date\n"
+     "    ToDate = DateSerial(t.wYear, t.wMonth, t.wDay) + TimeSerial(t.wHour, t.wMinute, t.wSecond)\n"
+     "End Function\n"
+     "Sub Run()\n"
+     "    Dim zone As TIME_ZONE_INFORMATION, here As SYSTEMTIME, back As SYSTEMTIME, universal As Date\n"
+     "    universal = DateSerial(2004, 5, 6) + TimeSerial(19, 8, 9)\n"
+     "    GetZone zone\n"
+     "    ToLocal zone, ToTime(universal), here\n"
+     "    ToUniversal zone, here, back\n"
+     "    ActiveSheet.Range(\"A1\").Value = (ToDate(back) = universal) & \",\" & ToTime(universal).wMonth\n"
+     "    ActiveSheet.Range(\"A2\").Value = (DateDiff(\"n\", ToDate(here), universal) = zone.Bias)\n"
+     "    ActiveSheet.Range(\"A3\").Value = here.wDayOfWeek\n"
+     "End Sub\n",
+     "True,5", "TRUE", "4"},
 };
 
 class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>

@@ -1,5 +1,6 @@
 #include "engines/libreoffice/LackingFunctions.h"
 
+#include "engines/libreoffice/TimeZoneCalls.h"
 #include "vba/VariantMembers.h"
 #include "vba/VbaLexer.h"
 
@@ -325,7 +326,8 @@ std::string LackingFunctionsModule()
            "As Variant\n"
            "    Err.Raise 5, , \"InStrB is not available in LibreOffice, whose text has no bytes (module \" & "
            "inModule & \", line \" & atLine & \")\"\n"
-           "End Function\n";
+           "End Function\n" +
+           TimeZoneFunctions();
 }
 
 } // namespace zarododi::lo

@@ -4,6 +4,7 @@
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/LackingFunctions.h"
 #include "engines/libreoffice/ModuleText.h"
+#include "engines/libreoffice/TimeZoneCalls.h"
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 #include "engines/libreoffice/WorksheetFunctionErrors.h"
@@ -61,7 +62,12 @@ std::string preparedText(const ResolvedModule& module, const vba::ProjectConstan
         AdaptedSource adapted = vba::AdaptToOfficeParser(module.resolved.text, projectConstants, module.name);
         for (const AdaptationNote& note : adapted.notes)
             notes.push_back({module.name, note.line, note.text});
-        const RoutedLackingCalls routed = RouteLackingFunctionCalls(module.name, adapted.text);
+        const RewrittenTimeZoneCalls zones = RewriteTimeZoneCalls(adapted.text);
+        for (const int line : zones.lines)
+            notes.push_back(
+                {module.name, line, "a Declare of kernel32's time zone functions made a function of Basic"});
+        routedLacking = routedLacking || !zones.lines.empty();
+        const RoutedLackingCalls routed = RouteLackingFunctionCalls(module.name, zones.text);
         routedLacking = routedLacking || routed.routed;
         // after the Windows objects' assignments are handed to them, which name the Variant before a dot
         std::vector<std::string> lines = SplitLines(AdaptWindowsObjects(module.name, routed.text, classModules).text);
