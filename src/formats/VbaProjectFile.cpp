@@ -8,6 +8,7 @@
 #include "formats/VbaDecompression.h"
 #include "formats/VbaDirStream.h"
 #include "formats/ZipArchive.h"
+#include "vba/ClassDefaultMembers.h"
 #include "vba/VbaSourceText.h"
 
 namespace zarododi::formats {
@@ -97,8 +98,10 @@ VbaProject readProject(const ProjectStorage& storage)
             throw VbaFormatError("the code of its module " + entry.name + " is missing");
         if (entry.offset > stream->size())
             throw VbaFormatError("the code of its module " + entry.name + " is damaged");
-        module.source =
-            editorSource(Utf8FromCodePage(DecompressVbaContainer(stream->substr(entry.offset)), content.codePage));
+        const std::string stored =
+            Utf8FromCodePage(DecompressVbaContainer(stream->substr(entry.offset)), content.codePage);
+        module.source = editorSource(stored);
+        module.defaultMember = vba::DefaultMemberOf(stored);
         project.modules.push_back(std::move(module));
     }
     return project;

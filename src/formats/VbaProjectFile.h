@@ -21,7 +21,8 @@ struct VbaProjectModule
 {
     std::string name;
     VbaModuleKind kind = VbaModuleKind::Standard;
-    std::string source; // UTF-8, CR LF line breaks as stored, without the "Attribute ..." lines the editor hides
+    std::string source;        // UTF-8, CR LF line breaks as stored, without the "Attribute ..." lines the editor hides
+    std::string defaultMember; // the member its "Attribute Item.VB_UserMemId = 0" line names, empty when none
 };
 
 struct VbaProject

@@ -3,6 +3,7 @@
 #include "automation/WindowsClasses.h"
 #include "core/Error.h"
 #include "vba/ConditionalCompilation.h"
+#include "vba/TerminateTiming.h"
 #include "vba/VbaLexer.h"
 
 #include <algorithm>
@@ -161,8 +162,9 @@ std::vector<ModuleNote> FindEngineDifferences(const std::string& moduleText)
         listens = listens || declaresWithEvents(statement);
         terminate = terminate != 0 ? terminate : classTerminateLine(statement);
     }
-    // the object that raises events keeps an object connected to it alive in the engine, which Excel does not
-    if (listens && terminate != 0)
+    // the object that raises events keeps an object connected to it alive in the engine, which Excel does not; a
+    // Class_Terminate that does more than release the object's members is refused when the library is prepared
+    if (listens && terminate != 0 && !vba::VisibleTerminateLine(SplitLines(compiled)))
         notes.push_back(
             {terminate,
              "Class_Terminate of a class with WithEvents variables: the LibreOffice engine keeps the object "

@@ -393,6 +393,7 @@ ProjectConstants PublicConstantsOf(const std::string& source, const ProjectConst
                 outside.emplace_back(name, *value);
     std::vector<std::string> outsideQualifiers = before.names;
     outsideQualifiers.insert(outsideQualifiers.end(), before.modules.begin(), before.modules.end());
+    outsideQualifiers.emplace_back("VBA"); // the text is read before VBA's qualifiers are dropped
     readEnums(lines, nullptr, known, enums, &isPublic, outside, outsideQualifiers);
     ProjectConstants project;
     project.names = enums;

@@ -2,15 +2,27 @@
 
 #include "core/Error.h"
 #include "core/PathRules.h"
+#include "vba/ArrayAllocationTest.h"
+#include "vba/ClassDefaultMembers.h"
+#include "vba/ClassEnumMembers.h"
 #include "vba/ClassEvents.h"
+#include "vba/DefaultsTheOfficeLacks.h"
 #include "vba/ErrorLineNumbers.h"
 #include "vba/ExponentSign.h"
+#include "vba/ForEachMembers.h"
+#include "vba/FunctionResultMembers.h"
 #include "vba/LanguageRewrites.h"
+#include "vba/LogicalOperatorPrecedence.h"
 #include "vba/NamedArguments.h"
 #include "vba/ParameterDefaults.h"
+#include "vba/ProjectTypes.h"
 #include "vba/StatementRewrites.h"
+#include "vba/StaticArrays.h"
+#include "vba/TerminateTiming.h"
+#include "vba/TypeLSet.h"
 #include "vba/TypeResults.h"
 #include "vba/VbaSourceText.h"
+#include "vba/WithObjectsOnce.h"
 
 #include <algorithm>
 #include <cctype>
@@ -98,17 +110,32 @@ void adaptStaticProcedures(std::vector<std::string>& lines, std::vector<Adaptati
                         reason);
         };
         std::vector<std::size_t> dims;
+        std::vector<std::string> redims;
         for (std::size_t i = first; i <= last; ++i) {
             const auto words = CodeWords(lines[i]);
             for (std::size_t w = 0; w < words.size(); ++w) {
                 if (isWord(words[w], "ReDim"))
-                    refuse("it uses ReDim");
+                    redims.push_back(w + 1 < words.size() && isWord(words[w + 1], "Preserve") && w + 2 < words.size()
+                                         ? words[w + 2].text
+                                     : w + 1 < words.size() ? words[w + 1].text
+                                                            : std::string());
                 if (isWord(words[w], "Dim")) {
                     if (w != 0 || i == first)
                         refuse("a Dim statement does not start its line");
                     dims.push_back(i);
                 }
             }
+        }
+        // a ReDim of an array its Dim declares resizes a Static array (which the module then declares); one that
+        // declares its array itself would not keep it
+        for (const std::string& redimmed : redims) {
+            const bool declared = std::any_of(dims.begin(), dims.end(), [&](std::size_t i) {
+                const auto words = CodeWords(lines[i]);
+                return std::any_of(words.begin() + 1, words.end(),
+                                   [&](const CodeWord& w) { return isWord(w, redimmed.c_str()); });
+            });
+            if (!declared)
+                refuse("it uses ReDim of an array that no Dim statement of it declares");
         }
         if (!optionExplicit && !dims.empty())
             refuse("the module has no Option Explicit");
@@ -278,11 +305,17 @@ std::string bracketedMember(const std::string& line)
 }
 
 // Enum members with bracketed names ("[_First]", hidden from IntelliSense) are common in VBA; the office's parser
-// rejects the brackets. The same program names them ZzEnum_First, in their Enum and wherever the module writes
-// them in brackets (outside strings and comments). Brackets that name anything else (Evaluate's [A1]) stay.
-void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+// rejects the brackets, and takes them for Evaluate's brackets in other modules. The same program names them
+// ZzEnum_First, in their Enum and wherever a module writes them in brackets (outside strings and comments). Brackets
+// that name anything else (Evaluate's [A1]) stay.
+void adaptBracketedEnumMembers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                               const ProjectConstants& project)
 {
+    // the members other modules declare in brackets, whose names no letter starts
     std::vector<std::string> members;
+    for (const auto& [member, value] : project.members)
+        if (!member.empty() && !std::isalpha(static_cast<unsigned char>(member[0])))
+            members.push_back(member);
     bool inEnum = false;
     for (const std::string& line : lines) {
         const auto words = CodeWords(line);
@@ -345,9 +378,10 @@ std::size_t stringParameterDefault(const std::string& line, std::size_t value)
     return end;
 }
 
-// "Optional s As String = vbNullString": the office fails such a call with a type mismatch. In a procedure's
-// declaration vbNullString can only be a parameter's default, and as a string value it is "" (only a pointer to
-// it, which the office does not give, would tell them apart), so the same program writes "".
+// "Optional s As String = vbNullString" and "Optional s As String = """: the office fails such a call with a type
+// mismatch when the argument is left out. In a procedure's declaration vbNullString can only be a parameter's
+// default, and as a string value it is "" (only a pointer to it, which the office does not give, would tell them
+// apart), so the same program writes "", or nothing where the parameter is a String.
 void adaptNullStringDefaults(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
     bool inDeclaration = false;
@@ -355,19 +389,22 @@ void adaptNullStringDefaults(std::vector<std::string>& lines, std::vector<Adapta
         std::string& line = lines[i];
         inDeclaration = inDeclaration || ProcedureDeclaredBy(line).has_value();
         if (inDeclaration) {
-            const auto words = CodeWords(line);
+            const std::vector<Token> tokens = LexLine(line);
             bool changed = false;
-            for (auto word = words.rbegin(); word != words.rend(); ++word)
-                if (isWord(*word, "vbNullString")) {
-                    const std::size_t defaultStart = stringParameterDefault(line, word->position);
-                    if (defaultStart != std::string::npos)
-                        line.erase(defaultStart, word->position + word->text.size() - defaultStart);
-                    else
-                        line.replace(word->position, word->text.size(), "\"\"");
-                    changed = true;
-                }
+            for (auto token = tokens.rbegin(); token != tokens.rend(); ++token) {
+                const bool nullString = IsWord(*token, "vbNullString");
+                const bool empty = token->kind == TokenKind::String && token->closed && token->text.empty();
+                if (!nullString && !empty)
+                    continue;
+                const std::size_t defaultStart = stringParameterDefault(line, token->position);
+                if (defaultStart != std::string::npos)
+                    line.erase(defaultStart, token->end() - defaultStart);
+                else if (nullString)
+                    line.replace(token->position, token->length, "\"\"");
+                changed = changed || nullString || defaultStart != std::string::npos;
+            }
             if (changed)
-                notes.push_back({static_cast<int>(i) + 1, "a parameter's default vbNullString written as \"\""});
+                notes.push_back({static_cast<int>(i) + 1, "a String parameter's empty default written as none"});
         }
         inDeclaration = inDeclaration && ContinuesOnNextLine(line);
     }
@@ -396,12 +433,18 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
         if (!partOfContinuation && dropColonAfterThen(lines[i]))
             adapted.notes.push_back({static_cast<int>(i) + 1, "the colon after Then of a single-line If dropped"});
     }
+    RefuseLateTerminates(lines, module, project.visibleTerminates);
+    MoveDefaultsEqualsToTheirValues(lines, adapted.notes);
     ConnectClassEvents(lines, adapted.notes, module, project.events);
     DropVbaQualifiers(lines, adapted.notes);
+    CopyTypesOfOtherModules(lines, adapted.notes, project);
+    ParenthesizeLogicalOperators(lines, adapted.notes);
+    AssignMembersForTypeLSet(lines, adapted.notes);
     WriteNamedArgumentsInPlace(lines, adapted.notes, project);
     BindPowersBeforeSigns(lines, adapted.notes);
     EvaluateDebugPrintArguments(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
+    CallWithParenthesesBeforeElse(lines, adapted.notes);
     WriteEnumValuesAsNumbers(lines, adapted.notes, project);
     DeclareProjectEnumsAsLong(lines, adapted.notes, project);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
@@ -414,11 +457,18 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     DeclareArrayResultsAsVariant(lines, adapted.notes);
     CommentOutProcedureAttributes(lines, adapted.notes);
     adaptStaticProcedures(lines, adapted.notes);
-    KeepTypeResultsInALocal(lines, adapted.notes);
+    KeepTypeResultsInALocal(lines, adapted.notes, project);
     KeepErrorLineNumbers(lines, adapted.notes);
+    DeclareStaticArraysInTheModule(lines, adapted.notes, project);
+    TestArraysForElements(lines, adapted.notes);
     adaptLineNumbers(lines, adapted.notes);
-    adaptBracketedEnumMembers(lines, adapted.notes);
+    adaptBracketedEnumMembers(lines, adapted.notes, project);
     adaptNullStringDefaults(lines, adapted.notes);
+    WriteClassEnumMembersAsNumbers(lines, adapted.notes, project.classes, module);
+    CallClassMembersByName(lines, adapted.notes, project.classes, module);
+    CallMembersOfFunctionResultsThroughWith(lines, adapted.notes);
+    ReachForEachMembersThroughAFunction(lines, adapted.notes);
+    EvaluateWithObjectsOnce(lines, adapted.notes);
     for (const std::string& line : lines)
         adapted.text += line + "\n";
     return adapted;

@@ -142,4 +142,43 @@ void CallWithParenthesesWhereNewStartsTheArguments(std::vector<std::string>& lin
                "a call whose arguments start with New written with Call and parentheses");
 }
 
+void CallWithParenthesesBeforeElse(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+{
+    std::map<std::size_t, std::vector<LineEdit>> edits;
+    for (const Statement& statement : LogicalStatements(lines))
+        for (const auto& [first, last] : clauses(statement)) {
+            if (last >= statement.size() || !IsWord(statement[last], "Else") || first >= last)
+                continue;
+            std::size_t end = calleeEnd(statement, first, last);
+            if (end == first)
+                continue;
+            // "G (5)": the callee's last parentheses, apart from its name, are its one argument
+            const Token& closing = statement[end - 1];
+            if (end == last && IsSymbol(closing, ")")) {
+                std::size_t open = end - 1;
+                for (int depth = 0; open > first; --open) {
+                    depth += IsSymbol(statement[open], ")") ? 1 : IsSymbol(statement[open], "(") ? -1 : 0;
+                    if (depth == 0)
+                        break;
+                }
+                const Token& before = statement[open - 1];
+                if (before.kind != TokenKind::Word || before.line != statement[open].line ||
+                    before.end() == statement[open].position)
+                    continue;
+                end = open;
+            } else if (end == last || IsSymbol(statement[end], "=")) {
+                continue;
+            }
+            const Token& name = statement[end - 1];
+            const Token& argument = statement[end];
+            edits[statement[first].line].push_back({statement[first].position, 0, "Call "});
+            if (name.line == argument.line)
+                edits[name.line].push_back({name.end(), argument.position - name.end(), "("});
+            else
+                edits[name.line].push_back({name.end(), 0, "("});
+            edits[statement[last - 1].line].push_back({statement[last - 1].end(), 0, ")"});
+        }
+    ApplyEdits(lines, std::move(edits), notes, "a call before Else written with Call and parentheses");
+}
+
 } // namespace zarododi::vba

@@ -21,4 +21,8 @@ void EvaluateDebugPrintArguments(std::vector<std::string>& lines, std::vector<Ad
 // office; the same call is written "Call c.Add(New Collection, key)", which passes the same arguments the same way.
 void CallWithParenthesesWhereNewStartsTheArguments(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
+// "If x Then Err.Raise 5 Else GoTo Done": the office's parser takes no call statement with arguments right before the
+// Else of a single-line If (it reads Else as one of them); the same call is written "Call Err.Raise(5)".
+void CallWithParenthesesBeforeElse(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+
 } // namespace zarododi::vba

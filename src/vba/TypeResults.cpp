@@ -5,6 +5,7 @@
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -59,9 +60,19 @@ std::optional<std::string> typeResult(const Statement& statement, std::string& n
 
 } // namespace
 
-void KeepTypeResultsInALocal(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
+void KeepTypeResultsInALocal(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                             const ProjectConstants& project)
 {
     const std::vector<Statement> statements = LogicalStatements(lines);
+    // the user-defined types: the module's and the project's
+    std::vector<std::string> types;
+    for (const ProjectType& type : project.types)
+        types.push_back(type.name);
+    for (const Statement& statement : statements) {
+        const std::size_t t = isOneOf(statement[0], {"Public", "Private"}) ? 1 : 0;
+        if (t + 1 < statement.size() && IsWord(statement[t], "Type") && statement[t + 1].kind == TokenKind::Word)
+            types.push_back(statement[t + 1].text);
+    }
     std::map<std::size_t, std::vector<LineEdit>> edits;
     for (const VbaProcedure& procedure : FindProcedures(lines)) {
         if (!procedure.closed || procedure.firstLine == procedure.lastLine)
@@ -73,6 +84,15 @@ void KeepTypeResultsInALocal(std::vector<std::string>& lines, std::vector<Adapta
         std::string name;
         const std::optional<std::string> type = typeResult(*heading, name);
         if (!type)
+            continue;
+        const std::string typeName = type->substr(type->rfind('.') == std::string::npos ? 0 : type->rfind('.') + 1);
+        if (std::none_of(types.begin(), types.end(), [&](const std::string& t) {
+                return t.size() == typeName.size() &&
+                       std::equal(t.begin(), t.end(), typeName.begin(), [](char a, char b) {
+                           return std::tolower(static_cast<unsigned char>(a)) ==
+                                  std::tolower(static_cast<unsigned char>(b));
+                       });
+            }))
             continue;
         const std::string local = "Zz" + name;
         // the body's statements: members of the result, assignments of it, an object set to it

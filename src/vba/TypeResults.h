@@ -5,6 +5,7 @@
 // with "Object variable not set". No office types here.
 
 #include "vba/AdaptationNote.h"
+#include "vba/ProjectConstants.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ namespace zarododi::vba {
 
 // The function keeps its result in a local of the type, ZzToTime, declared where its declaration ends; its members
 // and assignments of the whole result go to the local, and the result is given the local before each Exit Function
-// and at End Function. A function that sets an object to its result, or has a plain or object type, is left as it is.
-void KeepTypeResultsInALocal(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
+// and at End Function. Only a Type the module or the project (`project.types`) declares is such a result.
+void KeepTypeResultsInALocal(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
+                             const ProjectConstants& project);
 
 } // namespace zarododi::vba

@@ -133,6 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "Private other As Long, WithEvents source As Counter\n"
                        "Private Sub Class_Terminate()\n    Set source = Nothing\nEnd Sub\n",
                        {{2, Terminate, "", false, false}}},
+        DifferenceCase{"Class_Terminate of a class with WithEvents variables that does more than release its members, "
+                       "which the preparation refuses",
+                       "Private WithEvents source As Counter\n"
+                       "Private Sub Class_Terminate()\n    Report.Closed Name\nEnd Sub\n",
+                       {}},
         DifferenceCase{"Class_Terminate of a class whose WithEvents are only in a comment and a string",
                        "Private source As Counter ' WithEvents\nPrivate Sub Class_Terminate()\nEnd Sub\n"
                        "Dim s As String: s = \"Dim WithEvents x As C\"\n",

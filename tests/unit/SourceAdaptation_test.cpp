@@ -96,9 +96,14 @@ TEST(SourceAdaptation, StaticProceduresKeepTheirLocalsThroughStaticStatements)
         {"no Option Explicit", "Sub X()\nStatic Sub A()\n    n = n + 1\nEnd Sub\n", nullptr,
          "Line 2: the local variables of this Static procedure cannot be kept between calls as Excel keeps them, "
          "because the module has no Option Explicit"},
-        {"ReDim", "Option Explicit\nStatic Sub A()\n    Dim a() As Long\n    ReDim a(3)\nEnd Sub\n", nullptr,
+        {"ReDim of an array a Dim declares: the array is the module's",
+         "Option Explicit\nStatic Sub A()\n    Dim a() As Long, n As Long\n    ReDim Preserve a(3)\nEnd Sub\n",
+         "Option Explicit: Private ZzStatic2_a() As Long\nSub A()\n    Static n As Long\n    ReDim Preserve "
+         "ZzStatic2_a(3)\nEnd Sub\n",
+         ""},
+        {"ReDim that declares its array", "Option Explicit\nStatic Sub A()\n    ReDim a(3)\nEnd Sub\n", nullptr,
          "Line 2: the local variables of this Static procedure cannot be kept between calls as Excel keeps them, "
-         "because it uses ReDim"},
+         "because it uses ReDim of an array that no Dim statement of it declares"},
         {"Dim after a colon", "Option Explicit\nStatic Sub A()\n    n = 1: Dim b\nEnd Sub\n", nullptr,
          "Line 2: the local variables of this Static procedure cannot be kept between calls as Excel keeps them, "
          "because a Dim statement does not start its line"},
@@ -172,6 +177,12 @@ TEST(SourceAdaptation, BracketedEnumMembersGetNamesWithoutBrackets)
     // brackets outside of an Enum are left alone
     EXPECT_EQ(AdaptToOfficeParser("Sub A()\n    [_First] = 1\n    [B2].Value = 3\nEnd Sub\n").text,
               "Sub A()\n    [_First] = 1\n    [B2].Value = 3\nEnd Sub\n");
+    // those of another module's Enum, which the office would take for Evaluate's brackets
+    ProjectConstants project;
+    project.names = {"CP"};
+    project.members = {{"_first", 5}, {"cpA", 6}, {"_last", 7}};
+    EXPECT_EQ(AdaptToOfficeParser("Sub A()\n    n = CP.[_last] - [_First] + [cpA] + [B2]\nEnd Sub\n", project).text,
+              "Sub A()\n    n = CP.ZzEnum_last - ZzEnum_First + [cpA] + [B2]\nEnd Sub\n");
 }
 
 // A String parameter left out is "" without a default; a Variant one needs the default written as "".

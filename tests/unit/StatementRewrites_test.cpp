@@ -1,3 +1,4 @@
+#include "core/Error.h"
 #include "vba/SourceAdaptation.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,33 @@ TEST(StatementRewrites, CallsWhoseArgumentsStartWithNewGetCallAndParentheses)
         {"x = f(New Collection)\n", "x = f(New Collection)\n"},
         {"s = \"c.Add New Collection\" ' c.Add New Collection\n",
          "s = \"c.Add New Collection\" ' c.Add New Collection\n"},
+    };
+    expectRewrites(std::begin(cases), std::end(cases));
+}
+
+TEST(StatementRewrites, CallsBeforeTheElseOfASingleLineIfGetCallAndParentheses)
+{
+    const RewriteCase cases[] = {
+        {"If x < 0 Then Err.Raise REGEX_ERR Else GoTo Identity\n",
+         "If x < 0 Then Call Err.Raise(REGEX_ERR) Else GoTo Identity\n"},
+        {"If a Then G 5, \"x\" Else G 6 ' G 7 Else\n", "If a Then Call G(5, \"x\") Else G 6 ' G 7 Else\n"},
+        {"If a Then G 5: G 6 Else G 7\n", "If a Then G 5: Call G(6) Else G 7\n"},
+        {"If a Then G (5) Else G 6\n", "If a Then Call G((5)) Else G 6\n"},
+        {"If a Then obj.Items(1).Add v, key:=k Else b = 1\n",
+         "If a Then Call obj.Items(1).Add(v, key:=k) Else b = 1\n"},
+        {"If a Then _\n    G 5 _\n    Else G 6\n", "If a Then _\n    Call G(5) _\n    Else G 6\n"},
+        {"If a Then b = 1 Else If c Then G 2 Else G 3\n", "If a Then b = 1 Else If c Then Call G(2) Else G 3\n"},
+        // nothing to rewrite: assignments, calls without arguments or with parentheses, Case Else, a block's Else
+        {"If a Then b = 1 Else b = 2\n", "If a Then b = 1 Else b = 2\n"},
+        {"If a Then c(1) = 2 Else c(1) = 3\n", "If a Then c(1) = 2 Else c(1) = 3\n"},
+        {"If a Then G Else G 6\n", "If a Then G Else G 6\n"},
+        {"If a Then Err.Raise(5) Else G 6\n", "If a Then Err.Raise(5) Else G 6\n"},
+        {"If a Then Call G(5) Else G 6\n", "If a Then Call G(5) Else G 6\n"},
+        {"If a Then GoTo A1 Else GoTo B1\n", "If a Then GoTo A1 Else GoTo B1\n"},
+        {"Select Case x\nCase Else\nEnd Select\n", "Select Case x\nCase Else\nEnd Select\n"},
+        {"If a Then\n    G 5\nElse\n    G 6\nEnd If\n", "If a Then\n    G 5\nElse\n    G 6\nEnd If\n"},
+        {"s = \"If a Then G 5 Else G 6\" ' If a Then G 5 Else\n",
+         "s = \"If a Then G 5 Else G 6\" ' If a Then G 5 Else\n"},
     };
     expectRewrites(std::begin(cases), std::end(cases));
 }
@@ -198,6 +226,178 @@ TEST(LanguageRewrites, TimeSerialIsWrittenAsTheTimeItGives)
     expectRewrites(std::begin(cases), std::end(cases));
     EXPECT_EQ(AdaptToOfficeParser("Function TimeSerial(a, b, c)\nEnd Function\nx = TimeSerial(1, 2, 3)\n").text,
               "Function TimeSerial(a, b, c)\nEnd Function\nx = TimeSerial(1, 2, 3)\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StaticArrays, StaticArraysAreDeclaredInTheModuleUnderANameOfTheirProcedure)
+{
+    const RewriteCase cases[] = {
+        {"Option Explicit ' declared\n"
+         "Public Enum CP\n"
+         "    [_first] = 5\n"
+         "\n"
+         "    [_last]\n"
+         "End Enum\n"
+         "\n"
+         "Function F(ByVal i As Long) As Boolean\n"
+         "    Static arr(CP.[_first] To CP.[_last]) As Boolean, n As Long ' kept\n"
+         "    arr(i) = Not arr(i): n = UBound(arr) + LBound(arr)\n"
+         "    F = arr(i) Or t.arr Or G(arr:=1)\n"
+         "End Function\n"
+         "Sub Other()\n"
+         "    Dim arr(3) As Long\n"
+         "    arr(1) = 2\n"
+         "End Sub\n",
+         "Option Explicit ' declared\n"
+         "Public Enum CP\n"
+         "    ZzEnum_first = 5\n"
+         "\n"
+         "    ZzEnum_last\n"
+         "End Enum\n"
+         "Private ZzStatic8_arr(ZzEnum_first To ZzEnum_last) As Boolean\n"
+         "Function F(ByVal i As Long) As Boolean\n"
+         "    Static n As Long ' kept\n"
+         "    ZzStatic8_arr(i) = Not ZzStatic8_arr(i): n = UBound(ZzStatic8_arr) + LBound(ZzStatic8_arr)\n"
+         "    F = ZzStatic8_arr(i) Or t.arr Or G(arr:=1)\n"
+         "End Function\n"
+         "Sub Other()\n"
+         "    Dim arr(3) As Long\n"
+         "    arr(1) = 2\n"
+         "End Sub\n"},
+        {"' positions\n"
+         "\n"
+         "Sub A()\n"
+         "    Static positions() As Long\n"
+         "    If n = 0 Then ReDim positions(0 To 9) ' positions\n"
+         "    s = \"positions\"\n"
+         "End Sub\n",
+         "' positions\n"
+         "Private ZzStatic3_positions() As Long\n"
+         "Sub A()\n"
+         "    \n"
+         "    If n = 0 Then ReDim ZzStatic3_positions(0 To 9) ' positions\n"
+         "    s = \"positions\"\n"
+         "End Sub\n"},
+        // nothing to move: Static scalars, arrays of other statements
+        {"Sub A()\n    Static n As Long, s As String\n    Dim a(2)\nEnd Sub\n",
+         "Sub A()\n    Static n As Long, s As String\n    Dim a(2)\nEnd Sub\n"},
+    };
+    for (const RewriteCase& c : cases) {
+        const AdaptedSource adapted = AdaptToOfficeParser(c.source);
+        EXPECT_EQ(adapted.text, c.expected) << c.source;
+    }
+}
+
+TEST(StaticArrays, ArraysThatCannotBeDeclaredInTheModuleAreRefused)
+{
+    const struct
+    {
+        const char* source;
+        const char* error;
+    } cases[] = {
+        {"Option Explicit\nSub A()\n    Const Size As Long = 4\n    Static a(Size) As Long\nEnd Sub\n",
+         "Line 4: the Static array a cannot keep its elements between calls as Excel keeps them, because its bounds "
+         "name a constant of its procedure"},
+        {"Sub A()\n    Static a() As Long\nEnd Sub\n",
+         "Line 1: the Static arrays of the procedures cannot keep their elements between calls as Excel keeps them, "
+         "because the module has no empty line before its first procedure nor an Option statement"},
+        {"Option Explicit\nSub A()\n    Static a(Low To 3) As Long\nEnd Sub\n",
+         "Line 2: the Static arrays of the procedures cannot keep their elements between calls as Excel keeps them, "
+         "because the module has no empty line before its first procedure (the bounds name constants)"},
+    };
+    for (const auto& c : cases)
+        try {
+            AdaptToOfficeParser(c.source);
+            ADD_FAILURE() << "no error: " << c.source;
+        } catch (const zarododi::Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TypeLSet, LSetOfATypeAssignsTheTargetsMembers)
+{
+    const RewriteCase cases[] = {
+        {"Private Type A\n    x As Long\n    s As String\nEnd Type\n"
+         "Private Type B\n    y As Long\n    t As String\nEnd Type\n"
+         "Sub S()\n    Dim a1 As A, b1 As B\n    If b1.y = 0 Then LSet a1 = b1 ' LSet a1 = b1\n"
+         "    LSet s1 = \"text\"\nEnd Sub\nSub Strings(ByVal a1 As String, ByVal b1 As String)\n    LSet a1 = b1\nEnd "
+         "Sub\n",
+         "Private Type A\n    x As Long\n    s As String\nEnd Type\n"
+         "Private Type B\n    y As Long\n    t As String\nEnd Type\n"
+         "Sub S()\n    Dim a1 As A, b1 As B\n    If b1.y = 0 Then a1.x = b1.y: a1.s = b1.t ' LSet a1 = b1\n"
+         "    LSet s1 = \"text\"\nEnd Sub\nSub Strings(ByVal a1 As String, ByVal b1 As String)\n    LSet a1 = b1\nEnd "
+         "Sub\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
+    // a Long's image read as two characters
+    const std::string image = AdaptToOfficeParser("Private Type TwoChar\n    s As String * 2\nEnd Type\n"
+                                                  "Private Type LongT\n    l As Long\nEnd Type\n"
+                                                  "Sub S()\n    Dim st As TwoChar, lt As LongT\n    LSet st = lt\n"
+                                                  "End Sub\n")
+                                  .text;
+    EXPECT_NE(image.find("    st.s = Mid$(ZzLSetImageOf(lt.l, 2), 1, 2)\n"), std::string::npos) << image;
+    EXPECT_NE(image.find("Private Function ZzLSetImageOf("), std::string::npos) << image;
+}
+
+TEST(TypeLSet, TypesOfOtherLayoutsAreRefused)
+{
+    try {
+        AdaptToOfficeParser("Private Type A\n    x As Double\nEnd Type\nPrivate Type B\n    y As Long\n    z As Long\n"
+                            "End Type\nSub S()\n    Dim a1 As A, b1 As B\n    LSet a1 = b1\nEnd Sub\n");
+        FAIL() << "no error";
+    } catch (const zarododi::Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Line 10: LSet a1 = b1 copies the memory image of one Type into another, which the LibreOffice "
+                  "engine does only for Types of the same members or of Integer, Boolean, Long and fixed-length "
+                  "String members of the same size");
+    }
+}
+
+TEST(ParameterDefaults, AnEqualsBeforeAContinuationMovesToItsValue)
+{
+    const RewriteCase cases[] = {
+        {"Function F(Optional ByVal c As VbCompareMethod = _\n        vbTextCompare) As Long\nEnd Function\n",
+         "Function F(Optional ByVal c As VbCompareMethod  _\n        = 1) As Long\nEnd Function\n"},
+        // not in a declaration
+        {"x = _\n    1\n", "x = _\n    1\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ArrayAllocationTest, NotNotOfAnArrayBecomesATestForItsElements)
+{
+    const RewriteCase cases[] = {
+        {"Sub A(ByRef b() As Long)\n    Dim a() As String, n As Long\n"
+         "    If (Not Not a) = 0 Or Not Not b <> 0 Then n = Not Not n ' Not Not a\n    s = \"Not Not a\"\nEnd Sub\n",
+         "Sub A(ByRef b() As Long)\n    Dim a() As String, n As Long\n"
+         "    If (ZzNotNot(a)) = 0 Or ZzNotNot(b) <> 0 Then n = Not Not n ' Not Not a\n    s = \"Not Not a\"\nEnd Sub\n"
+         "Private Function ZzNotNot(ByRef zzValue As Variant) As Long\n"
+         "    If Not IsArray(zzValue) Then\n"
+         "        ZzNotNot = Not Not zzValue\n"
+         "    ElseIf UBound(zzValue) < LBound(zzValue) Then\n"
+         "        ZzNotNot = 0\n"
+         "    Else\n"
+         "        ZzNotNot = 1\n"
+         "    End If\n"
+         "End Function\n"},
+        // nothing to rewrite: no array, an element, a member
+        {"x = Not Not n: y = Not Not a(1): z = Not Not t.a\n", "x = Not Not n: y = Not Not a(1): z = Not Not t.a\n"},
+    };
+    for (const RewriteCase& c : cases)
+        EXPECT_EQ(AdaptToOfficeParser(c.source).text, c.expected) << c.source;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engines/libreoffice/LibraryPreparation.h"
 
 #include "core/Error.h"
+#include "core/PathRules.h"
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/LackingFunctions.h"
 #include "engines/libreoffice/ModuleText.h"
@@ -8,6 +9,8 @@
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 #include "engines/libreoffice/WorksheetFunctionErrors.h"
+#include "vba/ClassDefaultMembers.h"
+#include "vba/ProjectTypes.h"
 #include "vba/SourceAdaptation.h"
 #include "vba/VariantMembers.h"
 
@@ -106,7 +109,8 @@ void addLackingFunctionsModule(const VbaLibrary& library)
 } // namespace
 
 std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css::lang::XComponent>& document,
-                                                  const CompilationArguments& arguments)
+                                                  const CompilationArguments& arguments,
+                                                  const DefaultMembers& defaultMembers)
 {
     std::vector<PreparationNote> notes;
     const VbaLibrary library = VbaLibraryOf(document);
@@ -133,7 +137,22 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
                 vba::ProceduresDeclaredIn(SplitLines(modules.back().resolved.text), module);
             projectConstants.procedures.insert(projectConstants.procedures.end(), procedures.begin(), procedures.end());
         }
+        if (library.excelType(module) != ClassModuleType)
+            for (vba::ProjectType& type : vba::PublicTypesOf(module, modules.back().resolved.text))
+                projectConstants.types.push_back(std::move(type));
         vba::AddEvents(projectConstants.events, vba::EventsDeclaredBy(module, modules.back().resolved.text));
+        if (library.excelType(module) == ClassModuleType) {
+            vba::ProjectClass facts = vba::ClassFactsOf(module, modules.back().resolved.text);
+            for (const auto& [name, member] : defaultMembers)
+                if (facts.defaultMember.empty() && SameTextIgnoringCase(name, module))
+                    facts.defaultMember = member;
+            facts.enums = declared.names;
+            facts.enumMembers = declared.members;
+            projectConstants.classes.push_back(std::move(facts));
+        }
+        if (library.excelType(module) == ClassModuleType)
+            if (const auto line = vba::VisibleTerminateLine(SplitLines(modules.back().resolved.text)))
+                projectConstants.visibleTerminates.push_back({module, *line});
     }
     bool routedLacking = false;
     for (const ResolvedModule& module : modules) {

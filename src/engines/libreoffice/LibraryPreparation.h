@@ -7,6 +7,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarododi::lo {
@@ -27,8 +28,11 @@ struct PreparationNote
 // office put at the top of each module and the module infos stay; the file is not touched. Call it once per
 // loaded document, before anything of it compiles. Returns what it resolved and rewrote, module by module. Raises Error
 // naming the module and line of a malformed directive, or of a construct that would run otherwise than in Excel and
-// cannot be rewritten.
+// cannot be rewritten. `defaultMembers` names the default member of a module (module, member) as the workbook's own
+// project declares it (the office drops the attribute that tells).
+using DefaultMembers = std::vector<std::pair<std::string, std::string>>;
 std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css::lang::XComponent>& document,
-                                                  const CompilationArguments& arguments);
+                                                  const CompilationArguments& arguments,
+                                                  const DefaultMembers& defaultMembers = {});
 
 } // namespace zarododi::lo

@@ -236,7 +236,14 @@ const std::vector<PreparationNote>& OfficeInstance::prepare(Workbook& w)
     if (state.prepared)
         return state.preparationNotes;
     guard([&] {
-        state.preparationNotes = PrepareLoadedLibrary(w.document, formats::ReadCompilationArguments(w.path));
+        const std::optional<formats::VbaProject> project = formats::ReadVbaProject(w.path);
+        DefaultMembers defaultMembers;
+        if (project)
+            for (const formats::VbaProjectModule& module : project->modules)
+                if (!module.defaultMember.empty())
+                    defaultMembers.emplace_back(module.name, module.defaultMember);
+        state.preparationNotes = PrepareLoadedLibrary(
+            w.document, project ? project->compilationArguments : CompilationArguments{}, defaultMembers);
         state.prepared = true;
         // What was looked up in the library before goes: the preparation may change which procedures it has.
         state.projectModules.reset();

@@ -1,6 +1,8 @@
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 
 #include "automation/WindowsClasses.h"
+#include "vba/ClassDefaultMembers.h"
+#include "vba/DeclaredNames.h"
 #include "vba/VbaLexer.h"
 #include "vba/VbaSourceText.h"
 
@@ -14,6 +16,9 @@
 namespace zarododi::lo {
 
 namespace {
+
+// What reads the item of a dictionary's item: a function the prepared copy adds to a module that needs it.
+constexpr const char* ItemReader = vba::ItemOfItemReader;
 
 // What marks the office's Windows objects among the objects a name may hold.
 constexpr char ObjectTest[] = "HasUnoInterfaces(%s, \"com.sun.star.bridge.oleautomation.XAutomationObject\")";
@@ -60,19 +65,14 @@ std::vector<std::string> listItems(const std::string& text)
     std::vector<std::string> items;
     std::size_t start = 0;
     int depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"') {
-            i = PastStringLiteral(text, i);
-            if (i == std::string::npos)
-                break;
-            --i;
-        } else if (text[i] == '(') {
+    for (const Token& token : LexLine(text)) {
+        if (IsSymbol(token, "("))
             ++depth;
-        } else if (text[i] == ')') {
+        else if (IsSymbol(token, ")"))
             --depth;
-        } else if (text[i] == ',' && depth == 0) {
-            items.push_back(trimmed(text.substr(start, i - start)));
-            start = i + 1;
+        else if (IsSymbol(token, ",") && depth == 0) {
+            items.push_back(trimmed(text.substr(start, token.position - start)));
+            start = token.end();
         }
     }
     items.push_back(trimmed(text.substr(std::min(start, text.size()))));
@@ -115,26 +115,44 @@ std::set<std::string> objectNames(const std::vector<std::string>& lines)
     return names;
 }
 
+// The names a module sets to an object ("Set v = ...") without declaring them: implicit Variants, which may hold a
+// Windows object, in lower case.
+std::set<std::string> implicitObjectNames(const std::vector<std::string>& lines)
+{
+    vba::DeclaredNames names;
+    std::set<std::string> set;
+    for (const Statement& tokens : LogicalStatements(lines)) {
+        if (vba::FollowDeclarations(names, tokens))
+            continue;
+        if (tokens.size() >= 3 && IsWord(tokens[0], "Set") && tokens[1].kind == TokenKind::Word &&
+            IsSymbol(tokens[2], "=") && !names.declared(tokens[1].text))
+            set.insert(lower(tokens[1].text));
+    }
+    // a function's name set to its result is no variable
+    for (const std::string& line : lines)
+        if (const std::optional<ProcedureHeading> heading = ProcedureDeclaredBy(line))
+            set.erase(lower(heading->name));
+    return set;
+}
+
 // The position of the parenthesis that closes the one at `open`, outside string literals; npos when none.
 std::size_t closingParenthesis(const std::string& code, std::size_t open, bool& severalArguments)
 {
     int depth = 0;
     severalArguments = false;
-    for (std::size_t i = open; i < code.size(); ++i) {
-        const char c = code[i];
-        if (c == '"') {
-            i = PastStringLiteral(code, i);
-            if (i == std::string::npos)
-                return std::string::npos;
-            --i;
-        } else if (c == '(') {
+    for (const Token& token : LexLine(code)) {
+        if (token.position < open)
+            continue;
+        if (IsSymbol(token, "(")) {
             ++depth;
-        } else if (c == ')') {
+        } else if (IsSymbol(token, ")")) {
             if (--depth == 0)
-                return i;
-        } else if (c == ',' && depth == 1) {
+                return token.position;
+        } else if (IsSymbol(token, ",") && depth == 1) {
             severalArguments = true;
         }
+        if (!token.closed)
+            break;
     }
     return std::string::npos;
 }
@@ -147,6 +165,7 @@ struct Assignment
     std::string member;  // "Item" or "Key"
     std::string key;
     std::string value;
+    bool readsItems = false; // the object is read through the item reader
 };
 
 // The object of the innermost With block, as the rewritten statement names it again: a name or a chain of names
@@ -192,11 +211,18 @@ std::optional<Assignment> assignmentOf(const std::string& code, const std::set<s
     std::size_t close = closingParenthesis(code, open, several);
     if (close == std::string::npos || several)
         return std::nullopt;
-    // d(a)(b) = v: the item of the dictionary's item
+    // d(a)(b) = v: the item of the dictionary's item; d(a)(b)(c) = v: the item of that item, read by ZzItemOf
     if (dot == std::string::npos && close + 1 < code.size() && code[close + 1] == '(') {
         assignment.object = target + code.substr(open, close - open + 1);
         open = close + 1;
         close = closingParenthesis(code, open, several);
+        while (close != std::string::npos && !several && close + 1 < code.size() && code[close + 1] == '(') {
+            assignment.object = std::string(ItemReader) + "(" + assignment.object + ", " +
+                                trimmed(code.substr(open + 1, close - open - 1)) + ")";
+            assignment.readsItems = true;
+            open = close + 1;
+            close = closingParenthesis(code, open, several);
+        }
         if (close == std::string::npos || several)
             return std::nullopt;
     }
@@ -225,36 +251,20 @@ std::vector<std::pair<std::size_t, std::size_t>> statementParts(const std::strin
     std::vector<std::pair<std::size_t, std::size_t>> parts;
     std::size_t start = 0;
     int depth = 0;
-    for (std::size_t i = 0; i < code.size();) {
-        const char c = code[i];
-        if (c == '"') {
-            i = PastStringLiteral(code, i);
-            if (i == std::string::npos)
-                break;
-            continue;
-        }
-        if (c == '(')
+    for (const Token& token : LexLine(code)) {
+        if (!token.closed)
+            break;
+        if (IsSymbol(token, "("))
             ++depth;
-        else if (c == ')')
+        else if (IsSymbol(token, ")"))
             --depth;
-        if (depth == 0 && c == ':' && (i + 1 >= code.size() || code[i + 1] != '=')) {
-            parts.emplace_back(start, i);
-            start = ++i;
-            continue;
+        if (depth == 0 && token.kind == TokenKind::Separator) {
+            parts.emplace_back(start, token.position);
+            start = token.end();
+        } else if (depth == 0 && token.position > 0 && (IsWord(token, "Then") || IsWord(token, "Else"))) {
+            parts.emplace_back(start, token.position);
+            start = token.end();
         }
-        if (IsIdentifierChar(c)) {
-            const std::size_t word = i;
-            while (i < code.size() && IsIdentifierChar(code[i]))
-                ++i;
-            const std::string text = lower(code.substr(word, i - word));
-            if (depth == 0 && (text == "then" || text == "else") && word > 0 &&
-                (code[word - 1] == ' ' || code[word - 1] == '\t')) {
-                parts.emplace_back(start, word);
-                start = i;
-            }
-            continue;
-        }
-        ++i;
     }
     parts.emplace_back(start, code.size());
     return parts;
@@ -329,10 +339,9 @@ WithObject withObjectOf(const std::string& expression, const std::vector<WithObj
     return *outer.back() + "." + names;
 }
 
-// What reads the item of a dictionary's item: a function the prepared copy adds to a module that needs it.
-constexpr char ItemReader[] = "ZzItemOf";
+// The source of the item reader.
 constexpr char ItemReaderSource[] =
-    "Private Function ZzItemOf(ByVal zzOwner As Variant, ByVal zzKey As Variant) As Variant\n"
+    "Private Function ZzItemOf(ByRef zzOwner As Variant, ByVal zzKey As Variant) As Variant\n"
     "    If Not IsObject(zzOwner) Then\n"
     "        ZzItemOf = zzOwner(zzKey)\n"
     "    ElseIf IsObject(zzOwner.Item(zzKey)) Then\n"
@@ -362,34 +371,22 @@ std::string typeNameReaderSource(const std::vector<std::string>& classModules)
 // The code with each call of TypeName (also VBA.TypeName) made a call of ZzTypeName.
 std::string typeNameCalls(const std::string& code, bool& used)
 {
+    const std::vector<Token> tokens = LexLine(code);
     std::string result;
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < code.size();) {
-        if (code[i] == '"') {
-            i = PastStringLiteral(code, i);
-            if (i == std::string::npos)
-                break;
+    for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
+        if (!IsWord(tokens[t], "TypeName") || tokens[t].suffix != '\0' || !IsSymbol(tokens[t + 1], "("))
             continue;
+        std::size_t start = tokens[t].position;
+        if (t > 0 && IsSymbol(tokens[t - 1], ".")) {
+            // VBA.TypeName, not a member of another object
+            if (t < 2 || !IsWord(tokens[t - 2], "VBA") || (t >= 3 && IsSymbol(tokens[t - 3], ".")))
+                continue;
+            start = tokens[t - 2].position;
         }
-        if (!IsIdentifierChar(code[i]) || (i > 0 && IsIdentifierChar(code[i - 1]))) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < code.size() && IsIdentifierChar(code[end]))
-            ++end;
-        const std::size_t open = code.find_first_not_of(" \t", end);
-        std::size_t start = i;
-        if (start >= 4 && lower(code.substr(start - 4, 4)) == "vba." &&
-            (start == 4 || !IsIdentifierChar(code[start - 5])))
-            start -= 4;
-        const bool member = start > 0 && code[start - 1] == '.';
-        if (lower(code.substr(i, end - i)) == "typename" && !member && open != std::string::npos && code[open] == '(') {
-            result += code.substr(copied, start - copied) + TypeNameReader;
-            copied = end;
-            used = true;
-        }
-        i = end;
+        result += code.substr(copied, start - copied) + TypeNameReader;
+        copied = tokens[t].end();
+        used = true;
     }
     return result + code.substr(copied);
 }
@@ -411,64 +408,74 @@ bool startsStatement(const std::string& before)
 // left as it is (the handed form covers one level). `used` tells whether anything was rewritten.
 std::string nestedItemReads(const std::string& code, const std::set<std::string>& dictionaries, bool& used)
 {
+    const std::vector<Token> tokens = LexLine(code);
+    // the index of the first token at or after a position of the code
+    const auto from = [&](std::size_t position) {
+        std::size_t k = 0;
+        while (k < tokens.size() && tokens[k].position < position)
+            ++k;
+        return k;
+    };
     std::string result;
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < code.size();) {
-        if (code[i] == '"') {
-            i = PastStringLiteral(code, i);
-            if (i == std::string::npos)
-                break;
+    std::size_t resume = 0; // the code before it is part of a read already taken
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const Token& name = tokens[t];
+        if (name.position < resume || name.kind != TokenKind::Word || (t > 0 && IsSymbol(tokens[t - 1], ".")) ||
+            !dictionaries.count(lower(name.text)))
             continue;
-        }
-        if (!IsIdentifierChar(code[i]) || (i > 0 && (IsIdentifierChar(code[i - 1]) || code[i - 1] == '.'))) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < code.size() && IsIdentifierChar(code[end]))
-            ++end;
-        if (!dictionaries.count(lower(code.substr(i, end - i)))) {
-            i = end;
-            continue;
-        }
         // DICTIONARY(A) or DICTIONARY.Item(A)
-        static const std::regex itemMember(R"(^\s*\.\s*Item\s*\()", std::regex::icase);
-        std::smatch member;
-        const std::string rest = code.substr(end);
-        std::size_t open = end;
-        if (std::regex_search(rest, member, itemMember))
-            open = end + static_cast<std::size_t>(member.length(0)) - 1;
-        bool several = false;
-        const std::size_t close =
-            open < code.size() && code[open] == '(' ? closingParenthesis(code, open, several) : std::string::npos;
-        if (close == std::string::npos || several || close + 1 >= code.size() || code[close + 1] != '(') {
-            i = end;
+        std::size_t open = t + 1;
+        if (open + 2 < tokens.size() && IsSymbol(tokens[open], ".") && IsWord(tokens[open + 1], "Item") &&
+            IsSymbol(tokens[open + 2], "("))
+            open += 2;
+        else if (open < tokens.size() && tokens[open].position != name.end())
             continue;
-        }
-        std::string read = code.substr(i, open - i) + "(" +
-                           nestedItemReads(code.substr(open + 1, close - open - 1), dictionaries, used) + ")";
-        std::size_t at = close + 1;
+        if (open >= tokens.size() || !IsSymbol(tokens[open], "("))
+            continue;
+        const std::size_t openAt = tokens[open].position;
+        bool several = false;
+        const std::size_t close = closingParenthesis(code, openAt, several);
+        const auto adjacentParenthesis = [&](std::size_t position) {
+            const std::size_t k = from(position);
+            return k < tokens.size() && tokens[k].position == position && IsSymbol(tokens[k], "(");
+        };
+        if (close == std::string::npos || several || !adjacentParenthesis(close + 1))
+            continue;
+        std::string read = code.substr(name.position, openAt - name.position) + "(" +
+                           nestedItemReads(code.substr(openAt + 1, close - openAt - 1), dictionaries, used) + ")";
+        std::size_t next = close + 1;
         bool rewritten = false;
-        while (at < code.size() && code[at] == '(') {
-            const std::size_t next = closingParenthesis(code, at, several);
-            if (next == std::string::npos || several)
+        while (adjacentParenthesis(next)) {
+            const std::size_t end = closingParenthesis(code, next, several);
+            if (end == std::string::npos || several)
                 break;
             read = std::string(ItemReader) + "(" + read + ", " +
-                   nestedItemReads(code.substr(at + 1, next - at - 1), dictionaries, used) + ")";
-            at = next + 1;
+                   nestedItemReads(code.substr(next + 1, end - next - 1), dictionaries, used) + ")";
+            next = end + 1;
             rewritten = true;
         }
-        const std::size_t after = code.find_first_not_of(" \t", at);
-        const bool assigned = after != std::string::npos && code[after] == '=' && startsStatement(code.substr(0, i));
-        if (!rewritten || assigned) {
-            i = at;
+        const std::size_t after = from(next);
+        const bool assigned =
+            after < tokens.size() && IsSymbol(tokens[after], "=") && startsStatement(code.substr(0, name.position));
+        resume = next;
+        if (!rewritten || assigned)
             continue;
-        }
-        result += code.substr(copied, i - copied) + read;
-        copied = i = at;
+        result += code.substr(copied, name.position - copied) + read;
+        copied = next;
         used = true;
     }
     return result + code.substr(copied);
+}
+
+// True when the text calls the item reader (a rewrite made before wrote such reads).
+bool callsItemReader(const std::string& text)
+{
+    for (const Statement& statement : LogicalStatements(SplitLines(text)))
+        for (std::size_t t = 0; t + 1 < statement.size(); ++t)
+            if (IsWord(statement[t], ItemReader) && IsSymbol(statement[t + 1], "("))
+                return true;
+    return false;
 }
 
 // Follows the With blocks a line opens and closes.
@@ -499,6 +506,8 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
     // objects (with the test of the object); among other statements only for the dictionaries.
     std::set<std::string> objects = objectNames(lines);
     objects.insert(dictionaries.begin(), dictionaries.end());
+    const std::set<std::string> implicit = implicitObjectNames(lines);
+    objects.insert(implicit.begin(), implicit.end());
     WindowsObjectsSource result;
     bool continued = false;
     std::vector<WithObject> withBlocks;
@@ -540,6 +549,7 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
                 statement.substr(0, statement.size() - assignment->value.size()) + readsRewritten(assignment->value);
             assignment->key = readsRewritten(assignment->key);
             assignment->value = readsRewritten(assignment->value);
+            readerUsed = readerUsed || assignment->readsItems;
             result.text += indent + "If " + objectTest(assignment->object) + " Then " + handedTo(*assignment) +
                            " Else " + asWritten + comment + "\n";
             result.notes.push_back({static_cast<int>(n) + 1, statement + ": the value is handed to the " +
@@ -558,6 +568,8 @@ WindowsObjectsSource AdaptWindowsObjects(const std::string& module, const std::s
         }
         result.text += text + "\n";
     }
+    // the reads the module's own rewrites gave to the reader
+    readerUsed = readerUsed || callsItemReader(moduleText);
     if (readerUsed && !hasItemReader)
         result.text += ItemReaderSource;
     if (typeNameUsed)

@@ -1,9 +1,11 @@
 #include "engines/libreoffice/windowsobjects/DictionaryKey.h"
 
+#include "engines/libreoffice/windowsobjects/ScriptingErrors.h"
 #include "engines/libreoffice/windowsobjects/VbaError.h"
 
 #include <com/sun/star/bridge/oleautomation/Currency.hpp>
 #include <com/sun/star/bridge/oleautomation/Date.hpp>
+#include <com/sun/star/script/NativeObjectWrapper.hpp>
 #include <com/sun/star/uno/Reference.hxx>
 
 #include <cwctype>
@@ -104,6 +106,11 @@ DictionaryKey KeyOf(const Any& value, CompareMode mode)
         return key;
     }
     case TypeClass::TypeClass_STRUCT: {
+        // A Collection or an object of the macro's classes comes as a new wrapper at each call, which says
+        // nothing of the object it stands for: two of them cannot be told the same or different.
+        if (value.getValueType() == cppu::UnoType<css::script::NativeObjectWrapper>::get())
+            throw Refusal("A key that is a Collection or an object of a class module",
+                          "the office gives the dictionary no way to tell such objects apart");
         css::bridge::oleautomation::Date date;
         css::bridge::oleautomation::Currency currency;
         if (value >>= date) {

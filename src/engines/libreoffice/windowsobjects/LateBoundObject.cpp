@@ -117,6 +117,20 @@ void raise(const ScriptingFailure& failure)
     RaiseVbaError(failure.number, description);
 }
 
+// Runs a member's work, raising in the macro what it failed with; an empty result then.
+template <typename Work> auto failuresRaised(Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const RaisedError&) {
+    } catch (const ScriptingFailure& failure) {
+        raise(failure);
+    } catch (const std::filesystem::filesystem_error&) {
+        raise(ScriptingFailure(PermissionDenied));
+    }
+    return decltype(work())();
+}
+
 bool listed(const std::vector<const char*>& members, const rtl::OUString& name)
 {
     return std::any_of(members.begin(), members.end(), [&](const char* m) { return SameName(name, m); });
@@ -129,51 +143,34 @@ Any LateBoundObject::invoke(const rtl::OUString& name, const Sequence<Any>& para
 {
     outIndices = {};
     outValues = {};
-    try {
+    return failuresRaised([&]() -> Any {
         if (hasMethod(name))
             return call(name, Arguments(params));
         if (hasProperty(name) && params.getLength() == 0)
             return read(name);
         Fail(ObjectDoesNotSupport);
-    } catch (const RaisedError&) {
-    } catch (const ScriptingFailure& failure) {
-        raise(failure);
-    } catch (const std::filesystem::filesystem_error&) {
-        raise(ScriptingFailure(PermissionDenied));
-    }
-    return {};
+    });
 }
 
 void LateBoundObject::setValue(const rtl::OUString& name, const Any& value)
 {
-    try {
+    failuresRaised([&] {
         if (!hasProperty(name))
             Fail(ObjectDoesNotSupport);
         write(name, value);
-    } catch (const RaisedError&) {
-    } catch (const ScriptingFailure& failure) {
-        raise(failure);
-    } catch (const std::filesystem::filesystem_error&) {
-        raise(ScriptingFailure(PermissionDenied));
-    }
+    });
 }
 
 Any LateBoundObject::getValue(const rtl::OUString& name)
 {
-    try {
+    return failuresRaised([&]() -> Any {
         if (hasProperty(name))
             return read(name);
         // a method without arguments read as a property
         if (hasMethod(name))
             return call(name, Arguments({}));
         Fail(ObjectDoesNotSupport);
-    } catch (const RaisedError&) {
-    } catch (const ScriptingFailure& failure) {
-        raise(failure);
-    } catch (const std::filesystem::filesystem_error&) {
-        raise(ScriptingFailure(PermissionDenied));
-    }
-    return {};
+    });
 }
 
 sal_Bool LateBoundObject::hasMethod(const rtl::OUString& name)

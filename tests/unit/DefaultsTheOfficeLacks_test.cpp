@@ -1,4 +1,4 @@
-#include "vba/ParameterDefaults.h"
+#include "vba/DefaultsTheOfficeLacks.h"
 #include "vba/VbaLexer.h"
 
 #include <gtest/gtest.h>
