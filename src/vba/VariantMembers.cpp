@@ -99,7 +99,12 @@ void readStatement(const Statement& statement, std::map<std::string, bool>& decl
     if (t == 0 || isOneOf(statement[t], {"Const", "Declare", "Type", "Enum", "Event", "Sub", "Function", "Property",
                                          "Implements", "Option"}))
         return;
-    readDeclarations(statement, t, statement.size(), declared);
+    // a variable keeps its dots: a member reached through a function holds the object until the statement's end, and
+    // the moment an object is let go shows (Class_Terminate)
+    std::map<std::string, bool> variables;
+    readDeclarations(statement, t, statement.size(), variables);
+    for (const auto& [name, variant] : variables)
+        declared[name] = false;
 }
 
 } // namespace

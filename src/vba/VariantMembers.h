@@ -15,8 +15,10 @@ namespace zarododi::vba {
 // The function of the prepared copy that gives its argument back, through which the members are reached.
 inline constexpr const char* VariantObjectFunction = "ZzLackingObject";
 
-// "v.Count" of a Variant the procedure or module declares becomes "ZzLackingObject(v).Count", which reaches the same
-// member without naming the Variant before a dot; not where the code also writes "v(...)", which reaches an object's
+// "v.Count" of a Variant parameter of the procedure becomes "ZzLackingObject(v).Count", which reaches the same member
+// without naming the Variant before a dot (a variable keeps its dots: the call of its procedure does not fail, and
+// the function would hold its object past the moment Class_Terminate runs in Excel); not where the code also writes
+// "v(...)", which reaches an object's
 // default member only while the office takes v for an Object. So does "F.Add x" inside Function F (or Property Get
 // F) that sets an object to its result ("Set F = New Collection"), a member of the result the function has so far,
 // which the office takes for a call of F without its arguments ("Argument is not optional").

@@ -31,14 +31,15 @@ TEST(VariantMembers, MembersOfVariantsAreReachedThroughAFunction)
          "Function\n",
          "Function F(ByVal v As Variant, w, Optional x) As Long\n    F = ZzLackingObject(v).Count + "
          "ZzLackingObject(w)!key + ZzLackingObject(x).Item(1).Count\nEnd Function\n"},
+        // variables keep their dots (the function would hold their objects past Excel's Class_Terminate)
         {"Sub S()\n    Dim a, b As Variant, c As Object, d() As Variant, e As New Collection\n"
          "    a.Add b.Name: c.Add d(1).Name: e.Add 1 ' a.Add\nEnd Sub\n",
          "Sub S()\n    Dim a, b As Variant, c As Object, d() As Variant, e As New Collection\n"
-         "    ZzLackingObject(a).Add ZzLackingObject(b).Name: c.Add d(1).Name: e.Add 1 ' a.Add\nEnd Sub\n"},
-        // a module's Variant, unless the procedure declares the name itself
-        {"Private m As Variant, n As Long\nSub S()\n    m.Add n\nEnd Sub\nSub T(m As Object)\n    m.Add 1\nEnd Sub\n",
-         "Private m As Variant, n As Long\nSub S()\n    ZzLackingObject(m).Add n\nEnd Sub\nSub T(m As Object)\n"
-         "    m.Add 1\nEnd Sub\n"},
+         "    a.Add b.Name: c.Add d(1).Name: e.Add 1 ' a.Add\nEnd Sub\n"},
+        // a module's variable; a parameter named like it is the procedure's own
+        {"Private m As Variant, n As Long\nSub S()\n    m.Add n\nEnd Sub\nSub T(m)\n    m.Add 1\nEnd Sub\n",
+         "Private m As Variant, n As Long\nSub S()\n    m.Add n\nEnd Sub\nSub T(m)\n    ZzLackingObject(m).Add 1\n"
+         "End Sub\n"},
         // a function's result so far
         {"Function F(s As String) As Collection\n    Set F = New Collection\n    F.Add s: x = F(s).Count\nEnd "
          "Function\n"
