@@ -5,6 +5,8 @@
 #include "formats/VbaFormatError.h"
 #include "formats/ZipArchive.h"
 
+#include <cctype>
+
 namespace zarododi::formats {
 
 namespace {
@@ -41,6 +43,27 @@ std::optional<ProjectPlace> projectOf(const std::string& bytes)
 bool HoldsVbaProject(const std::string& bytes)
 {
     return projectOf(bytes).has_value();
+}
+
+bool HoldsNoMacroCode(const std::string& bytes)
+{
+    try {
+        if (CompoundFile::HasSignature(bytes)) {
+            const CompoundFile file(bytes);
+            return !file.contains(ProjectStorage) && !file.contains("_VBA_PROJECT");
+        }
+        if (!ZipArchive::HasSignature(bytes))
+            return false;
+        for (std::string name : ZipArchive(bytes).names()) {
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (name.find("vba") != std::string::npos || name.find("basic") != std::string::npos)
+                return false;
+        }
+        return true;
+    } catch (const VbaFormatError&) {
+        return false;
+    }
 }
 
 bool FileHoldsVbaProject(const std::string& path)

@@ -15,6 +15,11 @@ namespace zarododi::formats {
 // True when the bytes are a workbook file holding a VBA project.
 bool HoldsVbaProject(const std::string& bytes);
 
+// True when the bytes are a compound file or a zip package without any trace of macro code: no project storage
+// ("_VBA_PROJECT_CUR", or "_VBA_PROJECT" of Excel 5) in the one, no member whose name holds "vba" or "basic"
+// (letter case ignored) in the other. False for anything else, and for a damaged container.
+bool HoldsNoMacroCode(const std::string& bytes);
+
 // The same for a file. Raises Error naming it when it cannot be read.
 bool FileHoldsVbaProject(const std::string& path);
 

@@ -2,11 +2,13 @@
 
 #include "vba/ConditionalCompilation.h"
 #include "vba/DateLiteral.h"
+#include "vba/LineRewriting.h"
 #include "vba/VbaLexer.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -17,31 +19,6 @@ namespace {
 bool isOneOf(const Token& token, std::initializer_list<const char*> words)
 {
     return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
-// The code tokens of a lexed line: up to a comment.
-std::vector<Token> codeTokens(const LexedLine& line)
-{
-    std::vector<Token> tokens;
-    for (const Token& token : line.tokens) {
-        if (token.kind == TokenKind::Comment)
-            break;
-        tokens.push_back(token);
-    }
-    return tokens;
-}
-
-// Replaces parts of a line given as (position, length, text), right to left so that the positions stay valid.
-void replaceParts(std::string& line, std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts)
-{
-    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first.first > b.first.first; });
-    for (const auto& [range, text] : parts)
-        line.replace(range.first, range.second, text);
-}
-
-void note(std::vector<AdaptationNote>& notes, std::size_t line, const std::string& text)
-{
-    notes.push_back({static_cast<int>(line) + 1, text});
 }
 
 // The modules of the VBA library, which a qualified name may name after "VBA.".
@@ -194,14 +171,16 @@ std::vector<std::string> declaredNames(const std::vector<Token>& tokens)
 void renameLocalsThatShadowVbaNames(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
     const std::vector<LexedLine> lexed = LexLines(lines);
+    // the names to rename on each line of a procedure's body
+    std::map<std::size_t, std::vector<std::string>> shadowedOn;
     for (const VbaProcedure& procedure : FindProcedures(lines)) {
         std::vector<std::string> locals;
         for (std::size_t n = procedure.firstLine + 1; n < procedure.lastLine && n < lines.size(); ++n)
-            for (const std::string& name : declaredNames(codeTokens(lexed[n])))
+            for (const std::string& name : declaredNames(CodeTokens(lexed[n])))
                 locals.push_back(name);
         std::vector<std::string> shadowed;
         for (std::size_t n = procedure.firstLine; n <= procedure.lastLine && n < lines.size(); ++n) {
-            const std::vector<Token> tokens = codeTokens(lexed[n]);
+            const std::vector<Token> tokens = CodeTokens(lexed[n]);
             for (std::size_t t = 0; t + 2 < tokens.size(); ++t) {
                 if (!IsWord(tokens[t], "VBA") || !IsSymbol(tokens[t + 1], "."))
                     continue;
@@ -215,21 +194,24 @@ void renameLocalsThatShadowVbaNames(std::vector<std::string>& lines, std::vector
         }
         if (shadowed.empty())
             continue;
-        for (std::size_t n = procedure.firstLine + 1; n < procedure.lastLine && n < lines.size(); ++n) {
-            const std::vector<Token> tokens = codeTokens(lexed[n]);
-            std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
-            for (std::size_t t = 0; t < tokens.size(); ++t) {
-                const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
-                if (!member && std::any_of(shadowed.begin(), shadowed.end(),
-                                           [&](const std::string& name) { return IsWord(tokens[t], name.c_str()); }))
-                    parts.push_back({{tokens[t].position, 0}, "Zz"});
-            }
-            if (parts.empty())
-                continue;
-            replaceParts(lines[n], parts);
-            note(notes, n, "a local name that VBA's function of the name is called past renamed");
-        }
+        for (std::size_t n = procedure.firstLine + 1; n < procedure.lastLine && n < lines.size(); ++n)
+            shadowedOn[n] = shadowed;
     }
+    if (shadowedOn.empty())
+        return;
+    RewriteCodeLines(
+        lines, notes, "a local name that VBA's function of the name is called past renamed", [&](const CodeLine& line) {
+            std::vector<LineEdit> edits;
+            const auto shadowed = shadowedOn.find(line.index);
+            if (shadowed == shadowedOn.end())
+                return edits;
+            for (std::size_t t = 0; t < line.tokens.size(); ++t)
+                if (!IsMemberName(line.tokens, t) &&
+                    std::any_of(shadowed->second.begin(), shadowed->second.end(),
+                                [&](const std::string& name) { return IsWord(line.tokens[t], name.c_str()); }))
+                    edits.push_back({line.tokens[t].position, 0, "Zz"});
+            return edits;
+        });
 }
 
 } // namespace
@@ -237,12 +219,9 @@ void renameLocalsThatShadowVbaNames(std::vector<std::string>& lines, std::vector
 void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
     renameLocalsThatShadowVbaNames(lines, notes);
-    const std::vector<LexedLine> lexed = LexLines(lines);
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (lexed[n].directive)
-            continue;
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
-        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+    RewriteCodeLines(lines, notes, "a name qualified by VBA written without the qualifier", [](const CodeLine& line) {
+        const std::vector<Token>& tokens = line.tokens;
+        std::vector<LineEdit> edits;
         for (std::size_t t = 0; t + 2 < tokens.size(); ++t) {
             const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!")) &&
                                 tokens[t - 1].end() == tokens[t].position;
@@ -253,14 +232,11 @@ void DropVbaQualifiers(std::vector<std::string>& lines, std::vector<AdaptationNo
             if (isVbaModule(tokens[name]) && name + 2 < tokens.size() && IsSymbol(tokens[name + 1], ".") &&
                 tokens[name + 2].kind == TokenKind::Word)
                 name += 2;
-            parts.push_back({{tokens[t].position, tokens[name].position - tokens[t].position}, ""});
+            edits.push_back({tokens[t].position, tokens[name].position - tokens[t].position, ""});
             t = name;
         }
-        if (parts.empty())
-            continue;
-        replaceParts(lines[n], parts);
-        note(notes, n, "a name qualified by VBA written without the qualifier");
-    }
+        return edits;
+    });
 }
 
 void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
@@ -279,23 +255,19 @@ void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vecto
         if (!declared)
             names.push_back(name);
     }
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (lexed[n].directive)
-            continue;
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
-        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
-        for (std::size_t t = 0; t < tokens.size(); ++t) {
-            const bool member = t > 0 && IsSymbol(tokens[t - 1], ".");
-            for (const auto& [name, value] : lacking)
-                if (!member && !tokens[t].suffix && IsWord(tokens[t], name) &&
-                    std::find(names.begin(), names.end(), name) != names.end())
-                    parts.push_back({{tokens[t].position, tokens[t].length}, value});
-        }
-        if (parts.empty())
-            continue;
-        replaceParts(lines[n], parts);
-        note(notes, n, "a constant of VBA the office lacks written as its value");
-    }
+    RewriteCodeLines(lines, notes, "a constant of VBA the office lacks written as its value",
+                     [&](const CodeLine& line) {
+                         const std::vector<Token>& tokens = line.tokens;
+                         std::vector<LineEdit> edits;
+                         for (std::size_t t = 0; t < tokens.size(); ++t) {
+                             const bool member = t > 0 && IsSymbol(tokens[t - 1], ".");
+                             for (const auto& [name, value] : lacking)
+                                 if (!member && !tokens[t].suffix && IsWord(tokens[t], name) &&
+                                     std::find(names.begin(), names.end(), name) != names.end())
+                                     edits.push_back({tokens[t].position, tokens[t].length, value});
+                         }
+                         return edits;
+                     });
 }
 
 // The words the office's Basic takes for its own statements' keywords, which VBA lets a Type's member be named.
@@ -307,13 +279,14 @@ bool isOfficeKeyword(const Token& token)
 
 void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
-    const std::vector<LexedLine> lexed = LexLines(lines);
+    const char* const noteText = "a Type member named like a keyword of the office renamed";
     std::vector<std::string> renamed;
     bool inType = false;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
+    RewriteCodeLines(lines, notes, noteText, [&](const CodeLine& line) {
+        const std::vector<Token>& tokens = line.tokens;
+        std::vector<LineEdit> edits;
         if (tokens.empty())
-            continue;
+            return edits;
         const std::size_t w = isOneOf(tokens[0], {"Public", "Private"}) ? 1 : 0;
         if (!inType && w + 1 < tokens.size() && IsWord(tokens[w], "Type")) {
             inType = true;
@@ -322,26 +295,23 @@ void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::ve
         } else if (inType && isOfficeKeyword(tokens[0]) && tokens.size() > 1 &&
                    (IsWord(tokens[1], "As") || IsSymbol(tokens[1], "("))) {
             renamed.push_back(tokens[0].text);
-            lines[n].insert(tokens[0].position, TypeMemberPrefix);
-            note(notes, n, "a Type member named like a keyword of the office renamed");
+            edits.push_back({tokens[0].position, 0, TypeMemberPrefix});
         }
-    }
+        return edits;
+    });
     if (renamed.empty())
         return;
     // every ".Member" of the module (a variable's, or one inside With) names the renamed member
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
-        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+    RewriteCodeLines(lines, notes, noteText, [&](const CodeLine& line) {
+        const std::vector<Token>& tokens = line.tokens;
+        std::vector<LineEdit> edits;
         for (std::size_t t = 1; t < tokens.size(); ++t)
             if (IsSymbol(tokens[t - 1], ".") && tokens[t - 1].end() == tokens[t].position &&
                 std::any_of(renamed.begin(), renamed.end(),
                             [&](const std::string& r) { return IsWord(tokens[t], r.c_str()); }))
-                parts.push_back({{tokens[t].position, 0}, TypeMemberPrefix});
-        if (parts.empty())
-            continue;
-        replaceParts(lines[n], parts);
-        note(notes, n, "a Type member named like a keyword of the office renamed");
-    }
+                edits.push_back({tokens[t].position, 0, TypeMemberPrefix});
+        return edits;
+    });
 }
 
 namespace {
@@ -355,54 +325,57 @@ void readEnums(std::vector<std::string>& lines, std::vector<AdaptationNote>* not
                std::vector<bool>* isPublic, const std::vector<std::pair<std::string, long long>>& outside,
                const std::vector<std::string>& outsideQualifiers)
 {
-    const std::vector<LexedLine> lexed = LexLines(lines);
     bool inEnum = false;
     bool privateEnum = false;
     std::optional<long long> next = 0;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
-        if (tokens.empty() || lexed[n].directive || lexed[n].continuesStatement)
-            continue;
-        std::size_t w = isOneOf(tokens[0], {"Public", "Private"}) ? 1 : 0;
-        if (!inEnum && w + 1 < tokens.size() && IsWord(tokens[w], "Enum") && tokens[w + 1].kind == TokenKind::Word) {
-            inEnum = true;
-            privateEnum = IsWord(tokens[0], "Private");
-            next = 0;
-            enums.push_back(tokens[w + 1].text);
-            continue;
-        }
-        if (!inEnum)
-            continue;
-        if (IsWord(tokens[0], "End") && tokens.size() > 1 && IsWord(tokens[1], "Enum")) {
-            inEnum = false;
-            continue;
-        }
-        if (tokens[0].kind != TokenKind::Word && tokens[0].kind != TokenKind::Bracketed)
-            continue;
-        const std::string member = tokens[0].text;
-        std::optional<long long> value = next;
-        if (tokens.size() > 2 && IsSymbol(tokens[1], "=")) {
-            const bool plainNumber =
-                (tokens.size() == 3 && tokens[2].kind == TokenKind::Number) ||
-                (tokens.size() == 4 && IsSymbol(tokens[2], "-") && tokens[3].kind == TokenKind::Number);
-            std::vector<std::pair<std::string, long long>> names = known;
-            names.insert(names.end(), outside.begin(), outside.end());
-            std::vector<std::string> qualifiers = enums;
-            qualifiers.insert(qualifiers.end(), outsideQualifiers.begin(), outsideQualifiers.end());
-            value = EvaluateWholeNumber(expressionWithoutEnumNames(lines[n], tokens, 2, qualifiers), names);
-            if (notes && value && !plainNumber && !ContinuesOnNextLine(lines[n])) {
-                const std::size_t from = tokens[2].position;
-                lines[n].replace(from, tokens.back().end() - from, std::to_string(*value));
-                note(*notes, n, "an Enum member's constant expression written as its value");
+    std::vector<AdaptationNote> unwritten;
+    RewriteCodeLines(
+        lines, notes ? *notes : unwritten, "an Enum member's constant expression written as its value",
+        [&](const CodeLine& line) -> std::vector<LineEdit> {
+            const std::vector<Token>& tokens = line.tokens;
+            std::vector<LineEdit> edits;
+            if (tokens.empty() || line.continuesStatement)
+                return edits;
+            std::size_t w = isOneOf(tokens[0], {"Public", "Private"}) ? 1 : 0;
+            if (!inEnum && w + 1 < tokens.size() && IsWord(tokens[w], "Enum") &&
+                tokens[w + 1].kind == TokenKind::Word) {
+                inEnum = true;
+                privateEnum = IsWord(tokens[0], "Private");
+                next = 0;
+                enums.push_back(tokens[w + 1].text);
+                return edits;
             }
-        }
-        if (value) {
-            known.emplace_back(member, *value);
-            if (isPublic)
-                isPublic->push_back(!privateEnum);
-        }
-        next = value ? std::optional<long long>(*value + 1) : std::nullopt;
-    }
+            if (!inEnum)
+                return edits;
+            if (IsWord(tokens[0], "End") && tokens.size() > 1 && IsWord(tokens[1], "Enum")) {
+                inEnum = false;
+                return edits;
+            }
+            if (tokens[0].kind != TokenKind::Word && tokens[0].kind != TokenKind::Bracketed)
+                return edits;
+            const std::string member = tokens[0].text;
+            std::optional<long long> value = next;
+            if (tokens.size() > 2 && IsSymbol(tokens[1], "=")) {
+                const bool plainNumber =
+                    (tokens.size() == 3 && tokens[2].kind == TokenKind::Number) ||
+                    (tokens.size() == 4 && IsSymbol(tokens[2], "-") && tokens[3].kind == TokenKind::Number);
+                std::vector<std::pair<std::string, long long>> names = known;
+                names.insert(names.end(), outside.begin(), outside.end());
+                std::vector<std::string> qualifiers = enums;
+                qualifiers.insert(qualifiers.end(), outsideQualifiers.begin(), outsideQualifiers.end());
+                value = EvaluateWholeNumber(expressionWithoutEnumNames(line.text, tokens, 2, qualifiers), names);
+                if (notes && value && !plainNumber && !line.continuesOnNextLine)
+                    edits.push_back(
+                        {tokens[2].position, tokens.back().end() - tokens[2].position, std::to_string(*value)});
+            }
+            if (value) {
+                known.emplace_back(member, *value);
+                if (isPublic)
+                    isPublic->push_back(!privateEnum);
+            }
+            next = value ? std::optional<long long>(*value + 1) : std::nullopt;
+            return edits;
+        });
 }
 
 } // namespace
@@ -516,20 +489,21 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
             known.emplace_back(name, value);
 
     // Const statements whose value names such constants, an Enum's members or VBA's constants, all whole numbers
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (lexed[n].directive || lexed[n].continuesStatement || ContinuesOnNextLine(lines[n]))
-            continue;
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
+    RewriteCodeLines(lines, notes, "a Const's value naming constants written as its value", [&](const CodeLine& line) {
+        const std::vector<Token>& tokens = line.tokens;
+        std::vector<LineEdit> edits;
+        if (line.continuesStatement || line.continuesOnNextLine)
+            return edits;
         std::size_t w = 0;
         while (w < tokens.size() && isOneOf(tokens[w], {"Public", "Private", "Global"}))
             ++w;
         if (w + 3 >= tokens.size() || !IsWord(tokens[w], "Const"))
-            continue;
+            return edits;
         std::size_t equals = w + 2;
         if (equals + 1 < tokens.size() && IsWord(tokens[equals], "As"))
             equals += 2;
         if (equals + 1 >= tokens.size() || !IsSymbol(tokens[equals], "="))
-            continue;
+            return edits;
         bool namesKnown = false;
         bool whole = true;
         for (std::size_t t = equals + 1; t < tokens.size(); ++t) {
@@ -544,170 +518,167 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
                                }));
         }
         if (!namesKnown || !whole)
-            continue;
-        const std::optional<long long> value = EvaluateWholeNumber(expressionText(lines[n], tokens, equals + 1), known);
-        if (!value)
-            continue;
-        const std::size_t from = tokens[equals + 1].position;
-        lines[n].replace(from, tokens.back().end() - from, std::to_string(*value));
-        note(notes, n, "a Const's value naming constants written as its value");
-    }
+            return edits;
+        const std::optional<long long> value =
+            EvaluateWholeNumber(expressionText(line.text, tokens, equals + 1), known);
+        if (value)
+            edits.push_back({tokens[equals + 1].position, tokens.back().end() - tokens[equals + 1].position,
+                             std::to_string(*value)});
+        return edits;
+    });
 
     // Parameters' defaults that name a member, in the declarations of procedures.
     bool inDeclaration = false;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        inDeclaration = inDeclaration || ProcedureDeclaredBy(lines[n]).has_value();
-        if (!inDeclaration)
-            continue;
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
-        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
-        for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
-            if (!IsSymbol(tokens[t], "="))
-                continue;
-            std::size_t end = t + 1;
-            while (end < tokens.size() && !IsSymbol(tokens[end], ",") && !IsSymbol(tokens[end], ")") &&
-                   tokens[end].kind != TokenKind::Continuation)
-                ++end;
-            // the office takes no name in a default, neither VBA's constants nor Enum members
-            const bool namesConstant =
-                std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(t + 1),
-                            tokens.begin() + static_cast<std::ptrdiff_t>(end), [&](const Token& k) {
-                                return k.kind == TokenKind::Word &&
-                                       std::any_of(known.begin(), known.end(),
-                                                   [&](const auto& m) { return IsWord(k, m.first.c_str()); });
-                            });
-            const auto literal =
-                end == t + 2 ? std::find_if(project.literals.begin(), project.literals.end(),
-                                            [&](const auto& c) { return IsWord(tokens[t + 1], c.first.c_str()); })
-                             : project.literals.end();
-            if (literal != project.literals.end() && !declaresConstant(lexed, literal->first)) {
-                parts.push_back({{tokens[t + 1].position, tokens[t + 1].length}, literal->second});
-                continue;
+    RewriteCodeLines(
+        lines, notes, "a parameter's default naming a constant written as its value", [&](const CodeLine& line) {
+            const std::vector<Token>& tokens = line.tokens;
+            std::vector<LineEdit> edits;
+            inDeclaration = inDeclaration || ProcedureDeclaredBy(line.text).has_value();
+            if (!inDeclaration)
+                return edits;
+            inDeclaration = line.continuesOnNextLine;
+            for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
+                if (!IsSymbol(tokens[t], "="))
+                    continue;
+                std::size_t end = t + 1;
+                while (end < tokens.size() && !IsSymbol(tokens[end], ",") && !IsSymbol(tokens[end], ")") &&
+                       tokens[end].kind != TokenKind::Continuation)
+                    ++end;
+                // the office takes no name in a default, neither VBA's constants nor Enum members
+                const bool namesConstant =
+                    std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(t + 1),
+                                tokens.begin() + static_cast<std::ptrdiff_t>(end), [&](const Token& k) {
+                                    return k.kind == TokenKind::Word &&
+                                           std::any_of(known.begin(), known.end(),
+                                                       [&](const auto& m) { return IsWord(k, m.first.c_str()); });
+                                });
+                const auto literal =
+                    end == t + 2 ? std::find_if(project.literals.begin(), project.literals.end(),
+                                                [&](const auto& c) { return IsWord(tokens[t + 1], c.first.c_str()); })
+                                 : project.literals.end();
+                if (literal != project.literals.end() && !declaresConstant(lexed, literal->first)) {
+                    edits.push_back({tokens[t + 1].position, tokens[t + 1].length, literal->second});
+                    continue;
+                }
+                if (!namesConstant || end == t + 1)
+                    continue;
+                const std::optional<long long> value = EvaluateWholeNumber(
+                    expressionText(
+                        line.text,
+                        std::vector<Token>(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(end)), t + 1),
+                    known);
+                if (value)
+                    edits.push_back({tokens[t + 1].position, tokens[end - 1].end() - tokens[t + 1].position,
+                                     std::to_string(*value)});
             }
-            if (!namesConstant || end == t + 1)
-                continue;
-            const std::optional<long long> value = EvaluateWholeNumber(
-                expressionText(lines[n],
-                               std::vector<Token>(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(end)),
-                               t + 1),
-                known);
-            if (!value)
-                continue;
-            parts.push_back(
-                {{tokens[t + 1].position, tokens[end - 1].end() - tokens[t + 1].position}, std::to_string(*value)});
-        }
-        if (!parts.empty()) {
-            replaceParts(lines[n], parts);
-            note(notes, n, "a parameter's default naming a constant written as its value");
-        }
-        inDeclaration = ContinuesOnNextLine(lines[n]);
-    }
+            return edits;
+        });
 }
 
 void DeclareArrayResultsAsVariant(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
-    const std::vector<LexedLine> lexed = LexLines(lines);
     bool inDeclaration = false;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::optional<ProcedureHeading> heading = ProcedureDeclaredBy(lines[n]);
+    RewriteCodeLines(lines, notes, "a procedure's array result declared As Variant", [&](const CodeLine& line) {
+        std::vector<LineEdit> edits;
+        const std::optional<ProcedureHeading> heading = ProcedureDeclaredBy(line.text);
         inDeclaration = inDeclaration || (heading && heading->kind != ProcedureKind::Sub);
         if (!inDeclaration)
-            continue;
-        inDeclaration = ContinuesOnNextLine(lines[n]);
+            return edits;
+        inDeclaration = line.continuesOnNextLine;
         if (inDeclaration)
-            continue;
-        // the declaration's last line ends "As Type()" or "As Library.Type()"
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
+            return edits;
+        // the declaration's last line ends "As Type()" or "As Library.Type()" (statements may follow it)
+        const auto separator = std::find_if(line.tokens.begin(), line.tokens.end(),
+                                            [](const Token& k) { return k.kind == TokenKind::Separator; });
+        const std::vector<Token> tokens(line.tokens.begin(), separator);
         const std::size_t count = tokens.size();
         if (count < 4 || !IsSymbol(tokens[count - 1], ")") || !IsSymbol(tokens[count - 2], "("))
-            continue;
+            return edits;
         std::size_t type = count - 3;
         while (type >= 2 && IsSymbol(tokens[type - 1], ".") && tokens[type - 2].kind == TokenKind::Word)
             type -= 2;
-        if (type < 1 || tokens[type].kind != TokenKind::Word || !IsWord(tokens[type - 1], "As"))
-            continue;
-        lines[n].replace(tokens[type].position, tokens[count - 1].end() - tokens[type].position, "Variant");
-        note(notes, n, "a procedure's array result declared As Variant");
-    }
+        if (type >= 1 && tokens[type].kind == TokenKind::Word && IsWord(tokens[type - 1], "As"))
+            edits.push_back({tokens[type].position, tokens[count - 1].end() - tokens[type].position, "Variant"});
+        return edits;
+    });
 }
 
 void CommentOutProcedureAttributes(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
+    std::map<std::size_t, std::vector<LineEdit>> edits;
     for (const VbaProcedure& procedure : FindProcedures(lines))
         for (std::size_t n = procedure.firstLine + 1; n < procedure.lastLine; ++n)
-            if (IsAttributeLine(lines[n])) {
-                const std::size_t at = lines[n].find_first_not_of(" \t");
-                lines[n].insert(at, "' ");
-                note(notes, n, "an Attribute line inside a procedure made a comment");
-            }
+            if (IsAttributeLine(lines[n]))
+                edits[n].push_back({lines[n].find_first_not_of(" \t"), 0, "' "});
+    ApplyEdits(lines, std::move(edits), notes, "an Attribute line inside a procedure made a comment");
 }
 
 void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
-    const std::vector<LexedLine> lexed = LexLines(lines);
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (lexed[n].directive || lexed[n].continuesStatement || ContinuesOnNextLine(lines[n]))
-            continue;
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
-        // the ReDim starts the line, or follows Then of a single-line If without Else
-        std::size_t first = 0;
-        if (!tokens.empty() && IsWord(tokens[0], "If")) {
-            const auto then =
-                std::find_if(tokens.begin(), tokens.end(), [](const Token& k) { return IsWord(k, "Then"); });
-            const bool withElse =
-                std::any_of(tokens.begin(), tokens.end(), [](const Token& k) { return IsWord(k, "Else"); });
-            if (then != tokens.end() && !withElse)
-                first = static_cast<std::size_t>(then - tokens.begin()) + 1;
-        }
-        if (first >= tokens.size() || !IsWord(tokens[first], "ReDim"))
-            continue;
-        std::size_t t = first + 1;
-        const bool preserve = t < tokens.size() && IsWord(tokens[t], "Preserve");
-        if (preserve)
-            ++t;
-        // the member: ".Name", "a.b.Name": up to the "(" of the bounds, with a "." in it
-        const std::size_t memberStart = t;
-        bool dotted = false;
-        while (t < tokens.size() && (tokens[t].kind == TokenKind::Word || IsSymbol(tokens[t], "."))) {
-            dotted = dotted || IsSymbol(tokens[t], ".");
-            ++t;
-        }
-        if (!dotted || t == memberStart || t >= tokens.size() || !IsSymbol(tokens[t], "(") ||
-            tokens[t - 1].kind != TokenKind::Word)
-            continue;
-        // the bounds, to their ")", then "As Type" ending the statement
-        const std::size_t open = t;
-        int depth = 0;
-        for (; t < tokens.size(); ++t) {
-            depth += IsSymbol(tokens[t], "(") ? 1 : IsSymbol(tokens[t], ")") ? -1 : 0;
-            if (depth == 0)
-                break;
-        }
-        const std::size_t close = t;
-        if (close + 2 >= tokens.size() || !IsWord(tokens[close + 1], "As"))
-            continue;
-        std::size_t typeEnd = close + 2;
-        while (typeEnd + 2 < tokens.size() && IsSymbol(tokens[typeEnd + 1], ".") &&
-               tokens[typeEnd + 2].kind == TokenKind::Word)
-            typeEnd += 2;
-        if (tokens[close + 2].kind != TokenKind::Word || typeEnd + 1 != tokens.size())
-            continue;
-        const std::string& line = lines[n];
-        const auto text = [&](std::size_t from, std::size_t to) {
-            return line.substr(tokens[from].position, tokens[to].end() - tokens[from].position);
-        };
-        const std::string member = text(memberStart, open - 1);
-        const std::string local = "ZzReDim" + std::to_string(n + 1);
-        std::string rewritten = "Dim " + local + "() As " + text(close + 2, typeEnd) + ": ";
-        // a member never sized whose elements are a Type is an object in the office, not an empty array: taken as
-        // the local's elements it makes the ReDim Preserve fail with error 91, so it is taken only when an array
-        if (preserve)
-            rewritten += "Do While IsArray(" + member + "): " + local + " = " + member + ": Exit Do: Loop: ";
-        rewritten += std::string("ReDim ") + (preserve ? "Preserve " : "") + local + text(open, close) + ": " + member +
-                     " = " + local;
-        lines[n].replace(tokens[first].position, tokens.back().end() - tokens[first].position, rewritten);
-        note(notes, n, "a ReDim of a Type's array member made through a local array");
-    }
+    RewriteCodeLines(
+        lines, notes, "a ReDim of a Type's array member made through a local array", [](const CodeLine& line) {
+            const std::vector<Token>& tokens = line.tokens;
+            std::vector<LineEdit> edits;
+            if (line.continuesStatement || line.continuesOnNextLine)
+                return edits;
+            // the ReDim starts the line, or follows Then of a single-line If without Else
+            std::size_t first = 0;
+            if (!tokens.empty() && IsWord(tokens[0], "If")) {
+                const auto then =
+                    std::find_if(tokens.begin(), tokens.end(), [](const Token& k) { return IsWord(k, "Then"); });
+                const bool withElse =
+                    std::any_of(tokens.begin(), tokens.end(), [](const Token& k) { return IsWord(k, "Else"); });
+                if (then != tokens.end() && !withElse)
+                    first = static_cast<std::size_t>(then - tokens.begin()) + 1;
+            }
+            if (first >= tokens.size() || !IsWord(tokens[first], "ReDim"))
+                return edits;
+            std::size_t t = first + 1;
+            const bool preserve = t < tokens.size() && IsWord(tokens[t], "Preserve");
+            if (preserve)
+                ++t;
+            // the member: ".Name", "a.b.Name": up to the "(" of the bounds, with a "." in it
+            const std::size_t memberStart = t;
+            bool dotted = false;
+            while (t < tokens.size() && (tokens[t].kind == TokenKind::Word || IsSymbol(tokens[t], "."))) {
+                dotted = dotted || IsSymbol(tokens[t], ".");
+                ++t;
+            }
+            if (!dotted || t == memberStart || t >= tokens.size() || !IsSymbol(tokens[t], "(") ||
+                tokens[t - 1].kind != TokenKind::Word)
+                return edits;
+            // the bounds, to their ")", then "As Type" ending the statement
+            const std::size_t open = t;
+            int depth = 0;
+            for (; t < tokens.size(); ++t) {
+                depth += IsSymbol(tokens[t], "(") ? 1 : IsSymbol(tokens[t], ")") ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            const std::size_t close = t;
+            if (close + 2 >= tokens.size() || !IsWord(tokens[close + 1], "As"))
+                return edits;
+            std::size_t typeEnd = close + 2;
+            while (typeEnd + 2 < tokens.size() && IsSymbol(tokens[typeEnd + 1], ".") &&
+                   tokens[typeEnd + 2].kind == TokenKind::Word)
+                typeEnd += 2;
+            if (tokens[close + 2].kind != TokenKind::Word || typeEnd + 1 != tokens.size())
+                return edits;
+            const auto text = [&](std::size_t from, std::size_t to) {
+                return line.text.substr(tokens[from].position, tokens[to].end() - tokens[from].position);
+            };
+            const std::string member = text(memberStart, open - 1);
+            const std::string local = "ZzReDim" + std::to_string(line.index + 1);
+            std::string rewritten = "Dim " + local + "() As " + text(close + 2, typeEnd) + ": ";
+            // a member never sized whose elements are a Type is an object in the office, not an empty array: taken
+            // as the local's elements it makes the ReDim Preserve fail with error 91, so it is taken only when an array
+            if (preserve)
+                rewritten += "Do While IsArray(" + member + "): " + local + " = " + member + ": Exit Do: Loop: ";
+            rewritten += std::string("ReDim ") + (preserve ? "Preserve " : "") + local + text(open, close) + ": " +
+                         member + " = " + local;
+            edits.push_back({tokens[first].position, tokens.back().end() - tokens[first].position, rewritten});
+            return edits;
+        });
 }
 
 namespace {
@@ -732,33 +703,29 @@ std::string numberText(double value)
 
 void WriteTimeLiteralsAsDateValues(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
-    std::vector<std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>>> parts(lines.size());
+    std::map<std::size_t, std::vector<LineEdit>> edits;
     for (const Statement& statement : LogicalStatements(lines)) {
         const bool constant = takesOnlyConstants(statement);
         for (const Token& token : statement) {
             if (token.kind != TokenKind::Date)
                 continue;
             const std::optional<DateLiteralValue> date = ValueOfDateLiteral(token.text);
-            if (!date || !date->hasTime)
+            // in an expression the office gives every date literal as a Double
+            if (!date || (constant && !date->hasTime))
                 continue;
             const std::string value = numberText(date->value);
-            parts[token.line].push_back({{token.position, token.length}, constant ? value : "CDate(" + value + ")"});
+            edits[token.line].push_back({token.position, token.length, constant ? value : "CDate(" + value + ")"});
         }
     }
-    for (std::size_t n = 0; n < lines.size(); ++n)
-        if (!parts[n].empty()) {
-            replaceParts(lines[n], parts[n]);
-            note(notes, n, "a date literal with a time written as its value");
-        }
+    ApplyEdits(lines, std::move(edits), notes, "a date literal with a time written as its value");
 }
 
 void DeclareProjectEnumsAsLong(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
                                const ProjectConstants& project)
 {
-    const std::vector<LexedLine> lexed = LexLines(lines);
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
-        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+    RewriteCodeLines(lines, notes, "an Enum of the project declared as Long", [&](const CodeLine& line) {
+        const std::vector<Token>& tokens = line.tokens;
+        std::vector<LineEdit> edits;
         for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
             if (!IsWord(tokens[t], "As") || tokens[t + 1].kind != TokenKind::Word)
                 continue;
@@ -771,24 +738,18 @@ void DeclareProjectEnumsAsLong(std::vector<std::string>& lines, std::vector<Adap
             if (!std::any_of(project.names.begin(), project.names.end(),
                              [&](const std::string& e) { return IsWord(tokens[type], e.c_str()); }))
                 continue;
-            parts.push_back({{tokens[t + 1].position, tokens[type].end() - tokens[t + 1].position}, "Long"});
+            edits.push_back({tokens[t + 1].position, tokens[type].end() - tokens[t + 1].position, "Long"});
         }
-        if (parts.empty())
-            continue;
-        replaceParts(lines[n], parts);
-        note(notes, n, "an Enum of the project declared as Long");
-    }
+        return edits;
+    });
 }
 
 void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
                                           const ProjectConstants& project)
 {
-    const std::vector<LexedLine> lexed = LexLines(lines);
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (lexed[n].directive)
-            continue;
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
-        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+    RewriteCodeLines(lines, notes, "a name the office takes for a keyword renamed", [&](const CodeLine& line) {
+        const std::vector<Token>& tokens = line.tokens;
+        std::vector<LineEdit> edits;
         for (std::size_t t = 0; t < tokens.size(); ++t) {
             if (!IsWord(tokens[t], "Compare") && !IsWord(tokens[t], "Base"))
                 continue;
@@ -798,17 +759,13 @@ void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::
                                             [&](const std::string& m) { return IsWord(tokens[t], m.c_str()); });
             if (module)
                 continue;
-            const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
             const bool option = t > 0 && IsWord(tokens[t - 1], "Option");
             const bool namedArgument = t + 1 < tokens.size() && IsSymbol(tokens[t + 1], ":=");
-            if (!member && !option && !namedArgument)
-                parts.push_back({{tokens[t].position, 0}, TypeMemberPrefix});
+            if (!IsMemberName(tokens, t) && !option && !namedArgument)
+                edits.push_back({tokens[t].position, 0, TypeMemberPrefix});
         }
-        if (parts.empty())
-            continue;
-        replaceParts(lines[n], parts);
-        note(notes, n, "a name the office takes for a keyword renamed");
-    }
+        return edits;
+    });
 }
 
 void WriteTimeSerialAsItsValue(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
@@ -818,13 +775,12 @@ void WriteTimeSerialAsItsValue(std::vector<std::string>& lines, std::vector<Adap
         source += line + "\n";
     if (DeclaresProcedure(source, "TimeSerial"))
         return;
-    const std::vector<LexedLine> lexed = LexLines(lines);
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::vector<Token> tokens = codeTokens(lexed[n]);
-        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> parts;
+    RewriteCodeLines(lines, notes, "TimeSerial written as the time it gives", [](const CodeLine& line) {
+        const std::vector<Token>& tokens = line.tokens;
+        std::vector<LineEdit> edits;
         for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
-            const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
-            if (member || !IsWord(tokens[t], "TimeSerial") || tokens[t].suffix || !IsSymbol(tokens[t + 1], "("))
+            if (IsMemberName(tokens, t) || !IsWord(tokens[t], "TimeSerial") || tokens[t].suffix ||
+                !IsSymbol(tokens[t + 1], "("))
                 continue;
             // the three arguments, split at the commas outside parentheses, up to the closing parenthesis
             std::vector<std::pair<std::size_t, std::size_t>> arguments;
@@ -844,18 +800,16 @@ void WriteTimeSerialAsItsValue(std::vector<std::string>& lines, std::vector<Adap
                 std::any_of(arguments.begin(), arguments.end(), [](const auto& a) { return a.first == a.second; }))
                 continue;
             const auto text = [&](const std::pair<std::size_t, std::size_t>& a) {
-                return lines[n].substr(tokens[a.first].position, tokens[a.second - 1].end() - tokens[a.first].position);
+                return line.text.substr(tokens[a.first].position,
+                                        tokens[a.second - 1].end() - tokens[a.first].position);
             };
-            parts.push_back({{tokens[t].position, tokens[k].end() - tokens[t].position},
+            edits.push_back({tokens[t].position, tokens[k].end() - tokens[t].position,
                              "CDate((CDbl(" + text(arguments[0]) + ") * 3600 + CDbl(" + text(arguments[1]) +
                                  ") * 60 + CDbl(" + text(arguments[2]) + ")) / 86400)"});
             t = k;
         }
-        if (parts.empty())
-            continue;
-        replaceParts(lines[n], parts);
-        note(notes, n, "TimeSerial written as the time it gives");
-    }
+        return edits;
+    });
 }
 
 } // namespace zarododi::vba

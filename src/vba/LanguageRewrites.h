@@ -67,10 +67,11 @@ void RenameNamesTheOfficeTakesForKeywords(std::vector<std::string>& lines, std::
 // the module declares its own TimeSerial.
 void WriteTimeSerialAsItsValue(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
-// "#12:00:00 PM#", "#1/31/2024 6:30 AM#": the office's parser takes date literals without a time only. One with a time
-// is written as its date value: "CDate(0.5)" in an expression, which gives the same Date, and the number alone in a
-// Const or a parameter's default, where the office takes no function (it keeps a Const's value as a Double there,
-// as it does for every date Const).
+// "#12:00:00 PM#", "#1/31/2024 6:30 AM#": the office's parser takes date literals without a time only, and gives a date
+// literal in an expression as a Double (TypeName(#1/31/2024#) is "Double"). Every date literal in an expression is
+// written as its date value, "CDate(0.5)", which gives the same Date; one with a time in a Const or a parameter's
+// default as the number alone, where the office takes no function (it keeps a Const's value as a Double there, as
+// it does for every date Const).
 void WriteTimeLiteralsAsDateValues(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
 } // namespace zarododi::vba

@@ -3,6 +3,7 @@
 // What a project's modules declare for all of them, which the rewrites of one module need. No office types here.
 
 #include "vba/ClassEvents.h"
+#include "vba/ProcedureParameters.h"
 #include "vba/TerminateTiming.h"
 
 #include <string>
@@ -43,6 +44,8 @@ struct ProjectConstants
     std::vector<std::string> modules;
     std::vector<std::pair<std::string, long long>> members;
     std::vector<std::pair<std::string, std::string>> literals;
+    // the Subs and Functions of the standard modules that every module may call, with their parameters
+    std::vector<ProcedureParameters> procedures;
     std::vector<ProjectType> types;
     std::vector<ProjectClass> classes;
     ProjectEvents events;

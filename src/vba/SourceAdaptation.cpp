@@ -6,21 +6,27 @@
 #include "vba/ClassDefaultMembers.h"
 #include "vba/ClassEnumMembers.h"
 #include "vba/ClassEvents.h"
+#include "vba/DefaultsTheOfficeLacks.h"
+#include "vba/ErrorLineNumbers.h"
+#include "vba/ExponentSign.h"
 #include "vba/ForEachMembers.h"
 #include "vba/FunctionResultMembers.h"
 #include "vba/LanguageRewrites.h"
 #include "vba/LogicalOperatorPrecedence.h"
+#include "vba/NamedArguments.h"
 #include "vba/ParameterDefaults.h"
 #include "vba/ProjectTypes.h"
 #include "vba/StatementRewrites.h"
 #include "vba/StaticArrays.h"
 #include "vba/TerminateTiming.h"
 #include "vba/TypeLSet.h"
+#include "vba/TypeResults.h"
 #include "vba/VbaSourceText.h"
 #include "vba/WithObjectsOnce.h"
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace zarododi::vba {
 
@@ -174,9 +180,24 @@ std::size_t lineNumberLabel(const std::string& line, std::size_t& length)
     return i;
 }
 
+// True when the words of a numbered line (its number first) go on with a block the office takes no label inside of:
+// Else, ElseIf, Case, End If, End Select, End With, Loop, Wend.
+bool goesOnWithBlock(const std::vector<CodeWord>& words)
+{
+    if (words.size() < 2)
+        return false;
+    const std::string& keyword = words[1].text;
+    for (const char* word : {"Else", "ElseIf", "Case", "Loop", "Wend"})
+        if (SameTextIgnoringCase(keyword, word))
+            return true;
+    return SameTextIgnoringCase(keyword, "End") && words.size() > 2 &&
+           (SameTextIgnoringCase(words[2].text, "If") || SameTextIgnoringCase(words[2].text, "Select") ||
+            SameTextIgnoringCase(words[2].text, "With"));
+}
+
 // Line numbers label lines in VBA; the office's parser rejects them. The same program has a name for each
-// (ZzLine10) and jumps to that name. Erl, which tells the line number last passed, has no such counterpart:
-// a module that uses it with line numbers raises Error.
+// (ZzLine10) and jumps to that name. Erl, which tells the line number last passed, is kept before
+// (KeepErrorLineNumbers).
 void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
     std::vector<std::size_t> labelled;
@@ -189,12 +210,15 @@ void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNot
     }
     if (labelled.empty())
         return;
-    for (const std::string& line : lines)
-        for (const auto& word : CodeWords(line))
-            if (isWord(word, "Erl"))
-                throw Error("Line " + std::to_string(labelled.front() + 1) +
-                            ": the module numbers its lines and reads them with Erl, which LibreOffice does not "
-                            "support");
+    // the line numbers a jump may name: those after GoTo, GoSub, Resume, Then, Else or a list's comma
+    std::set<std::string> targets;
+    for (const Statement& statement : LogicalStatements(lines))
+        for (std::size_t t = 1; t < statement.size(); ++t)
+            if (statement[t].kind == TokenKind::Number &&
+                (IsSymbol(statement[t - 1], ",") || IsWord(statement[t - 1], "GoTo") ||
+                 IsWord(statement[t - 1], "GoSub") || IsWord(statement[t - 1], "Resume") ||
+                 IsWord(statement[t - 1], "Then") || IsWord(statement[t - 1], "Else")))
+                targets.insert(statement[t].text);
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string& line = lines[i];
@@ -230,7 +254,16 @@ void adaptLineNumbers(std::vector<std::string>& lines, std::vector<AdaptationNot
             }
         }
         std::size_t length = 0;
-        const bool isLabelled = std::find(labelled.begin(), labelled.end(), i) != labelled.end();
+        bool isLabelled = std::find(labelled.begin(), labelled.end(), i) != labelled.end();
+        if (isLabelled && goesOnWithBlock(words) && targets.count(words[0].text) == 0) {
+            // the office takes no label before Else, Case, End If, Loop...: the number no jump names goes
+            const std::size_t at = lineNumberLabel(line, length);
+            const std::size_t after =
+                at + length < line.size() && line[at + length] == ':' ? at + length + 1 : at + length;
+            line.replace(at, after - at, std::string(after - at, ' '));
+            notes.push_back({static_cast<int>(i) + 1, "a line number before a statement of a block dropped"});
+            isLabelled = false;
+        }
         if (isLabelled) {
             const std::size_t at = lineNumberLabel(line, length);
             const std::size_t after = at + length;
@@ -407,12 +440,15 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     CopyTypesOfOtherModules(lines, adapted.notes, project);
     ParenthesizeLogicalOperators(lines, adapted.notes);
     AssignMembersForTypeLSet(lines, adapted.notes);
+    WriteNamedArgumentsInPlace(lines, adapted.notes, project);
+    BindPowersBeforeSigns(lines, adapted.notes);
     EvaluateDebugPrintArguments(lines, adapted.notes);
     CallWithParenthesesWhereNewStartsTheArguments(lines, adapted.notes);
     CallWithParenthesesBeforeElse(lines, adapted.notes);
     WriteEnumValuesAsNumbers(lines, adapted.notes, project);
     DeclareProjectEnumsAsLong(lines, adapted.notes, project);
     WriteVbaConstantsTheOfficeLacks(lines, adapted.notes);
+    WriteDefaultsTheOfficeLacks(lines, adapted.notes);
     WriteTimeLiteralsAsDateValues(lines, adapted.notes);
     WriteTimeSerialAsItsValue(lines, adapted.notes);
     RenameTypeMembersNamedLikeKeywords(lines, adapted.notes);
@@ -421,6 +457,8 @@ AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConsta
     DeclareArrayResultsAsVariant(lines, adapted.notes);
     CommentOutProcedureAttributes(lines, adapted.notes);
     adaptStaticProcedures(lines, adapted.notes);
+    KeepTypeResultsInALocal(lines, adapted.notes, project);
+    KeepErrorLineNumbers(lines, adapted.notes);
     DeclareStaticArraysInTheModule(lines, adapted.notes, project);
     TestArraysForElements(lines, adapted.notes);
     adaptLineNumbers(lines, adapted.notes);

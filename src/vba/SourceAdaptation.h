@@ -37,8 +37,7 @@ std::string RestoreImportCommentedLines(const std::string& officeSource);
 //   wherever the module writes it in brackets;
 // - a parameter's default vbNullString ("Optional s As String = vbNullString") is written "".
 // Raises Error naming the line of what cannot be rewritten so and would run otherwise in the office: a Static
-// procedure in a module without Option Explicit, or with ReDim, or with a Dim that does not start its line; line
-// numbers in a module that reads them with Erl.
+// procedure in a module without Option Explicit, or with ReDim, or with a Dim that does not start its line.
 // `module` is the module's name, which tells a class module of `project` its own class and the events a class
 // raises need (see ClassEvents.h).
 AdaptedSource AdaptToOfficeParser(const std::string& source, const ProjectConstants& project = {},

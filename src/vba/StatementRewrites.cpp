@@ -1,34 +1,15 @@
 #include "vba/StatementRewrites.h"
 
+#include "vba/LineRewriting.h"
 #include "vba/VbaLexer.h"
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace zarododi::vba {
 
 namespace {
-
-// A change of a line: `length` bytes from `position` replaced by `text`.
-struct Edit
-{
-    std::size_t position;
-    std::size_t length;
-    std::string text;
-};
-
-// Applies each line's edits, right to left so that the positions of those before stay valid, and notes the line.
-void applyEdits(std::vector<std::string>& lines, std::map<std::size_t, std::vector<Edit>>& edits,
-                std::vector<AdaptationNote>& notes, const std::string& note)
-{
-    for (auto& [line, lineEdits] : edits) {
-        std::stable_sort(lineEdits.begin(), lineEdits.end(),
-                         [](const Edit& a, const Edit& b) { return a.position > b.position; });
-        for (const Edit& edit : lineEdits)
-            lines[line].replace(edit.position, edit.length, edit.text);
-        notes.push_back({static_cast<int>(line) + 1, note});
-    }
-}
 
 // The statements a logical statement holds, as [first, last) token ranges: a single-line If holds one after Then and
 // one after Else.
@@ -96,7 +77,7 @@ std::size_t calleeEnd(const Statement& statement, std::size_t first, std::size_t
 
 void EvaluateDebugPrintArguments(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
-    std::map<std::size_t, std::vector<Edit>> edits;
+    std::map<std::size_t, std::vector<LineEdit>> edits;
     for (const Statement& statement : LogicalStatements(lines))
         for (const auto& [first, last] : clauses(statement)) {
             if (last < first + 3 || !IsWord(statement[first], "Debug") || !IsSymbol(statement[first + 1], ".") ||
@@ -135,12 +116,12 @@ void EvaluateDebugPrintArguments(std::vector<std::string>& lines, std::vector<Ad
             }
             edits[statement[end - 1].line].push_back({statement[end - 1].end(), 0, ")"});
         }
-    applyEdits(lines, edits, notes, "Debug.Print made a call that evaluates its expressions");
+    ApplyEdits(lines, std::move(edits), notes, "Debug.Print made a call that evaluates its expressions");
 }
 
 void CallWithParenthesesWhereNewStartsTheArguments(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
-    std::map<std::size_t, std::vector<Edit>> edits;
+    std::map<std::size_t, std::vector<LineEdit>> edits;
     for (const Statement& statement : LogicalStatements(lines))
         for (const auto& [first, last] : clauses(statement)) {
             const std::size_t end = calleeEnd(statement, first, last);
@@ -157,12 +138,13 @@ void CallWithParenthesesWhereNewStartsTheArguments(std::vector<std::string>& lin
                 edits[name.line].push_back({name.end(), 0, "("});
             edits[lastToken.line].push_back({lastToken.end(), 0, ")"});
         }
-    applyEdits(lines, edits, notes, "a call whose arguments start with New written with Call and parentheses");
+    ApplyEdits(lines, std::move(edits), notes,
+               "a call whose arguments start with New written with Call and parentheses");
 }
 
 void CallWithParenthesesBeforeElse(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
 {
-    std::map<std::size_t, std::vector<Edit>> edits;
+    std::map<std::size_t, std::vector<LineEdit>> edits;
     for (const Statement& statement : LogicalStatements(lines))
         for (const auto& [first, last] : clauses(statement)) {
             if (last >= statement.size() || !IsWord(statement[last], "Else") || first >= last)
@@ -196,7 +178,7 @@ void CallWithParenthesesBeforeElse(std::vector<std::string>& lines, std::vector<
                 edits[name.line].push_back({name.end(), 0, "("});
             edits[statement[last - 1].line].push_back({statement[last - 1].end(), 0, ")"});
         }
-    applyEdits(lines, edits, notes, "a call before Else written with Call and parentheses");
+    ApplyEdits(lines, std::move(edits), notes, "a call before Else written with Call and parentheses");
 }
 
 } // namespace zarododi::vba

@@ -61,6 +61,11 @@ const char* const CountingModule = "Dim moduleCount As Long\n"
                                    "    ThisWorkbook.Worksheets(1).Range(\"A1\").Value = \"changed\"\n"
                                    "    ThisWorkbook.Save\n"
                                    "End Sub\n"
+                                   "Sub SaveLibraryForFirstBook()\n"
+                                   "    If ActiveWorkbook.Worksheets(1).Range(\"A1\").Value = \"book0.xlsx\" Then "
+                                   "ThisWorkbook.Save\n"
+                                   "    ActiveWorkbook.Worksheets(1).Range(\"B1\").Value = \"ran\"\n"
+                                   "End Sub\n"
                                    // The office runs what it has waiting while a macro calls DoEvents.
                                    "Sub CloseLibraryThenGoOn()\n"
                                    "    Dim i As Long\n"
@@ -213,6 +218,22 @@ TEST_F(KeptLibraryTest, AMacroThatSavesItsLibraryFailsItsWorkbookAndLeavesTheLib
         }
     EXPECT_EQ(ReadBytes(plan.libraryPath), before);
     EXPECT_FALSE(fs::exists(folder.path("out-fresh/book0.xlsx")));
+}
+
+// The save a macro asked for fails its own workbook only: the next workbook's macro starts with none asked.
+TEST_F(KeptLibraryTest, ASaveTheMacroAskedForOneWorkbookFailsThatWorkbookOnly)
+{
+    const std::vector<std::string> fresh = runAll(false, "SaveLibraryForFirstBook");
+    ASSERT_EQ(fresh.size(), 3u);
+    EXPECT_THAT(fresh[0], ::testing::StartsWith("failed: The macro saves the workbook it runs from"));
+    EXPECT_EQ(fresh[1], "ran");
+    EXPECT_EQ(fresh[2], "ran");
+    EXPECT_EQ(runAll(true, "SaveLibraryForFirstBook"), fresh);
+    office = engine(true, "profiles");
+    std::vector<bool> reused;
+    for (const std::string& source : sources)
+        reused.push_back(runInstance(plan.libraryPath, source, "SaveLibraryForFirstBook"));
+    EXPECT_EQ(reused, (std::vector<bool>{false, true, true}));
 }
 
 TEST_F(KeptLibraryTest, ALibraryWhoseFileChangedIsLoadedFromTheFile)

@@ -206,11 +206,6 @@ TEST_F(LibraryPreparation, ALibraryThatCannotRunAsInExcelFailsTheRunNamingModule
          "Static Sub Count()\n    n = n + 1\n    ActiveSheet.Range(\"A1\").Value = n\nEnd Sub\n",
          "Module 'Broken' cannot run in LibreOffice as it runs in Excel. Line 1: the local variables of this Static "
          "procedure cannot be kept between calls as Excel keeps them, because the module has no Option Explicit"},
-        {"line numbers read with Erl",
-         "Sub Other()\n    On Error GoTo failed\n10  ActiveSheet.Range(\"A1\").Value = 1\n    Exit Sub\n"
-         "failed:\n    ActiveSheet.Range(\"A2\").Value = Erl\nEnd Sub\n",
-         "Module 'Broken' cannot run in LibreOffice as it runs in Excel. Line 3: the module numbers its lines and "
-         "reads them with Erl, which LibreOffice does not support"},
     };
     int index = 0;
     for (const RefusedCase& c : cases) {

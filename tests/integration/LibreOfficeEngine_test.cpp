@@ -195,6 +195,33 @@ TEST_F(EngineTest, AMacroOpensAnotherWorkbookWhichJoinsAfterTheSource)
     EXPECT_EQ(CellText(Office(), target, "Data", "C1"), "");
 }
 
+// As many workbooks as before, but not the same: the instance's list follows the office's, and workbook 2 is the
+// one the macro opened.
+TEST_F(EngineTest, AMacroThatClosesTheSourceAndOpensAnotherLeavesThatOneAsWorkbook2)
+{
+    const std::string other = folder.path("other.xlsx");
+    CreateWorkbook(Office(), other, {{"Other", "A1", Variant("other")}});
+    const std::string swapper = folder.path("Swapper.xlsm");
+    Office().createLibrary(swapper,
+                           {{"Swap", "Sub Swap(path)\n"
+                                     "    ActiveWorkbook.Close False\n"
+                                     "    Workbooks.Open path\n"
+                                     "End Sub\n"}},
+                           LibraryFormat::Xlsm);
+    // An office of its own, ended with the test: the documents the macro closed and opened go with it.
+    lo::LibreOfficeEngineOptions options;
+    options.profileRoot = folder.path("profiles");
+    options.reuseProcess = true;
+    const auto office = lo::MakeLibreOffice(options);
+    auto app = office->start();
+    app->openHidden(swapper);
+    app->openHidden(source);
+    RunMacro(*app, 1, "Swap", {Variant(other)});
+    ASSERT_EQ(InstanceOf(*app).workbookCount(), 2u);
+    EXPECT_EQ(FileNamePart(InstanceOf(*app).pathOf(InstanceOf(*app).workbook(2))), "other.xlsx");
+    app->quit();
+}
+
 TEST_F(EngineTest, AMacroAddsWorkbooksItCanSaveAndClose)
 {
     auto app = openBoth(source);

@@ -10,6 +10,7 @@
 #include "formats/VbaDecompression.h"
 #include "formats/VbaDirStream.h"
 #include "formats/VbaProjectFile.h"
+#include "formats/VbaProjectTransfer.h"
 #include "formats/ZipArchive.h"
 #include "libraries/LibraryWorkbook.h"
 
@@ -243,6 +244,46 @@ TEST_F(SourceWorkbook, CodeTheMacroChangedIsSavedAsTheOfficeHoldsItWithANote)
                 ::testing::HasSubstr("The macro changed the workbook's VBA code"));
     EXPECT_THAT(macroNames(target), ::testing::Contains("Replaced"));
     EXPECT_THAT(macroNames(target), ::testing::Not(::testing::Contains("lowercase")));
+}
+
+// A workbook whose file holds no code, given a module by the macro: the module is saved with the result, and the run
+// says the code changed.
+TEST(CodeAddedToAWorkbookWithoutCode, IsSavedWithANote)
+{
+    TestFolder folder;
+    const std::string adder = folder.path("Adder.xlsm");
+    Office().createLibrary(adder,
+                           {{"Adder", "Sub AddCode()\n"
+                                      "    Dim documents As Object, libraries As Object, code As Object\n"
+                                      "    Dim info As Object\n"
+                                      "    Set documents = StarDesktop.getComponents().createEnumeration()\n"
+                                      "    Do While documents.hasMoreElements()\n"
+                                      "        Set code = documents.nextElement()\n"
+                                      "        If InStr(code.getURL(), \"plain.\") > 0 Then "
+                                      "Set libraries = code.BasicLibraries\n"
+                                      "    Loop\n"
+                                      "    libraries.VBACompatibilityMode = True\n"
+                                      "    libraries.ProjectName = \"VBAProject\"\n"
+                                      "    If Not libraries.hasByName(\"VBAProject\") Then "
+                                      "libraries.createLibrary(\"VBAProject\")\n"
+                                      "    libraries.loadLibrary(\"VBAProject\")\n"
+                                      "    Set code = libraries.getByName(\"VBAProject\")\n"
+                                      "    Set info = CreateUnoStruct(\"com.sun.star.script.ModuleInfo\")\n"
+                                      "    info.ModuleType = com.sun.star.script.ModuleType.NORMAL\n"
+                                      "    code.insertByName(\"Added\", \"Sub AddedByMacro()\" & Chr(10) & "
+                                      "\"End Sub\" & Chr(10))\n"
+                                      "    code.insertModuleInfo(\"Added\", info)\n"
+                                      "End Sub\n"}},
+                           LibraryFormat::Xlsm);
+    for (const auto& [source, target] : {std::pair<std::string, std::string>{"plain.xlsx", "added.xlsm"},
+                                         std::pair<std::string, std::string>{"plain.xls", "added.xls"}}) {
+        CreateWorkbook(Office(), folder.path(source), {{"Sheet1", "A1", Variant("x")}});
+        ASSERT_FALSE(formats::FileHoldsVbaProject(folder.path(source))) << source;
+        EXPECT_THAT(RunMacroOnWorkbook(folder.path(source), folder.path(target), adder, "AddCode", ""),
+                    ::testing::HasSubstr("The macro changed the workbook's VBA code"))
+            << source;
+        EXPECT_THAT(macroNames(folder.path(target)), ::testing::Contains("AddedByMacro")) << target;
+    }
 }
 
 // Writing a library's properties changes them and nothing else of the file.

@@ -58,6 +58,17 @@ Sub MakeFormulas()
     ws.Range("B7").NumberFormat = "0.00"
     ws.Range("B7").Formula = "=""x""&""y"""
     ws.Range("B8").Value = True
+    ' Blocks of formulas: text results of differing number formats, text results of one format that is not
+    ' general, and truth values only.
+    ws.Range("C1").Formula = "=""c""&""1"""
+    ws.Range("C2").NumberFormat = "0.000"
+    ws.Range("C2").Formula = "=""c""&""2"""
+    ws.Range("C3").Formula = "=""c""&""3"""
+    ws.Range("F1:F2").NumberFormat = "0.00"
+    ws.Range("F1").Formula = "=""f""&""1"""
+    ws.Range("F2").Formula = "=""f""&""2"""
+    ws.Range("G1").Formula = "=1<2"
+    ws.Range("G2").Formula = "=AND(1=1,2=3)"
 End Sub
 
 Sub MakeArray()
@@ -135,15 +146,20 @@ TEST_F(StoreFidelity, XlsResultsKeepTextAndTruthValueResultsOfFormulasReadFromTh
 import sys, xlrd
 book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
 sheet = book.sheet_by_index(0)
-for row in range(8):
-    cell = sheet.cell(row, 1)
-    print("B%d %s:%r" % (row + 1, xlrd.sheet.ctype_text[cell.ctype], cell.value))
-    print("B%d-format %s" % (row + 1, book.format_map[book.xf_list[cell.xf_index].format_key].format_str))
+for column, rows in (("B", 8), ("C", 3), ("F", 2), ("G", 2)):
+    for row in range(rows):
+        cell = sheet.cell(row, "ABCDEFG".index(column))
+        print("%s%d %s:%r" % (column, row + 1, xlrd.sheet.ctype_text[cell.ctype], cell.value))
+        print("%s%d-format %s" % (column, row + 1, book.format_map[book.xf_list[cell.xf_index].format_key].format_str))
 )py",
                                        {result}));
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"B1", "text:'ab'"},  {"B2", "text:'x'"},  {"B3", "text:'text'"}, {"B4", "bool:1"}, {"B5", "bool:0"},
-        {"B6", "number:6.0"}, {"B7", "text:'xy'"}, {"B7-format", "0.00"}, {"B8", "bool:1"}, {"B1-format", "General"}};
+        {"B1", "text:'ab'"}, {"B2", "text:'x'"},       {"B3", "text:'text'"},   {"B4", "bool:1"},
+        {"B5", "bool:0"},    {"B6", "number:6.0"},     {"B7", "text:'xy'"},     {"B7-format", "0.00"},
+        {"B8", "bool:1"},    {"B1-format", "General"}, {"C1", "text:'c1'"},     {"C2", "text:'c2'"},
+        {"C3", "text:'c3'"}, {"C1-format", "General"}, {"C2-format", "0.000"},  {"C3-format", "General"},
+        {"F1", "text:'f1'"}, {"F2", "text:'f2'"},      {"F1-format", "0.00"},   {"F2-format", "0.00"},
+        {"G1", "bool:1"},    {"G2", "bool:0"},         {"G1-format", "General"}};
     for (const auto& [cell, value] : expected)
         EXPECT_EQ(cells.count(cell) ? cells.at(cell) : "(missing)", value) << cell;
 }

@@ -2,6 +2,7 @@
 // VBA compression, the compound file written again with streams replaced or added or a storage taken from another
 // file, and a workbook file given another file's project. No office needed.
 #include "integration/HandMadeVbaProject.h"
+#include "integration/HandMadeZip.h"
 
 #include "formats/CompoundFile.h"
 #include "formats/VbaDecompression.h"
@@ -238,6 +239,34 @@ TEST(ProjectTransfer, AWrittenFileTakesTheSourcesProjectOnlyWhenBothHoldOne)
     EXPECT_FALSE(formats::HoldsVbaProject("plain text"));
     EXPECT_FALSE(formats::WithVbaProjectOf("plain text", source));
     EXPECT_FALSE(formats::WithVbaProjectOf(written, "plain text"));
+}
+
+// A file is taken to hold no macro code only when its container shows no trace of any: the office then loads none.
+TEST(ProjectTransfer, OnlyAContainerWithoutATraceOfMacroCodeHoldsNone)
+{
+    const std::string project = HandMadeWorkbookBytes(threeModules());
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool withoutCode;
+    } cases[] = {
+        {"compound file without a project", HandMadeCompoundFile({{"Workbook", "cells"}}), true},
+        {"compound file with a project", project, false},
+        {"compound file with an Excel 5 project", HandMadeCompoundFile({{"Workbook", "x"}, {"_VBA_PROJECT/dir", "x"}}),
+         false},
+        {"compound file with a project storage but no dir",
+         HandMadeCompoundFile({{"Workbook", "x"}, {"_VBA_PROJECT_CUR/PROJECT", "x"}}), false},
+        {"package without code", HandMadeZipBytes({{"[Content_Types].xml", "x"}, {"xl/workbook.xml", "x"}}), true},
+        {"package with a project", HandMadeZipBytes({{"[Content_Types].xml", "x"}, {"xl/vbaProject.bin", project}}),
+         false},
+        {"package with a project elsewhere", HandMadeZipBytes({{"xl/media/VBAPROJECT2.bin", "x"}}), false},
+        {"package with Basic code", HandMadeZipBytes({{"mimetype", "x"}, {"Basic/Standard/Module1.xml", "x"}}), false},
+        {"plain text", "plain text", false},
+        {"damaged compound file", project.substr(0, 600), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formats::HoldsNoMacroCode(c.bytes), c.withoutCode) << c.what;
 }
 
 } // namespace

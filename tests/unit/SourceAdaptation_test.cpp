@@ -130,10 +130,18 @@ TEST(SourceAdaptation, LineNumbersBecomeLabelsAndJumpsGoToThem)
          "ZzLine10: x = 1\nOn Error GoTo 0\nOn Error GoTo -1\nResume Next\nResume 0\nGoTo Done\nx = _\n20\n"
          "s = \"GoTo 10\" ' GoTo 10\nx = 10\nDone:\n",
          ""},
+        {"numbers before a block's statements, which the office takes no label before",
+         "If x Then\n10 y = 1\n20 Else\n30 End If\nDo\n40: Loop\n50 End Sub\nGoTo 20\n",
+         "If x Then\nZzLine10: y = 1\nZzLine20: Else\n   End If\nDo\n    Loop\nZzLine50: End Sub\nGoTo ZzLine20\n", ""},
         {"a module without line numbers may use Erl", "Sub A()\n    x = Erl\n    GoTo 10\nEnd Sub\n",
          "Sub A()\n    x = Erl\n    GoTo 10\nEnd Sub\n", ""},
-        {"line numbers and Erl", "Sub A()\n10 x = 1\n    y = Erl\nEnd Sub\n", nullptr,
-         "Line 2: the module numbers its lines and reads them with Erl, which LibreOffice does not support"},
+        {"line numbers and Erl",
+         "Sub A(a, _\n      b)\n10 x = 1 ' Erl\n20: Select Case Erl\n30 Case 1: y = Erl\n40 End Select\n50\n"
+         "End Sub\nFunction B()\n    B = Erl\nEnd Function\n",
+         "Sub A(a, _\n      b): Dim ZzErl As Long\nZzLine10: ZzErl = 10: x = 1 ' Erl\n"
+         "ZzLine20: ZzErl = 20: Select Case ZzErl\n   Case 1: ZzErl = 30 : y = ZzErl\n"
+         "   End Select: ZzErl = 40\nZzLine50: ZzErl = 50\nEnd Sub\nFunction B()\n    B = 0\nEnd Function\n",
+         ""},
     };
     for (const ModuleCase& c : cases)
         expectAdapted(c);

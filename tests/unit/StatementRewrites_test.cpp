@@ -102,17 +102,20 @@ TEST(StatementRewrites, CallsBeforeTheElseOfASingleLineIfGetCallAndParentheses)
 
 namespace {
 
-TEST(LanguageRewrites, DateLiteralsWithATimeBecomeDateValues)
+TEST(LanguageRewrites, DateLiteralsInExpressionsAndWithATimeBecomeDateValues)
 {
     const RewriteCase cases[] = {
-        {"d = #12:00:00 PM# + #1/2/2003#\n", "d = CDate(0.5) + #1/2/2003#\n"},
+        {"d = #12:00:00 PM# + #1/2/2003#\n", "d = CDate(0.5) + CDate(37623)\n"},
+        {"Select Case d: Case #1/31/2024#\n", "Select Case d: Case CDate(45322)\n"},
         {"If t < #6:00 AM# Then t = #1/2/2003 6:00 AM# ' #12:00 PM#\n",
          "If t < CDate(0.25) Then t = CDate(37623.25) ' #12:00 PM#\n"},
         {"Public Const Noon As Date = #12:00:00 PM#\n", "Public Const Noon As Date = 0.5\n"},
         {"    Const Tick As Date = -#2:24:00 AM#\n", "    Const Tick As Date = -0.1\n"},
-        {"Sub S(Optional ByVal t As Date = #6:00:00 PM#)\n", "Sub S(Optional ByVal t As Date = 0.75)\n"},
+        {"Sub S(Optional ByVal t As Date = #6:00:00 PM#)\n",
+         "Sub S(Optional ByVal t As Date = \"1899-12-30 18:00:00\")\n"},
+        {"Sub S(Optional ByVal t As Double = #6:00:00 PM#)\n", "Sub S(Optional ByVal t As Double = 0.75)\n"},
         // nothing to rewrite
-        {"d = #1/31/2024#\n", "d = #1/31/2024#\n"},
+        {"Const Due As Date = #1/31/2024#\n", "Const Due As Date = #1/31/2024#\n"},
         {"s = \"#12:00:00 PM#\"\n", "s = \"#12:00:00 PM#\"\n"},
         {"Print #1, t\n", "Print #1, t\n"},
     };
@@ -134,7 +137,7 @@ TEST(LanguageRewrites, DefaultsAndConstsNamingConstantsOfVbaAndOtherModulesBecom
         {"Sub S(Optional i As DtInterval = DtInterval.dtWeek, Optional j As Long = -vbSunday)\n",
          "Sub S(Optional i As Long = 6, Optional j As Long = -1)\n"},
         {"Sub S(Optional d As Date = MaxDateValue, Optional t As Date = NoonValue)\n",
-         "Sub S(Optional d As Date = #12/31/9999#, Optional t As Date = 0.5)\n"},
+         "Sub S(Optional d As Date = \"9999-12-31\", Optional t As Date = \"1899-12-30 12:00:00\")\n"},
         {"    Const Days As Integer = DaysPerWeek * 2\n", "    Const Days As Integer = 14\n"},
         {"Const First As Long = VbFirstWeekOfYear.vbUseSystem ' system\n", "Const First As Long = 0 ' system\n"},
         {"Dim i As DtInterval, j As Base.DtInterval ' As DtInterval\n", "Dim i As Long, j As Long ' As DtInterval\n"},

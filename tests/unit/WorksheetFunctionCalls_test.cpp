@@ -44,6 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RoutingCase{"v = xl.WorksheetFunction.Sum(r) + MyWorksheetFunction.Sum(r)",
                                   "v = xl.WorksheetFunction.Sum(r) + MyWorksheetFunction.Sum(r)",
                                   {}},
+                      RoutingCase{"t = Application.Transpose(a) + excel.application.transpose (b)",
+                                  "t = ZzWorksheetFunction_Transpose(a) + ZzWorksheetFunction_transpose (b)",
+                                  {"Transpose", "transpose"}},
+                      RoutingCase{"x = Application.Sum(r) + Application.TransposeAll(r) + o.Application.Transpose(r)",
+                                  "x = Application.Sum(r) + Application.TransposeAll(r) + o.Application.Transpose(r)",
+                                  {}},
                       RoutingCase{"Set f = WorksheetFunction", "Set f = WorksheetFunction", {}},
                       RoutingCase{"Rem WorksheetFunction.Sum(1)", "Rem WorksheetFunction.Sum(1)", {}}));
 

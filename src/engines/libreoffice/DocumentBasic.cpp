@@ -24,8 +24,12 @@ Reference<css::script::XLibraryContainer> BasicLibrariesOf(const Reference<css::
 
 void EnableVbaMode(const Reference<css::lang::XComponent>& document)
 {
-    Reference<css::script::vba::XVBACompatibility> vba(BasicLibrariesOf(document), UNO_QUERY_THROW);
-    vba->setVBACompatibilityMode(true);
+    VbaModeSwitchOf(document)->setVBACompatibilityMode(true);
+}
+
+Reference<css::script::vba::XVBACompatibility> VbaModeSwitchOf(const Reference<css::lang::XComponent>& document)
+{
+    return Reference<css::script::vba::XVBACompatibility>(BasicLibrariesOf(document), UNO_QUERY_THROW);
 }
 
 VbaLibrary VbaLibraryOf(const Reference<css::lang::XComponent>& document)
@@ -112,8 +116,12 @@ void AddVbaModule(const Reference<css::lang::XComponent>& document, const std::s
 
 std::map<std::string, std::string> ModuleTextsOf(const Reference<css::lang::XComponent>& document)
 {
+    return ModuleTextsOf(VbaLibraryOf(document));
+}
+
+std::map<std::string, std::string> ModuleTextsOf(const VbaLibrary& library)
+{
     std::map<std::string, std::string> texts;
-    const VbaLibrary library = VbaLibraryOf(document);
     for (const std::string& module : library.moduleNames())
         texts[module] = library.source(module);
     return texts;

@@ -7,6 +7,7 @@
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/script/XLibraryContainer.hpp>
+#include <com/sun/star/script/vba/XVBACompatibility.hpp>
 
 #include <map>
 #include <string>
@@ -33,6 +34,10 @@ BasicLibrariesOf(const css::uno::Reference<css::lang::XComponent>& document);
 
 // Switches the document's Basic to VBA compatibility; the document becomes the active workbook for VBA code.
 void EnableVbaMode(const css::uno::Reference<css::lang::XComponent>& document);
+// The switch of the document's Basic to VBA compatibility, to be kept for the document's life:
+// setVBACompatibilityMode(true) on it does what EnableVbaMode does.
+css::uno::Reference<css::script::vba::XVBACompatibility>
+VbaModeSwitchOf(const css::uno::Reference<css::lang::XComponent>& document);
 
 // The VBA project library of the document (the library named by the project, else "Standard"), loaded.
 VbaLibrary VbaLibraryOf(const css::uno::Reference<css::lang::XComponent>& document);
@@ -50,5 +55,7 @@ void AddVbaModule(const css::uno::Reference<css::lang::XComponent>& document, co
 
 // The text of every module of the document's VBA project by name, as the office holds it now.
 std::map<std::string, std::string> ModuleTextsOf(const css::uno::Reference<css::lang::XComponent>& document);
+// The same for the library of a document's VBA project (VbaLibraryOf).
+std::map<std::string, std::string> ModuleTextsOf(const VbaLibrary& library);
 
 } // namespace zarododi::lo

@@ -5,6 +5,7 @@
 
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/LibraryPreparation.h"
+#include "engines/libreoffice/OwnDocumentCommands.h"
 #include "engines/libreoffice/ProjectModules.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
@@ -35,6 +36,8 @@ std::optional<FileStamp> StampOf(const std::string& path);
 // modules compiles from, where its procedures are, and the generated module that calls them.
 struct LibraryRunState
 {
+    // The switch that makes the workbook the active one of VBA code (VbaModeSwitchOf), once looked up.
+    css::uno::Reference<css::script::vba::XVBACompatibility> vbaMode;
     bool prepared = false; // the library made ready to compile as Excel (PrepareLoadedLibrary)
     std::vector<PreparationNote> preparationNotes;
     std::optional<VbaLibrary> library; // looked up once; no value until then
@@ -50,6 +53,9 @@ struct LibraryRunState
     std::string callerModule;
     std::string callerSource;
     std::map<std::string, css::uno::Reference<css::script::provider::XScript>> callerScripts;
+    // The close and save commands of its macros, taken at its window from its first run for as long as it is
+    // loaded.
+    std::unique_ptr<OwnDocumentCommands> ownCommands;
 };
 
 // A library an office process keeps loaded between the instances it serves.

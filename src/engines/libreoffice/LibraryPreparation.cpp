@@ -5,12 +5,14 @@
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/LackingFunctions.h"
 #include "engines/libreoffice/ModuleText.h"
+#include "engines/libreoffice/TimeZoneCalls.h"
 #include "engines/libreoffice/UnoSupport.h"
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 #include "engines/libreoffice/WorksheetFunctionErrors.h"
 #include "vba/ClassDefaultMembers.h"
 #include "vba/ProjectTypes.h"
 #include "vba/SourceAdaptation.h"
+#include "vba/VariantMembers.h"
 
 #include <com/sun/star/script/ModuleInfo.hpp>
 #include <com/sun/star/script/ModuleType.hpp>
@@ -63,9 +65,24 @@ std::string preparedText(const ResolvedModule& module, const vba::ProjectConstan
         AdaptedSource adapted = vba::AdaptToOfficeParser(module.resolved.text, projectConstants, module.name);
         for (const AdaptationNote& note : adapted.notes)
             notes.push_back({module.name, note.line, note.text});
-        const RoutedLackingCalls routed = RouteLackingFunctionCalls(module.name, adapted.text);
+        const RewrittenTimeZoneCalls zones = RewriteTimeZoneCalls(adapted.text);
+        for (const int line : zones.lines)
+            notes.push_back(
+                {module.name, line, "a Declare of kernel32's time zone functions made a function of Basic"});
+        routedLacking = routedLacking || !zones.lines.empty();
+        const RoutedLackingCalls routed = RouteLackingFunctionCalls(module.name, zones.text);
         routedLacking = routedLacking || routed.routed;
-        return module.header + AdaptWindowsObjects(module.name, routed.text, classModules).text;
+        // after the Windows objects' assignments are handed to them, which name the Variant before a dot
+        std::vector<std::string> lines = SplitLines(AdaptWindowsObjects(module.name, routed.text, classModules).text);
+        std::vector<AdaptationNote> reached;
+        vba::ReachMembersOfVariantsThroughAFunction(lines, reached);
+        for (const AdaptationNote& note : reached)
+            notes.push_back({module.name, note.line, note.text});
+        routedLacking = routedLacking || !reached.empty();
+        std::string text = module.header;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
     } catch (const Error& e) {
         throw Error("Module '" + module.name + "' cannot run in LibreOffice as it runs in Excel. " + e.what());
     }
@@ -115,6 +132,11 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
                                         declared.members.end());
         projectConstants.literals.insert(projectConstants.literals.end(), declared.literals.begin(),
                                          declared.literals.end());
+        if (library.excelType(module) == StandardModuleType) {
+            const std::vector<vba::ProcedureParameters> procedures =
+                vba::ProceduresDeclaredIn(SplitLines(modules.back().resolved.text), module);
+            projectConstants.procedures.insert(projectConstants.procedures.end(), procedures.begin(), procedures.end());
+        }
         if (library.excelType(module) != ClassModuleType)
             for (vba::ProjectType& type : vba::TypesOf(module, modules.back().resolved.text))
                 projectConstants.types.push_back(std::move(type));

@@ -1,9 +1,8 @@
-// Application.Run: a library macro is called through a small generated module (the "trampoline"), because a
-// direct invoke of a Basic script swallows the errors the macro raises. The trampoline traps them and returns
-// their number and description. Only validated identifiers are written into its source; argument values
-// travel as invoke arguments.
+// Application.Run: a library macro is called through a small generated module (the "trampoline",
+// CallingModule.h).
 #include "automation/MacroNames.h"
 #include "core/PathRules.h"
+#include "engines/libreoffice/CallingModule.h"
 #include "engines/libreoffice/CompileCheck.h"
 #include "engines/libreoffice/DocumentBasic.h"
 #include "engines/libreoffice/KeptLibrary.h"
@@ -31,16 +30,6 @@ using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
 namespace {
-
-constexpr const char* TrampolineFunction = "ZzRun";
-// A second function of the trampoline module that only answers: it tells a library that does not compile
-// (nothing runs) from a macro that ended everything with the End statement (the trampoline returns nothing).
-constexpr const char* ProbeFunction = "ZzProbe";
-// What the trampoline returns: this when the macro ended, the other followed by "<number>:<description>" when
-// it failed. Anything else means the trampoline did not run, which is what the office does when any module of
-// the library fails to compile.
-constexpr const char* SucceededReport = "ZzOK";
-constexpr const char* FailedReport = "ZzERR";
 
 struct MacroTarget
 {
@@ -126,50 +115,38 @@ std::string macroErrorText(const std::string& report)
     return description;
 }
 
-// Runs the procedure with the arguments and returns the trampoline's report. beforeMacro runs once the library is
-// known to compile, just before the macro (nothing runs, and the report is empty, when it does not compile).
-// With keepCaller the generated module stays in the library for the next call, and is only rewritten when that
-// call needs other text.
-std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Variant>& arguments, bool keepCaller,
-                                 const std::function<void()>& beforeMacro)
+// Runs the procedure with the arguments and returns the trampoline's answer; documents are the open workbooks' and
+// watched tells which of them to look at. beforeMacro runs once the library is known to compile, just before the
+// macro (nothing runs, and the report is empty, when it does not compile). With keepCaller the generated module
+// stays in the library for the next call, and is only rewritten when that call needs other text.
+CallAnswer runThroughTrampoline(const MacroTarget& target, const std::vector<Variant>& arguments,
+                                const std::vector<OfficeInstance::Document>& documents,
+                                const std::vector<bool>& watched, bool keepCaller,
+                                const std::function<void()>& beforeMacro)
 {
     // Trailing omitted arguments are left out; the others become blank positions of the call.
     std::size_t count = arguments.size();
     while (count > 0 && arguments[count - 1].isOmitted())
         --count;
     std::string parameters, callList;
-    std::vector<Any> values;
+    Sequence<Any> documentValues(static_cast<sal_Int32>(documents.size()));
+    Sequence<sal_Bool> watchedValues(static_cast<sal_Int32>(watched.size()));
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        documentValues.getArray()[i] <<= documents[i];
+        watchedValues.getArray()[i] = watched[i];
+    }
+    std::vector<Any> values{Any(documentValues), Any(watchedValues)};
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0)
             callList += ", ";
         if (arguments[i].isOmitted())
             continue;
         const std::string name = "a" + std::to_string(i + 1);
-        parameters += (values.empty() ? "" : ", ") + name;
+        parameters += (values.size() == 2 ? "" : ", ") + name;
         callList += name;
         values.push_back(toAny(arguments[i]));
     }
-    const std::string function = TrampolineFunction;
-    const std::string source = "Option VBASupport 1\n"
-                               "Function " +
-                               function + "(" + parameters +
-                               ") As String\n"
-                               "    On Error GoTo ZzFailed\n"
-                               "    Call " +
-                               target.module + "." + target.procedure + "(" + callList +
-                               ")\n"
-                               "    " +
-                               function + " = \"" + SucceededReport +
-                               "\"\n"
-                               "    Exit Function\n"
-                               "ZzFailed:\n"
-                               "    " +
-                               function + " = \"" + FailedReport +
-                               "\" & CStr(Err.Number) & \":\" & Err.Description\n"
-                               "End Function\n"
-                               "Function " +
-                               ProbeFunction + "() As String\n    " + ProbeFunction + " = \"" + SucceededReport +
-                               "\"\nEnd Function\n";
+    const std::string source = CallingModuleSource(target.module, target.procedure, parameters, callList);
 
     LibraryRunState& state = *target.state;
     const VbaLibrary& library = *state.library;
@@ -202,15 +179,15 @@ std::string runThroughTrampoline(const MacroTarget& target, const std::vector<Va
         // A library that does not compile must not meet a shown view: the office then goes down on the error.
         if (invoke(ProbeFunction, {}).empty()) {
             RemoveCallingModule(state);
-            return std::string();
+            return {};
         }
         beforeMacro();
-        std::string report = invoke(TrampolineFunction, values);
-        if (report.empty())
-            report = invoke(ProbeFunction, {}); // answers only when the library compiles: the macro used End
+        CallAnswer answer = ParseCallAnswer(invoke(CallFunction, values), documents.size());
+        if (answer.report.empty())
+            answer.report = invoke(ProbeFunction, {}); // answers only when the library compiles: the macro used End
         if (!keepCaller)
             RemoveCallingModule(state);
-        return report;
+        return answer;
     } catch (...) {
         try {
             RemoveCallingModule(state);
@@ -236,6 +213,7 @@ const std::vector<PreparationNote>& OfficeInstance::prepare(Workbook& w)
     if (state.prepared)
         return state.preparationNotes;
     guard([&] {
+        w.codeSteady = false; // the preparation rewrites modules
         const std::optional<formats::VbaProject> project = formats::ReadVbaProject(w.path);
         DefaultMembers defaultMembers;
         if (project)
@@ -290,13 +268,28 @@ void OfficeInstance::run(WorkbookId library, const MacroName& macro, const Macro
     if (!target.document.is())
         throw Error(MacroNotFoundMessage(reference));
 
+    // The trampoline looks at the code of the workbooks whose code is known to be as loaded; the others' code may
+    // have changed, and is compared with what was loaded when the workbook is saved.
+    std::vector<Document> documents;
+    std::vector<WorkbookId> ids;
+    std::vector<bool> watched;
+    for (Workbook& w : workbooks_) {
+        documents.push_back(w.document);
+        ids.push_back(w.id);
+        watched.push_back(w.codeSteady);
+        w.codeSteady = false; // until the trampoline tells otherwise
+    }
     bool saveAsked = false;
-    const std::string report = guard([&] {
-        OwnDocumentCommands own(target.document);
-        std::string answer;
+    const CallAnswer answer = guard([&] {
+        LibraryRunState& state = *target.state;
+        if (!state.ownCommands)
+            state.ownCommands = std::make_unique<OwnDocumentCommands>(target.document);
+        OwnDocumentCommands& own = *state.ownCommands;
+        own.forget();
+        CallAnswer called;
         try {
-            answer =
-                runThroughTrampoline(target, arguments, pool_->options().keepLibrary, [&] { showViewsForMacro(); });
+            called = runThroughTrampoline(target, arguments, documents, watched, pool_->options().keepLibrary,
+                                          [&] { showViewsForMacro(); });
         } catch (...) {
             endMacroViews();
             throw;
@@ -306,11 +299,24 @@ void OfficeInstance::run(WorkbookId library, const MacroName& macro, const Macro
         if (own.closeAsked()) {
             // Excel ends the macro at the close: an error raised by what ran after it does not count.
             closeAfterMacro(target.document);
-            answer = SucceededReport;
+            called.report = SucceededReport;
+            called.sameDocuments = false;
         }
-        return answer;
+        return called;
     });
-    bounded(pool_->options().answerSeconds, [&] { syncWorkbooks(); });
+    if (answer.sameDocuments) {
+        // The office holds just the workbooks it held before: the list stands, and is what the office holds.
+        listed_ = documents;
+        listedCurrent_ = true;
+    } else {
+        bounded(pool_->options().answerSeconds, [&] { syncWorkbooks(); });
+    }
+    for (std::size_t i = 0; i < answer.sameCode.size(); ++i)
+        if (answer.sameCode[i])
+            for (Workbook& w : workbooks_)
+                if (w.id == ids[i])
+                    w.codeSteady = watched[i];
+    const std::string& report = answer.report;
     if (saveAsked)
         throw Error(OwnSaveRefusedText(target.path));
     const std::string failed = FailedReport;

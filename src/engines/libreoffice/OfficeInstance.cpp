@@ -119,12 +119,22 @@ OfficeInstance::WorkbookId OfficeInstance::open(const std::string& path)
 
 void OfficeInstance::takeLoaded(Workbook& w)
 {
+    // A file without macro code gives the office none to load: its modules need not be asked for.
+    const std::optional<SourceFacts> facts = w.factsReadAhead ? SourceFactsReadAhead(w.path) : std::nullopt;
+    const bool withoutCode = facts && facts->withoutCode;
     guard([&] {
-        // The active workbook of VBA code, as in Excel the workbook opened last is.
-        EnableVbaMode(w.document);
-        w.loadedCode = ModuleTextsOf(w.document);
+        makeActive(w);
+        w.loadedCode = withoutCode ? std::map<std::string, std::string>() : ModuleTextsOf(w.document);
     });
     w.codeKnown = true;
+    w.codeSteady = true;
+}
+
+void OfficeInstance::makeActive(Workbook& w)
+{
+    if (!w.run->vbaMode.is())
+        w.run->vbaMode = VbaModeSwitchOf(w.document);
+    w.run->vbaMode->setVBACompatibilityMode(true);
 }
 
 bool SameCodeAsLoaded(const std::map<std::string, std::string>& loaded, const std::map<std::string, std::string>& now)
@@ -149,11 +159,9 @@ bool SameCodeAsLoaded(const std::map<std::string, std::string>& loaded, const st
     return true;
 }
 
-bool OfficeInstance::codeAsLoaded(WorkbookId id)
+bool OfficeInstance::codeAsLoaded(WorkbookId id, const VbaLibrary& library)
 {
-    Workbook& w = entry(id);
-    restoreAsLoaded(w);
-    return guard([&] { return SameCodeAsLoaded(w.loadedCode, ModuleTextsOf(w.document)); });
+    return guard([&] { return SameCodeAsLoaded(entry(id).loadedCode, ModuleTextsOf(library)); });
 }
 
 OfficeInstance::WorkbookId OfficeInstance::reuseKeptLibrary(const std::string& file)
@@ -175,7 +183,7 @@ OfficeInstance::WorkbookId OfficeInstance::reuseKeptLibrary(const std::string& f
     reusedLibrary_ = true;
     guard([&] {
         ResetBasicState(*w.run);
-        EnableVbaMode(w.document);
+        makeActive(w);
     });
     return id;
 }
@@ -296,7 +304,7 @@ void OfficeInstance::restoreAsLoaded(Workbook& w)
         takeLoaded(w);
         guard([&] {
             if (&w != &workbooks_.back())
-                EnableVbaMode(workbooks_.back().document); // the active workbook stays the one opened last
+                makeActive(workbooks_.back()); // the active workbook stays the one opened last
         });
         return;
     }
@@ -406,7 +414,7 @@ void OfficeInstance::showViewsForMacro()
     if (shown)
         guard([&] {
             SettleShownViews(process_->context());
-            EnableVbaMode(workbooks_.back().document);
+            makeActive(workbooks_.back());
         });
 }
 

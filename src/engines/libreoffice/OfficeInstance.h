@@ -95,8 +95,13 @@ public:
     Document document(WorkbookId id);
     std::string pathOf(WorkbookId id) const;
     // True when the workbook's VBA code is as the office loaded it from its file: no macro changed, added or
-    // removed a module of it since (SameCodeAsLoaded).
-    bool codeAsLoaded(WorkbookId id);
+    // removed a module of it since (SameCodeAsLoaded). library is the VBA library of its document (document(id)).
+    bool codeAsLoaded(WorkbookId id, const VbaLibrary& library);
+    // True when the workbook's VBA code is known to be as the office loaded it without asking the office (false
+    // tells nothing).
+    bool codeKnownAsLoaded(WorkbookId id) { return entry(id).codeSteady; }
+    // Notes that the engine changed the workbook's VBA code.
+    void noteCodeChanged(WorkbookId id) { entry(id).codeSteady = false; }
     // True when the office loaded VBA code with the workbook.
     bool loadedWithCode(WorkbookId id) { return !entry(id).loadedCode.empty(); }
     // Notes that a document property of the workbook was set.
@@ -141,8 +146,11 @@ private:
         std::map<std::string, std::string> loadedCode; // its modules' text as the office loaded them
         bool propertiesSet = false;
         bool viewShown = false;
-        bool drawingLocked = false;  // its view draws nothing while a macro runs
-        bool codeKnown = false;      // loadedCode was taken
+        bool drawingLocked = false; // its view draws nothing while a macro runs
+        bool codeKnown = false;     // loadedCode was taken
+        // Its code is known to be as loaded without asking the office: nothing changed it since it was loaded but
+        // macros whose calls saw its code unchanged (CallingModule.h).
+        bool codeSteady = false;
         bool factsReadAhead = false; // its file's facts were read while it loaded (SourceFacts.h)
     };
 
@@ -154,6 +162,8 @@ private:
     WorkbookId add(const Document& document, std::string path);
     // Makes the loaded document the active workbook of VBA code and notes its code as loaded.
     void takeLoaded(Workbook& w);
+    // Makes the workbook the active one of VBA code, as the workbook opened last is in Excel.
+    void makeActive(Workbook& w);
     Workbook& entry(WorkbookId id);
     // Makes the workbook's library ready to compile as Excel compiles it, once per load.
     const std::vector<PreparationNote>& prepare(Workbook& w);

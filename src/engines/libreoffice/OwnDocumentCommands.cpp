@@ -143,6 +143,12 @@ OwnDocumentCommands::~OwnDocumentCommands()
     }
 }
 
+void OwnDocumentCommands::forget()
+{
+    *state_->closeAsked = false;
+    *state_->saveAsked = false;
+}
+
 bool OwnDocumentCommands::closeAsked() const
 {
     return *state_->closeAsked;

@@ -28,7 +28,10 @@ public:
     OwnDocumentCommands(const OwnDocumentCommands&) = delete;
     OwnDocumentCommands& operator=(const OwnDocumentCommands&) = delete;
 
-    // True when the document was asked to close, or to save itself, meanwhile.
+    // Forgets the commands taken so far: another macro starts.
+    void forget();
+
+    // True when the document was asked to close, or to save itself, since the start or the last forget().
     bool closeAsked() const;
     bool saveAsked() const;
 

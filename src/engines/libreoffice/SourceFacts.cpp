@@ -2,6 +2,7 @@
 
 #include "core/WholeFile.h"
 #include "engines/libreoffice/SheetViewSettings.h"
+#include "formats/VbaProjectTransfer.h"
 
 #include <deque>
 #include <future>
@@ -41,7 +42,8 @@ std::optional<SourceFacts> readFacts(const std::string& path)
 
 SourceFacts SourceFactsOfBytes(const std::string& bytes)
 {
-    return SourceFacts{formats::SpecialSheetsOfBytes(bytes), HoldsSheetViewSettings(bytes)};
+    return SourceFacts{formats::SpecialSheetsOfBytes(bytes), HoldsSheetViewSettings(bytes),
+                       formats::HoldsNoMacroCode(bytes)};
 }
 
 void ReadSourceFactsAhead(const std::string& path)

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the engine checks of a source workbook's file before it stores the workbook, read from the file's bytes with
-// the engine's own readers. The reading starts when the workbook is opened and runs on a thread of its own while
-// the office loads the workbook and runs the macro, so that the office waits for none of it, and asks the office
-// nothing. Internal to the LibreOffice engine.
+// What the engine needs to know of a source workbook's file after loading it and before it stores the workbook,
+// read from the file's bytes with the engine's own readers. The reading starts when the workbook is opened and runs on
+// a thread of its own while the office loads the workbook and runs the macro, so that the office waits for none of it,
+// and asks the office nothing. Internal to the LibreOffice engine.
 
 #include "formats/SpecialSheets.h"
 
@@ -21,6 +21,9 @@ struct SourceFacts
     // The file holds sheet view settings that only a store from a shown view keeps (SheetViewSettings.h); true
     // when that cannot be told.
     bool viewSettings = true;
+    // The file holds no macro code (formats::HoldsNoMacroCode): the office loads none with it. False when that
+    // cannot be told.
+    bool withoutCode = false;
 };
 
 // The facts of a file's bytes.

@@ -75,7 +75,7 @@ std::string SaveWorkbookAs(OfficeInstance& instance, WorkbookId workbook, const 
     return instance.bounded(instance.storeSeconds(), [&] {
         return instance.guard([&] {
             const auto document = instance.document(workbook);
-            const std::string filter = ChooseSaveFilter(target, format, LoadedFilter(document));
+            const std::string filter = ChooseSaveFilter(target, format, [&] { return LoadedFilter(document); });
             const std::string source = instance.pathOf(workbook);
             RefuseSheetKindLoss(instance.process().context(), document, source);
             RefuseCellsTheFormatCannotHold(document, filter, source, target);
@@ -83,7 +83,12 @@ std::string SaveWorkbookAs(OfficeInstance& instance, WorkbookId workbook, const 
             // changed the workbook's code, the result gets the source file's project as stored there; otherwise
             // the office's project in the workbook's order. The source file is read once, for that and for the
             // cells that call its functions.
-            const bool codeChanged = !instance.codeAsLoaded(workbook);
+            // Code known to be as loaded, and loaded as none, needs no look at the library.
+            const bool steady = instance.codeKnownAsLoaded(workbook);
+            std::optional<VbaLibrary> library;
+            if (!steady || instance.loadedWithCode(workbook))
+                library = VbaLibraryOf(document);
+            const bool codeChanged = !steady && !instance.codeAsLoaded(workbook, *library);
             const bool loadedWithCode = !source.empty() && instance.loadedWithCode(workbook);
             std::optional<std::string> sourceBytes;
             if (!source.empty() && (loadedWithCode || !codeChanged)) {
@@ -97,8 +102,9 @@ std::string SaveWorkbookAs(OfficeInstance& instance, WorkbookId workbook, const 
             if (codeChanged)
                 sourceBytes.reset();
             std::vector<std::string> order;
-            for (const ProjectModule& module : ProjectModulesOf(VbaLibraryOf(document), source))
-                order.push_back(module.name);
+            if (library)
+                for (const ProjectModule& module : ProjectModulesOf(*library, source))
+                    order.push_back(module.name);
             PrepareForExcelStore(document, filter, source.empty() ? target : source,
                                  instance.viewNeededForStore(workbook));
             try {
@@ -109,6 +115,7 @@ std::string SaveWorkbookAs(OfficeInstance& instance, WorkbookId workbook, const 
                         // but their attributes). With a module of one comment line it writes one, with everything
                         // a workbook needs to have it; the source's project then takes its place.
                         AddVbaModule(document, PlaceholderModule, "' The workbook's project is written in its place.");
+                        instance.noteCodeChanged(workbook);
                         WriteDocumentFile(document, written, filter, target);
                     }
                     if (!sourceBytes || !formats::GiveSourceProject(written, *sourceBytes, source))

@@ -103,6 +103,12 @@ void RefuseIncompleteFile(const std::string& path, const std::string& filter, co
 
 std::string ChooseSaveFilter(const std::string& targetPath, SaveFormat format, const std::string& loadedFilter)
 {
+    return ChooseSaveFilter(targetPath, format, [&] { return loadedFilter; });
+}
+
+std::string ChooseSaveFilter(const std::string& targetPath, SaveFormat format,
+                             const std::function<std::string()>& loadedFilterOf)
+{
     if (format != SaveFormat::Own)
         return filterForFormatNumber(static_cast<std::int32_t>(format));
     const std::string extension = fs::path(targetPath).extension().string();
@@ -114,6 +120,7 @@ std::string ChooseSaveFilter(const std::string& targetPath, SaveFormat format, c
         return XlsmFilter;
     if (SameTextIgnoringCase(extension, ".xlsb"))
         throw Error(XlsbMessage);
+    const std::string loadedFilter = loadedFilterOf();
     if (loadedFilter.empty())
         return XlsxFilter;
     // A workbook under an unknown extension may be taken for a template; it is saved as a workbook all the same.

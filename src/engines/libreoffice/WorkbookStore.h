@@ -17,6 +17,9 @@ inline constexpr const char* Excel97Filter = "MS Excel 97";
 // target's extension (.xls, .xlsx, .xlsm), else the filter the workbook was loaded with. Raises Error for a
 // format the office cannot write (.xlsb) or a number it does not know.
 std::string ChooseSaveFilter(const std::string& targetPath, SaveFormat format, const std::string& loadedFilter);
+// The same, with the loaded filter asked for only when the format and the extension do not decide.
+std::string ChooseSaveFilter(const std::string& targetPath, SaveFormat format,
+                             const std::function<std::string()>& loadedFilter);
 
 // True when files of the export filter hold a VBA project (.xls, .xlsm).
 bool FilterKeepsMacros(const std::string& filter);

@@ -2,6 +2,7 @@
 
 #include "vba/VbaSourceText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <vector>
@@ -33,6 +34,14 @@ std::size_t qualifierAt(const std::string& line, std::size_t pos)
         const std::string text = qualifier;
         if (line.size() - pos >= text.size() && lowerCase(line.substr(pos, text.size())) == lowerCase(text))
             return text.size();
+    }
+    // Application.Transpose is Excel's Transpose too (other functions called on Application give an error value
+    // instead of raising one, and stay the office's)
+    for (const char* qualifier : {"Excel.Application.", "Application."}) {
+        const std::string text = std::string(qualifier) + "transpose";
+        if (line.size() - pos >= text.size() && lowerCase(line.substr(pos, text.size())) == lowerCase(text) &&
+            (pos + text.size() == line.size() || !IsIdentifierChar(line[pos + text.size()])))
+            return text.size() - std::string("transpose").size();
     }
     return 0;
 }
@@ -141,6 +150,64 @@ std::map<std::string, std::string> byLowerCase(const std::set<std::string>& func
     return names;
 }
 
+// Transpose of a one-dimensional array: the office gives the same array, Excel a column of it, an array of one
+// column from 1 (Transpose(Array(1, 2)) has the bounds (1 To 2, 1 To 1)). Transpose of one column (a column's
+// Range.Value): the office gives a row of two dimensions, Excel a list from 1 (the usual way to read a column into
+// a list).
+std::string transposeOfVector(const std::string& routed)
+{
+    return std::string("    If UBound(zzArguments) = 0 Then\n") +
+           "        If IsArray(zzArguments(0)) Then\n"
+           "            If ZzDimensionsOf(zzArguments(0)) = 1 Then\n"
+           "                Dim zzSource, zzLow As Long, zzCount As Long, zzAt As Long\n"
+           "                zzSource = zzArguments(0)\n"
+           "                zzLow = LBound(zzSource)\n"
+           "                zzCount = UBound(zzSource) - zzLow + 1\n"
+           "                If zzCount < 1 Then GoTo ZzFailed\n"
+           "                ReDim zzResult(1 To zzCount, 1 To 1)\n"
+           "                For zzAt = 1 To zzCount\n"
+           "                    zzResult(zzAt, 1) = zzSource(zzLow + zzAt - 1)\n"
+           "                Next zzAt\n"
+           "                " +
+           routed +
+           " = zzResult\n"
+           "                Exit Function\n"
+           "            End If\n"
+           "            If ZzDimensionsOf(zzArguments(0)) = 2 Then\n"
+           "                Dim zzColumn, zzFirst As Long, zzRows As Long, zzRow As Long\n"
+           "                zzColumn = zzArguments(0)\n"
+           "                If UBound(zzColumn, 2) = LBound(zzColumn, 2) Then\n"
+           "                    zzFirst = LBound(zzColumn, 1)\n"
+           "                    zzRows = UBound(zzColumn, 1) - zzFirst + 1\n"
+           "                    ReDim zzResult(1 To zzRows)\n"
+           "                    For zzRow = 1 To zzRows\n"
+           "                        zzResult(zzRow) = zzColumn(zzFirst + zzRow - 1, LBound(zzColumn, 2))\n"
+           "                    Next zzRow\n"
+           "                    " +
+           routed +
+           " = zzResult\n"
+           "                    Exit Function\n"
+           "                End If\n"
+           "            End If\n"
+           "        End If\n"
+           "    End If\n";
+}
+
+// The number of dimensions of an array.
+std::string dimensionsFunction()
+{
+    return "Private Function ZzDimensionsOf(ByRef values As Variant) As Long\n"
+           "    Dim dimension As Long, bound As Long\n"
+           "    On Error GoTo Counted\n"
+           "    Do\n"
+           "        bound = UBound(values, dimension + 1)\n"
+           "        dimension = dimension + 1\n"
+           "    Loop\n"
+           "Counted:\n"
+           "    ZzDimensionsOf = dimension\n"
+           "End Function\n";
+}
+
 } // namespace
 
 RoutedCalls RouteWorksheetFunctionCalls(const std::string& source)
@@ -163,6 +230,8 @@ std::string WorksheetFunctionModule(const std::set<std::string>& functions)
         text += "Public Function " + routed + "(ParamArray zzArguments())\n";
         text += "    Dim zzResult\n";
         text += "    On Error GoTo ZzFailed\n";
+        if (lower == "transpose")
+            text += transposeOfVector(routed);
         text += "    Select Case UBound(zzArguments)\n";
         for (int count = 0; count <= MostArguments; ++count) {
             std::string arguments;
@@ -182,6 +251,9 @@ std::string WorksheetFunctionModule(const std::set<std::string>& functions)
             "    Err.Raise 1004, , \"Unable to get the " + function + " property of the WorksheetFunction class\"\n";
         text += "End Function\n";
     }
+    if (functions.end() != std::find_if(functions.begin(), functions.end(),
+                                        [](const std::string& f) { return lowerCase(f) == "transpose"; }))
+        text += dimensionsFunction();
     return text;
 }
 
