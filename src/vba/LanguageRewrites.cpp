@@ -670,8 +670,10 @@ void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector
             const std::string member = text(memberStart, open - 1);
             const std::string local = "ZzReDim" + std::to_string(line.index + 1);
             std::string rewritten = "Dim " + local + "() As " + text(close + 2, typeEnd) + ": ";
+            // a member never sized whose elements are a Type is an object in the office, not an empty array: taken
+            // as the local's elements it makes the ReDim Preserve fail with error 91, so it is taken only when an array
             if (preserve)
-                rewritten += local + " = " + member + ": ";
+                rewritten += "Do While IsArray(" + member + "): " + local + " = " + member + ": Exit Do: Loop: ";
             rewritten += std::string("ReDim ") + (preserve ? "Preserve " : "") + local + text(open, close) + ": " +
                          member + " = " + local;
             edits.push_back({tokens[first].position, tokens.back().end() - tokens[first].position, rewritten});

@@ -35,8 +35,8 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
 
 // "ReDim [Preserve] x.Items(1 To n) As Long" (also ".Items" inside With): the office's Basic does not ReDim a
 // Type's array member; the same program dims a local array of the type, ReDims that (after taking the member's
-// elements for Preserve) and assigns it to the member, on the same line. Only a ReDim that starts its line and names
-// its element type is rewritten.
+// elements for Preserve, when the member already is an array) and assigns it to the member, on the same line. Only
+// a ReDim that starts its line and names its element type is rewritten.
 void ReDimMembersThroughLocalArrays(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes);
 
 // "Function F() As String()": a procedure's result declared as an array of a type is declared As Variant, which

@@ -18,6 +18,7 @@ struct ProjectType
     std::string module;
     std::string name;
     std::vector<std::string> lines;
+    bool isPrivate = false; // named only in its module and in the module's other Types
 };
 
 // A class module of the project as other modules use its objects: the member written with arguments alone

@@ -51,7 +51,7 @@ std::vector<ProjectType> typesDeclared(const std::string& module, const std::vec
         const std::string name = typeDeclared(codeTokens(lexed[n]), isPrivate);
         if (name.empty())
             continue;
-        ProjectType type{module, name, {"Private Type " + name}};
+        ProjectType type{module, name, {"Private Type " + name}, isPrivate};
         for (++n; n < lines.size() && !endsType(codeTokens(lexed[n])); ++n)
             if (!lexed[n].directive)
                 type.lines.push_back(lines[n]);
@@ -121,11 +121,14 @@ std::vector<TypeReference> typeReferences(const std::vector<std::string>& lines,
     return references;
 }
 
-const ProjectType* findType(const std::vector<ProjectType>& types, const TypeReference& reference)
+// The Type a reference names; a private Type only when named in `privateIn`, the module that declares it.
+const ProjectType* findType(const std::vector<ProjectType>& types, const TypeReference& reference,
+                            const std::string& privateIn = {})
 {
     const auto found = std::find_if(types.begin(), types.end(), [&](const ProjectType& type) {
         return SameTextIgnoringCase(type.name, reference.name) &&
-               (reference.module.empty() || SameTextIgnoringCase(type.module, reference.module));
+               (reference.module.empty() || SameTextIgnoringCase(type.module, reference.module)) &&
+               (!type.isPrivate || SameTextIgnoringCase(type.module, privateIn));
     });
     return found == types.end() ? nullptr : &*found;
 }
@@ -135,6 +138,11 @@ const ProjectType* findType(const std::vector<ProjectType>& types, const TypeRef
 std::vector<ProjectType> PublicTypesOf(const std::string& module, const std::string& source)
 {
     return typesDeclared(module, SplitLines(source), true);
+}
+
+std::vector<ProjectType> TypesOf(const std::string& module, const std::string& source)
+{
+    return typesDeclared(module, SplitLines(source), false);
 }
 
 void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes,
@@ -169,7 +177,7 @@ void CopyTypesOfOtherModules(std::vector<std::string>& lines, std::vector<Adapta
                 continue;
             const ProjectType* type = nullptr;
             if (within != nullptr && reference.module.empty())
-                type = findType(project.types, {0, 0, 0, within->module, reference.name});
+                type = findType(project.types, {0, 0, 0, within->module, reference.name}, within->module);
             if (type == nullptr)
                 type = findType(project.types, reference);
             if (type == nullptr)

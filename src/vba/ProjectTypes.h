@@ -17,6 +17,10 @@ namespace zarododi::vba {
 // conditional compilation resolved), for a module named `module`.
 std::vector<ProjectType> PublicTypesOf(const std::string& module, const std::string& source);
 
+// Every Type the module source declares, its private ones marked: another module copies those it reaches through
+// the members of the module's public Types.
+std::vector<ProjectType> TypesOf(const std::string& module, const std::string& source);
+
 // Gives the module a private copy of each Type of another module it names (and of the Types those name), added
 // after its last line so that every line keeps its number, and writes "As Module.Type" of those as "As Type". A copy
 // keeps the Type's name, which the office needs to assign arrays of it; where the module already has a Type of that

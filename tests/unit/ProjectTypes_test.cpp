@@ -27,13 +27,26 @@ const char* const BufferModule = "Public Type Ty\n"
                                  "    items() As Long\n"
                                  "End Type\n";
 
+// A public Type whose members are of the module's private Types, as a matcher keeps its stack.
+const char* const MatcherModule = "Private Type Frame\n"
+                                  "    pc As Long\n"
+                                  "End Type\n"
+                                  "Private Type Stack\n"
+                                  "    frames() As Frame\n"
+                                  "    top As Frame\n"
+                                  "End Type\n"
+                                  "Public Type Context\n"
+                                  "    stack As Stack\n"
+                                  "End Type\n";
+
 ProjectConstants project()
 {
     ProjectConstants project;
-    project.modules = {"Support", "Buffer", "Lexer"};
-    for (const auto& [module, source] :
-         {std::pair<const char*, const char*>{"Support", SupportModule}, {"Buffer", BufferModule}})
-        for (ProjectType& type : PublicTypesOf(module, source))
+    project.modules = {"Support", "Buffer", "Matcher", "Lexer"};
+    for (const auto& [module, source] : {std::pair<const char*, const char*>{"Support", SupportModule},
+                                         {"Buffer", BufferModule},
+                                         {"Matcher", MatcherModule}})
+        for (ProjectType& type : TypesOf(module, source))
             project.types.push_back(type);
     return project;
 }
@@ -114,6 +127,24 @@ TEST(ProjectTypes, AModuleGetsCopiesOfTheTypesOfOtherModulesItNames)
          "Private Type Pair\n"
          "    start As Long\n"
          "    length As Long\n"
+         "End Type\n"},
+        {"the private Types of another module's Type are copied with it; named from outside they are not",
+         "Sub A(ByRef c As Matcher.Context, ByRef h As Hidden)\n"
+         "End Sub\n",
+         "Sub A(ByRef c As Context, ByRef h As Hidden)\n"
+         "End Sub\n"
+         "Private Type ZzMember_Matcher_Frame\n"
+         "    pc As Long\n"
+         "End Type\n"
+         "Private Type Stack\n"
+         "    frames() As Frame\n"
+         "    top As ZzMember_Matcher_Frame\n"
+         "End Type\n"
+         "Private Type Context\n"
+         "    stack As Stack\n"
+         "End Type\n"
+         "Private Type Frame\n"
+         "    pc As Long\n"
          "End Type\n"},
         {"a Type only arrays are of goes after the Types that hold them",
          "Private Type Stack\n"

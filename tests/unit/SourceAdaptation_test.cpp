@@ -243,7 +243,11 @@ TEST(SourceAdaptation, TheLanguageExcelCompilesIsWrittenInTheOfficesForms)
         {"Const vbLongPtr As Long = vbLongLong", "Const vbLongPtr As Long = 20"},
         {"Function F() As String()", "Function F() As Variant"},
         {"  ReDim Preserve .Items(0 To n - 1) As Long ' grow",
-         "  Dim ZzReDim1() As Long: ZzReDim1 = .Items: ReDim Preserve ZzReDim1(0 To n - 1): .Items = ZzReDim1 ' grow"},
+         "  Dim ZzReDim1() As Long: Do While IsArray(.Items): ZzReDim1 = .Items: Exit Do: Loop: ReDim Preserve "
+         "ZzReDim1(0 To n - 1): .Items = ZzReDim1 ' grow"},
+        {"If n > 0 Then ReDim Preserve c.st.Buffer(0 To n) As Frame ' \"ReDim\" : x",
+         "If n > 0 Then Dim ZzReDim1() As Frame: Do While IsArray(c.st.Buffer): ZzReDim1 = c.st.Buffer: Exit Do: "
+         "Loop: ReDim Preserve ZzReDim1(0 To n): c.st.Buffer = ZzReDim1 ' \"ReDim\" : x"},
         {"ReDim s.Names(3) As String", "Dim ZzReDim1() As String: ReDim ZzReDim1(3): s.Names = ZzReDim1"},
         {"If n > 0 Then ReDim .Items(0 To n - 1) As Pair",
          "If n > 0 Then Dim ZzReDim1() As Pair: ReDim ZzReDim1(0 To n - 1): .Items = ZzReDim1"},

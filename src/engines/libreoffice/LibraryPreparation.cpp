@@ -138,7 +138,7 @@ std::vector<PreparationNote> PrepareLoadedLibrary(const css::uno::Reference<css:
             projectConstants.procedures.insert(projectConstants.procedures.end(), procedures.begin(), procedures.end());
         }
         if (library.excelType(module) != ClassModuleType)
-            for (vba::ProjectType& type : vba::PublicTypesOf(module, modules.back().resolved.text))
+            for (vba::ProjectType& type : vba::TypesOf(module, modules.back().resolved.text))
                 projectConstants.types.push_back(std::move(type));
         vba::AddEvents(projectConstants.events, vba::EventsDeclaredBy(module, modules.back().resolved.text));
         if (library.excelType(module) == ClassModuleType) {
