@@ -116,6 +116,19 @@ const SemanticsCase Cases[] = {
      "    ActiveSheet.Range(\"A3\").Value = r(1) & r(3) & t(2, 1)\n"
      "End Sub\n",
      "1-3,1-1,b", "c", "ac2"},
+    {"date codes of Format",
+     "Sub Run()\n"
+     "    Dim t As Date: t = DateSerial(2004, 5, 6) + TimeSerial(19, 8, 9)\n"
+     "    ActiveSheet.Range(\"A1\").Value = Format(t, \"yyyymmddhhnnss\") & \"|\" & Format$(t, \"hh:nn\") & \"|\" & "
+     "Format(t, \"nn:ss\") & \"|\" & Format(t, \"h:n \"\"n\"\"\")\n"
+     "    ActiveSheet.Range(\"A2\").Value = Format(1234.5, \"#,##0.00\") & \"|\" & Format(t, \"yy-mm-dd\") & \"|\" & "
+     "Format(\"ab\")\n"
+     "    On Error Resume Next\n"
+     "    ActiveSheet.Range(\"A3\").Value = Format(t, \"q\")\n"
+     "    ActiveSheet.Range(\"A3\").Value = Err.Number & \" \" & Err.Description\n"
+     "End Sub\n",
+     "20040506190809|19:08|08:09|19:8 n", "1,234.50|04-05-06|ab",
+     "5 The Format code \"q\" of \"q\" gives another result in LibreOffice (module Semantics, line 6)"},
     {"workbooks counted in the order they were opened",
      "Sub Run()\n"
      "    Dim w As Workbook, names As String\n"

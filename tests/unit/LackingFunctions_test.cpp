@@ -21,6 +21,10 @@ TEST(LackingFunctions, CallsOfFunctionsTheOfficeLacksNameTheirModuleAndLine)
          "n = ZzLackingLenB(\"Rounding\", 1, s) + ZzLackingLenB (\"Rounding\", 1, ZzLackingMidB(\"Rounding\", 1, s, 3, "
          "2)): t = ZzLackingLeftB(\"Rounding\", 1, s, 2) & ZzLackingRightB(\"Rounding\", 1, s, 2) & x.MidB(s, 1)\n",
          true},
+        {"s = Format(t, \"hh:nn\") & Format$(t) & r.Format(1) ' Format(2)\n",
+         "s = ZzLackingFormat(\"Rounding\", 1, t, \"hh:nn\") & ZzLackingFormat(\"Rounding\", 1, t) & r.Format(1) ' "
+         "Format(2)\n",
+         true},
         {"Set w = Workbooks(1): n = Application.Workbooks.Item(i).Name & Excel.Application.Workbooks(\"a\").Name\n"
          "For Each w In Workbooks ' all\nc = Workbooks.Count: Set o = x.Workbooks(1)\n",
          "Set w = ZzLackingWorkbook(1): n = ZzLackingWorkbook(i).Name & ZzLackingWorkbook(\"a\").Name\n"

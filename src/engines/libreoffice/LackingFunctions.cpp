@@ -30,8 +30,9 @@ struct Routed
 };
 
 constexpr Routed RoutedFunctions[] = {
-    {"CDec", "ZzLackingCDec"},     {"LenB", "ZzLackingLenB"}, {"MidB", "ZzLackingMidB"}, {"LeftB", "ZzLackingLeftB"},
-    {"RightB", "ZzLackingRightB"}, {"AscB", "ZzLackingAscB"}, {"ChrB", "ZzLackingChrB"}, {"InStrB", "ZzLackingInStrB"},
+    {"CDec", "ZzLackingCDec"},   {"LenB", "ZzLackingLenB"},     {"MidB", "ZzLackingMidB"},
+    {"LeftB", "ZzLackingLeftB"}, {"RightB", "ZzLackingRightB"}, {"AscB", "ZzLackingAscB"},
+    {"ChrB", "ZzLackingChrB"},   {"InStrB", "ZzLackingInStrB"}, {"Format", "ZzLackingFormat"},
 };
 
 // "Workbooks(i)", "Workbooks.Item(i)", "Application.Workbooks(i)": the first token of the reference and the token
@@ -326,6 +327,71 @@ std::string LackingFunctionsModule()
            "As Variant\n"
            "    Err.Raise 5, , \"InStrB is not available in LibreOffice, whose text has no bytes (module \" & "
            "inModule & \", line \" & atLine & \")\"\n"
+           "End Function\n"
+           // Format: the office reads VBA's date codes "n" (minute), "q" (quarter), "w"/"ww" (weekday, week) and "y"
+           // (day of the year) as its own (day name, "Q1", week of the year, year); "n" and "nn" next to hours or
+           // seconds become its minute code "m"/"mm", the others are refused. Named formats ("Short Date") pass.
+           "Public Function ZzLackingFormat(ByVal inModule As String, ByVal atLine As Long, ByVal value As Variant, "
+           "Optional ByVal codes As Variant, Optional ByVal firstDay As Variant, Optional ByVal firstWeek As Variant) "
+           "As Variant\n"
+           "    If Not IsMissing(firstDay) Or Not IsMissing(firstWeek) Then Err.Raise 5, , \"Format's FirstDayOfWeek "
+           "and "
+           "FirstWeekOfYear are not available in LibreOffice (module \" & inModule & \", line \" & atLine & \")\"\n"
+           "    If IsMissing(codes) Then\n"
+           "        ZzLackingFormat = Format(value)\n"
+           "    Else\n"
+           "        ZzLackingFormat = Format(value, ZzOfficeFormatCodes(CStr(codes), inModule, atLine))\n"
+           "    End If\n"
+           "End Function\n"
+           "Private Function ZzOfficeFormatCodes(ByVal codes As String, ByVal inModule As String, ByVal atLine As "
+           "Long) "
+           "As String\n"
+           "    Dim i As Long, k As Long, c As String, run As Long, before As String, after As String, result As "
+           "String\n"
+           "    Select Case LCase(codes)\n"
+           "    Case \"general number\", \"currency\", \"fixed\", \"standard\", \"percent\", \"scientific\", "
+           "\"yes/no\", \"true/false\", \"on/off\", \"general date\", \"long date\", \"medium date\", \"short date\", "
+           "\"long time\", \"medium time\", \"short time\"\n"
+           "        ZzOfficeFormatCodes = codes\n"
+           "        Exit Function\n"
+           "    End Select\n"
+           "    i = 1\n"
+           "    Do While i <= Len(codes)\n"
+           "        c = LCase(Mid(codes, i, 1))\n"
+           "        If c = \"\"\"\" Then\n"
+           "            k = InStr(i + 1, codes, \"\"\"\")\n"
+           "            If k = 0 Then k = Len(codes)\n"
+           "            result = result & Mid(codes, i, k - i + 1)\n"
+           "            i = k + 1\n"
+           "        ElseIf c = \"\\\" Then\n"
+           "            result = result & Mid(codes, i, 2)\n"
+           "            i = i + 2\n"
+           "        ElseIf c = \"n\" Or c = \"q\" Or c = \"w\" Or c = \"y\" Then\n"
+           "            run = 1\n"
+           "            Do While LCase(Mid(codes, i + run, 1)) = c\n"
+           "                run = run + 1\n"
+           "            Loop\n"
+           "            after = \"\"\n"
+           "            For k = i + run To Len(codes)\n"
+           "                If LCase(Mid(codes, k, 1)) Like \"[a-z]\" Then after = LCase(Mid(codes, k, 1)): Exit For\n"
+           "            Next k\n"
+           "            If c = \"n\" And run <= 2 And (before = \"h\" Or after = \"s\") Then\n"
+           "                result = result & String(run, \"m\")\n"
+           "            ElseIf c = \"y\" And (run = 2 Or run = 4) Then\n"
+           "                result = result & Mid(codes, i, run)\n"
+           "            Else\n"
+           "                Err.Raise 5, , \"The Format code \"\"\" & Mid(codes, i, run) & \"\"\" of \"\"\" & codes & "
+           "\"\"\" gives another result in LibreOffice (module \" & inModule & \", line \" & atLine & \")\"\n"
+           "            End If\n"
+           "            before = c\n"
+           "            i = i + run\n"
+           "        Else\n"
+           "            If c Like \"[a-z]\" Then before = c\n"
+           "            result = result & Mid(codes, i, 1)\n"
+           "            i = i + 1\n"
+           "        End If\n"
+           "    Loop\n"
+           "    ZzOfficeFormatCodes = result\n"
            "End Function\n" +
            TimeZoneFunctions();
 }

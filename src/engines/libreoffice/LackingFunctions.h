@@ -6,7 +6,8 @@
 // the office stops at it with "Not implemented" and no place. The byte functions on text (MidB, LeftB, RightB, LenB,
 // AscB), which the office lacks or counts in characters (its LenB("abc") is 3, Excel's 6): a character is two bytes,
 // and a part that would split one, ChrB and InStrB are refused. Workbooks(i) and For Each over Workbooks: the office
-// counts the open workbooks from the last opened, Excel from the first.
+// counts the open workbooks from the last opened, Excel from the first. Format: the office reads some of VBA's date
+// codes as its own ("nn", minutes in VBA, gives the day's name), so the codes are written as the office's or refused.
 
 #include <string>
 
