@@ -25,6 +25,8 @@ TEST(LackingFunctions, CallsOfFunctionsTheOfficeLacksNameTheirModuleAndLine)
          "s = ZzLackingFormat(\"Rounding\", 1, t, \"hh:nn\") & ZzLackingFormat(\"Rounding\", 1, t) & r.Format(1) ' "
          "Format(2)\n",
          true},
+        {"Public Property Get Format() As Long\n    Format = 1: x = Format(2)\nEnd Property\n",
+         "Public Property Get Format() As Long\n    Format = 1: x = Format(2)\nEnd Property\n", false},
         {"Set w = Workbooks(1): n = Application.Workbooks.Item(i).Name & Excel.Application.Workbooks(\"a\").Name\n"
          "For Each w In Workbooks ' all\nc = Workbooks.Count: Set o = x.Workbooks(1)\n",
          "Set w = ZzLackingWorkbook(1): n = ZzLackingWorkbook(i).Name & ZzLackingWorkbook(\"a\").Name\n"

@@ -3,8 +3,11 @@
 #include "engines/libreoffice/TimeZoneCalls.h"
 #include "vba/VariantMembers.h"
 #include "vba/VbaLexer.h"
+#include "vba/VbaSourceText.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -174,6 +177,19 @@ bool refuseDeclaredCalls(const std::string& module, std::vector<std::string>& li
     return refused;
 }
 
+// True when the module declares a procedure or property of the name, which its own calls of the name reach
+// (a class's "Property Get Format").
+bool declaresOwn(const std::vector<std::string>& lines, const char* name)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        const std::optional<ProcedureHeading> heading = ProcedureDeclaredBy(line);
+        return heading && heading->name.size() == std::strlen(name) &&
+               std::equal(heading->name.begin(), heading->name.end(), name, [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    });
+}
+
 } // namespace
 
 RoutedLackingCalls RouteLackingFunctionCalls(const std::string& module, const std::string& moduleText)
@@ -181,6 +197,7 @@ RoutedLackingCalls RouteLackingFunctionCalls(const std::string& module, const st
     std::vector<std::string> lines = SplitLines(moduleText);
     const std::vector<LexedLine> lexed = LexLines(lines);
     RoutedLackingCalls result;
+    const bool ownFormat = declaresOwn(lines, "Format");
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (lexed[n].directive)
             continue;
@@ -198,8 +215,10 @@ RoutedLackingCalls RouteLackingFunctionCalls(const std::string& module, const st
                 continue;
             }
             const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
-            const auto routed = std::find_if(std::begin(RoutedFunctions), std::end(RoutedFunctions),
-                                             [&](const Routed& r) { return IsWord(tokens[t], r.name); });
+            const auto routed =
+                std::find_if(std::begin(RoutedFunctions), std::end(RoutedFunctions), [&](const Routed& r) {
+                    return IsWord(tokens[t], r.name) && !(ownFormat && std::strcmp(r.name, "Format") == 0);
+                });
             if (member || routed == std::end(RoutedFunctions) || t + 1 >= tokens.size() ||
                 !IsSymbol(tokens[t + 1], "("))
                 continue;
