@@ -11,11 +11,6 @@ namespace zarododi::vba {
 
 namespace {
 
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
 std::string lower(std::string text)
 {
     for (char& c : text)
@@ -45,7 +40,7 @@ std::size_t closing(const Statement& tokens, std::size_t open, std::size_t end)
 std::size_t pastModifiers(const Statement& tokens)
 {
     std::size_t t = 0;
-    while (t < tokens.size() && isOneOf(tokens[t], {"Public", "Private", "Friend", "Static"}))
+    while (t < tokens.size() && IsAnyWord(tokens[t], {"Public", "Private", "Friend", "Static"}))
         ++t;
     return t;
 }
@@ -54,7 +49,7 @@ std::size_t pastModifiers(const Statement& tokens)
 std::optional<std::size_t> keyedPropertyName(const Statement& tokens, bool& isSet)
 {
     const std::size_t t = pastModifiers(tokens);
-    if (t + 3 >= tokens.size() || !IsWord(tokens[t], "Property") || !isOneOf(tokens[t + 1], {"Let", "Set"}) ||
+    if (t + 3 >= tokens.size() || !IsWord(tokens[t], "Property") || !IsAnyWord(tokens[t + 1], {"Let", "Set"}) ||
         tokens[t + 2].kind != TokenKind::Word || !IsSymbol(tokens[t + 3], "("))
         return std::nullopt;
     const std::size_t close = closing(tokens, t + 3, tokens.size());
@@ -101,7 +96,7 @@ std::vector<std::pair<std::size_t, std::size_t>> statementParts(const Statement&
         return {{0, tokens.size()}};
     std::size_t start = tokens.size();
     for (std::size_t t = 1; t < tokens.size(); ++t)
-        if (isOneOf(tokens[t], {"Then", "Else"})) {
+        if (IsAnyWord(tokens[t], {"Then", "Else"})) {
             if (start < t)
                 parts.emplace_back(start, t);
             start = t + 1;
@@ -126,7 +121,7 @@ public:
     {
         if (converting_)
             for (std::size_t t = 0; t + 1 < tokens.size(); ++t)
-                if (isOneOf(tokens[t], {"Exit", "End"}) && IsWord(tokens[t + 1], "Property"))
+                if (IsAnyWord(tokens[t], {"Exit", "End"}) && IsWord(tokens[t + 1], "Property"))
                     edit(tokens[t + 1], tokens[t + 1].length, "Sub");
         const bool heading = DeclaresProcedure(tokens);
         if (FollowDeclarations(names_, tokens)) {
@@ -291,7 +286,8 @@ private:
     void reads(const Statement& tokens, const std::vector<bool>& taken)
     {
         for (std::size_t i = 0; i < tokens.size(); ++i) {
-            if (taken[i] || (i > 0 && (IsSymbol(tokens[i - 1], ".") || isOneOf(tokens[i - 1], {"ReDim", "Preserve"}))))
+            if (taken[i] ||
+                (i > 0 && (IsSymbol(tokens[i - 1], ".") || IsAnyWord(tokens[i - 1], {"ReDim", "Preserve"}))))
                 continue;
             const ProjectClass* holder = classOf(tokens[i]);
             const bool late = !holder && lateBound(tokens[i]);

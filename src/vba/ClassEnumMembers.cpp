@@ -10,11 +10,6 @@ namespace zarododi::vba {
 
 namespace {
 
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
 // True when the module gives the name a meaning of its own: it declares a variable, constant, parameter, procedure,
 // Enum or Enum member of it.
 bool declaredIn(const std::vector<LexedLine>& lexed, const std::string& name)
@@ -28,9 +23,9 @@ bool declaredIn(const std::vector<LexedLine>& lexed, const std::string& name)
             if (!IsWord(tokens[t], name.c_str()) || (t > 0 && IsSymbol(tokens[t - 1], ".")))
                 continue;
             const bool declaring =
-                (t > 0 && isOneOf(tokens[t - 1],
-                                  {"Dim", "Const", "Private", "Public", "Global", "Static", "Sub", "Function", "Get",
-                                   "Let", "Set", "ByVal", "ByRef", "Optional", "ParamArray", "Enum", "Type"})) ||
+                (t > 0 && IsAnyWord(tokens[t - 1],
+                                    {"Dim", "Const", "Private", "Public", "Global", "Static", "Sub", "Function", "Get",
+                                     "Let", "Set", "ByVal", "ByRef", "Optional", "ParamArray", "Enum", "Type"})) ||
                 (t + 1 < tokens.size() && IsWord(tokens[t + 1], "As")) || (inEnum && t == 0);
             if (declaring)
                 return true;

@@ -1,6 +1,7 @@
 #include "vba/ClassEvents.h"
 
 #include "core/Error.h"
+#include "vba/LineRewriting.h"
 #include "vba/VbaLexer.h"
 #include "vba/VbaSourceText.h"
 
@@ -31,44 +32,13 @@ bool sameName(const std::string& a, const std::string& b)
            });
 }
 
-// A change of a line: `length` bytes from `position` replaced by `text`.
-struct Edit
-{
-    std::size_t position;
-    std::size_t length;
-    std::string text;
-};
+using Edits = std::map<std::size_t, std::vector<LineEdit>>;
 
-using Edits = std::map<std::size_t, std::vector<Edit>>;
-
-// Applies each line's edits right to left, so that the positions of those before stay valid.
+// Makes each line's edits.
 void applyEdits(std::vector<std::string>& lines, Edits& edits)
 {
-    for (auto& [line, lineEdits] : edits) {
-        std::stable_sort(lineEdits.begin(), lineEdits.end(),
-                         [](const Edit& a, const Edit& b) { return a.position > b.position; });
-        for (const Edit& edit : lineEdits)
-            lines[line].replace(edit.position, edit.length, edit.text);
-    }
-}
-
-// The statements a logical statement holds, as [first, last) token ranges: a single-line If holds one after Then and
-// one after Else.
-std::vector<std::pair<std::size_t, std::size_t>> clauses(const Statement& statement)
-{
-    std::vector<std::pair<std::size_t, std::size_t>> found;
-    std::size_t first = 0;
-    int depth = 0;
-    for (std::size_t t = 0; t < statement.size(); ++t) {
-        const Token& token = statement[t];
-        depth += IsSymbol(token, "(") ? 1 : IsSymbol(token, ")") ? -1 : 0;
-        if (depth == 0 && (IsWord(token, "Then") || IsWord(token, "Else"))) {
-            found.emplace_back(first, t);
-            first = t + 1;
-        }
-    }
-    found.emplace_back(first, statement.size());
-    return found;
+    for (auto& [line, lineEdits] : edits)
+        ApplyEdits(lines[line], lineEdits);
 }
 
 // The [first, last) token ranges between the commas of the range that are outside parentheses.
@@ -477,7 +447,7 @@ void ConnectClassEvents(std::vector<std::string>& lines, std::vector<AdaptationN
                     ": events are declared outside of a named class module");
     const std::map<std::string, std::string> classes = declaredClasses(statements);
     for (const Statement& statement : statements)
-        for (const auto& [first, last] : clauses(statement)) {
+        for (const auto& [first, last] : StatementClauses(statement)) {
             if (first + 1 < last && IsWord(statement[first], "RaiseEvent") &&
                 statement[first + 1].line == statement[first].line &&
                 std::any_of(events.begin(), events.end(),

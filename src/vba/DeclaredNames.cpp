@@ -7,11 +7,6 @@ namespace zarododi::vba {
 
 namespace {
 
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
 std::string lower(std::string text)
 {
     for (char& c : text)
@@ -22,7 +17,7 @@ std::string lower(std::string text)
 std::size_t pastModifiers(const Statement& tokens)
 {
     std::size_t t = 0;
-    while (t < tokens.size() && isOneOf(tokens[t], {"Public", "Private", "Friend", "Static"}))
+    while (t < tokens.size() && IsAnyWord(tokens[t], {"Public", "Private", "Friend", "Static"}))
         ++t;
     return t;
 }
@@ -80,7 +75,7 @@ void DeclaredNames::declare(const Statement& tokens, std::size_t from, std::size
 void DeclaredNames::declareOne(const Statement& tokens, std::size_t from, std::size_t to)
 {
     std::size_t t = from;
-    while (t < to && isOneOf(tokens[t], {"Optional", "ByVal", "ByRef", "ParamArray", "WithEvents"}))
+    while (t < to && IsAnyWord(tokens[t], {"Optional", "ByVal", "ByRef", "ParamArray", "WithEvents"}))
         ++t;
     if (t >= to || tokens[t].kind != TokenKind::Word)
         return;
@@ -97,7 +92,7 @@ void DeclaredNames::declareOne(const Statement& tokens, std::size_t from, std::s
             while (w + 2 < to && IsSymbol(tokens[w + 1], ".") && tokens[w + 2].kind == TokenKind::Word)
                 w += 2;
             type.clear();
-            if (w < to && isOneOf(tokens[w], {"Object", "Variant"}))
+            if (w < to && IsAnyWord(tokens[w], {"Object", "Variant"}))
                 type = LateBound();
             else if (w < to && tokens[w].kind == TokenKind::Word)
                 type.assign(tokens[w].text);
@@ -145,12 +140,12 @@ std::string DeclaredNames::resultType(const std::string& name) const
 bool DeclaresProcedure(const Statement& tokens)
 {
     const std::size_t t = pastModifiers(tokens);
-    return t < tokens.size() && isOneOf(tokens[t], {"Sub", "Function", "Property"});
+    return t < tokens.size() && IsAnyWord(tokens[t], {"Sub", "Function", "Property"});
 }
 
 bool EndsProcedure(const Statement& tokens)
 {
-    return tokens.size() >= 2 && IsWord(tokens[0], "End") && isOneOf(tokens[1], {"Sub", "Function", "Property"});
+    return tokens.size() >= 2 && IsWord(tokens[0], "End") && IsAnyWord(tokens[1], {"Sub", "Function", "Property"});
 }
 
 bool FollowDeclarations(DeclaredNames& names, const Statement& tokens)
@@ -172,10 +167,10 @@ bool FollowDeclarations(DeclaredNames& names, const Statement& tokens)
         return true;
     }
     std::size_t t = 0;
-    while (t < tokens.size() && isOneOf(tokens[t], {"Dim", "Static", "Private", "Public", "Global"}))
+    while (t < tokens.size() && IsAnyWord(tokens[t], {"Dim", "Static", "Private", "Public", "Global"}))
         ++t;
     if (t > 0 && t < tokens.size() &&
-        !isOneOf(tokens[t], {"Sub", "Function", "Property", "Const", "Type", "Enum", "Declare", "Event"})) {
+        !IsAnyWord(tokens[t], {"Sub", "Function", "Property", "Const", "Type", "Enum", "Declare", "Event"})) {
         names.declare(tokens, t, tokens.size());
         return true;
     }

@@ -16,21 +16,16 @@ namespace zarododi::vba {
 
 namespace {
 
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
 // True when the statement declares a procedure; `open` is then its parameter list's "(".
 bool declaresProcedure(const Statement& statement, std::size_t& open)
 {
     std::size_t t = 0;
-    while (t < statement.size() && isOneOf(statement[t], {"Public", "Private", "Friend", "Static"}))
+    while (t < statement.size() && IsAnyWord(statement[t], {"Public", "Private", "Friend", "Static"}))
         ++t;
-    if (t >= statement.size() || !isOneOf(statement[t], {"Sub", "Function", "Property"}))
+    if (t >= statement.size() || !IsAnyWord(statement[t], {"Sub", "Function", "Property"}))
         return false;
     ++t;
-    if (t < statement.size() && isOneOf(statement[t], {"Get", "Let", "Set"}) && t + 1 < statement.size() &&
+    if (t < statement.size() && IsAnyWord(statement[t], {"Get", "Let", "Set"}) && t + 1 < statement.size() &&
         statement[t + 1].kind == TokenKind::Word)
         ++t;
     open = t + 1;
@@ -42,7 +37,7 @@ std::optional<std::string> emptyValueOf(const Token& type)
 {
     if (IsWord(type, "String"))
         return std::string("\"\"");
-    if (isOneOf(type, {"Byte", "Integer", "Long", "LongLong", "LongPtr", "Single", "Double", "Currency"}))
+    if (IsAnyWord(type, {"Byte", "Integer", "Long", "LongLong", "LongPtr", "Single", "Double", "Currency"}))
         return std::string("0");
     if (IsWord(type, "Boolean"))
         return std::string("False");
@@ -107,7 +102,7 @@ void WriteDefaultsTheOfficeLacks(std::vector<std::string>& lines, std::vector<Ad
             const std::size_t e = static_cast<std::size_t>(equals - statement.begin());
             const Token& value = statement[e + 1];
             std::size_t name = first;
-            while (name < e && isOneOf(statement[name], {"Optional", "ByVal", "ByRef"}))
+            while (name < e && IsAnyWord(statement[name], {"Optional", "ByVal", "ByRef"}))
                 ++name;
             const auto as = std::find_if(statement.begin() + static_cast<std::ptrdiff_t>(name),
                                          statement.begin() + static_cast<std::ptrdiff_t>(e),
@@ -116,7 +111,7 @@ void WriteDefaultsTheOfficeLacks(std::vector<std::string>& lines, std::vector<Ad
             const bool variant = !type || IsWord(*type, "Variant");
             const std::optional<DateLiteralValue> date =
                 value.kind == TokenKind::Date ? ValueOfDateLiteral(value.text) : std::nullopt;
-            const bool emptyOrNull = isOneOf(value, {"Empty", "Null"});
+            const bool emptyOrNull = IsAnyWord(value, {"Empty", "Null"});
             if (type && IsWord(*type, "Date") && date) {
                 edits[value.line].push_back(
                     {value.position, value.length, "\"" + IsoTextOfDate(date->value, date->hasTime) + "\""});

@@ -15,11 +15,6 @@ namespace {
 
 constexpr const char* ErrorLineVariable = "ZzErl";
 
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
 // The line's number when the line starts with one ("10 x = 1", "20: y = 2", "30").
 std::optional<std::string> lineNumberOf(const std::string& line, const LexedLine& lexed)
 {
@@ -95,14 +90,14 @@ void KeepErrorLineNumbers(std::vector<std::string>& lines, std::vector<Adaptatio
                 continue;
             }
             const Token& keyword = tokens[first];
-            const bool goesOnWithBlock = isOneOf(keyword, {"Case", "Else", "End", "Next", "Loop", "Wend"});
+            const bool goesOnWithBlock = IsAnyWord(keyword, {"Case", "Else", "End", "Next", "Loop", "Wend"});
             if (!goesOnWithBlock) {
                 edits[n].push_back({keyword.position, 0, set + ": "});
                 continue;
             }
             // after the line's first statement; a block's ElseIf and the procedure's end take no statement after
             if (IsWord(keyword, "ElseIf") || (IsWord(keyword, "End") && first + 1 < tokens.size() &&
-                                              isOneOf(tokens[first + 1], {"Sub", "Function", "Property"})))
+                                              IsAnyWord(tokens[first + 1], {"Sub", "Function", "Property"})))
                 continue;
             const auto separator = std::find_if(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.end(),
                                                 [](const Token& k) { return k.kind == TokenKind::Separator; });

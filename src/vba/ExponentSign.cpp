@@ -12,18 +12,13 @@ namespace zarododi::vba {
 
 namespace {
 
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
 // True when a "-" after this token is a sign: the token ends no operand.
 bool signFollows(const Token& token)
 {
     if (token.kind == TokenKind::Symbol)
         return !IsSymbol(token, ")");
-    return isOneOf(token, {"And", "Or", "Not", "Xor", "Eqv", "Imp", "Mod", "Is", "Like", "To", "Step", "Then", "Else",
-                           "ElseIf", "If", "Case", "Until", "While", "Return"});
+    return IsAnyWord(token, {"And", "Or", "Not", "Xor", "Eqv", "Imp", "Mod", "Is", "Like", "To", "Step", "Then", "Else",
+                             "ElseIf", "If", "Case", "Until", "While", "Return"});
 }
 
 // The index after the parenthesized tokens that open at `open`; nothing when they do not close.

@@ -8,16 +8,11 @@ namespace zarododi::vba {
 
 namespace {
 
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
 // The name of the Function or Property Get the statement declares; empty for any other statement.
 std::string functionDeclaredBy(const Statement& tokens)
 {
     std::size_t t = 0;
-    while (t < tokens.size() && isOneOf(tokens[t], {"Public", "Private", "Friend", "Static"}))
+    while (t < tokens.size() && IsAnyWord(tokens[t], {"Public", "Private", "Friend", "Static"}))
         ++t;
     if (t + 1 < tokens.size() && IsWord(tokens[t], "Function") && tokens[t + 1].kind == TokenKind::Word)
         return tokens[t + 1].text;
@@ -68,7 +63,7 @@ void CallMembersOfFunctionResultsThroughWith(std::vector<std::string>& lines, st
             function = declared;
             continue;
         }
-        if (tokens.size() >= 2 && IsWord(tokens[0], "End") && isOneOf(tokens[1], {"Function", "Property", "Sub"})) {
+        if (tokens.size() >= 2 && IsWord(tokens[0], "End") && IsAnyWord(tokens[1], {"Function", "Property", "Sub"})) {
             function.clear();
             continue;
         }
@@ -76,7 +71,7 @@ void CallMembersOfFunctionResultsThroughWith(std::vector<std::string>& lines, st
             // F.Member in an expression ("With F.It(x)", "y = F.Items(1)"): the result as a function's argument
             for (std::size_t t = 1; !function.empty() && t + 1 < tokens.size(); ++t)
                 if (IsWord(tokens[t], function.c_str()) && tokens[t].suffix == '\0' && IsSymbol(tokens[t + 1], ".") &&
-                    !IsSymbol(tokens[t - 1], ".") && !isOneOf(tokens[t - 1], {"Then", "Else", "Set"})) {
+                    !IsSymbol(tokens[t - 1], ".") && !IsAnyWord(tokens[t - 1], {"Then", "Else", "Set"})) {
                     insertions.push_back({tokens[t].line, tokens[t].position, "IIf(True, "});
                     insertions.push_back({tokens[t].line, tokens[t].end(), ", Nothing)"});
                     notes.push_back(

@@ -16,17 +16,12 @@ namespace zarododi::vba {
 
 namespace {
 
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
 // The modules of the VBA library, which a qualified name may name after "VBA.".
 bool isVbaModule(const Token& token)
 {
-    return isOneOf(token, {"Conversion", "DateTime", "FileSystem", "Financial", "Information", "Interaction", "Math",
-                           "Strings", "Constants", "Global", "KeyCodeConstants", "ColorConstants",
-                           "SystemColorConstants", "VbMsgBoxResult", "VbCompareMethod", "VbVarType"});
+    return IsAnyWord(token, {"Conversion", "DateTime", "FileSystem", "Financial", "Information", "Interaction", "Math",
+                             "Strings", "Constants", "Global", "KeyCodeConstants", "ColorConstants",
+                             "SystemColorConstants", "VbMsgBoxResult", "VbCompareMethod", "VbVarType"});
 }
 
 // True when the module declares a constant or variable of the name: it means its own there.
@@ -34,7 +29,7 @@ bool declaresConstant(const std::vector<LexedLine>& lexed, const std::string& na
 {
     for (const LexedLine& line : lexed)
         for (std::size_t t = 0; t + 1 < line.tokens.size(); ++t)
-            if (isOneOf(line.tokens[t], {"Const", "Dim", "Private", "Public", "Global", "Static"}) &&
+            if (IsAnyWord(line.tokens[t], {"Const", "Dim", "Private", "Public", "Global", "Static"}) &&
                 IsWord(line.tokens[t + 1], name.c_str()))
                 return true;
     return false;
@@ -149,7 +144,7 @@ std::vector<std::string> declaredNames(const std::vector<Token>& tokens)
 {
     std::vector<std::string> names;
     for (std::size_t t = 0; t < tokens.size(); ++t) {
-        if (!isOneOf(tokens[t], {"Dim", "Static", "Const"}))
+        if (!IsAnyWord(tokens[t], {"Dim", "Static", "Const"}))
             continue;
         int depth = 0;
         bool expectName = true;
@@ -250,7 +245,7 @@ void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vecto
         bool declared = false;
         for (const LexedLine& line : lexed)
             for (std::size_t t = 0; t + 1 < line.tokens.size(); ++t)
-                declared = declared || (isOneOf(line.tokens[t], {"Const", "Dim", "Private", "Public", "Global"}) &&
+                declared = declared || (IsAnyWord(line.tokens[t], {"Const", "Dim", "Private", "Public", "Global"}) &&
                                         IsWord(line.tokens[t + 1], name));
         if (!declared)
             names.push_back(name);
@@ -274,7 +269,7 @@ void WriteVbaConstantsTheOfficeLacks(std::vector<std::string>& lines, std::vecto
 bool isOfficeKeyword(const Token& token)
 {
     // words of the file statements (Open ... For Output As #1) that are no member of an object of Excel's
-    return isOneOf(token, {"Output", "Input", "Append", "Binary", "Random"});
+    return IsAnyWord(token, {"Output", "Input", "Append", "Binary", "Random"});
 }
 
 void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::vector<AdaptationNote>& notes)
@@ -287,7 +282,7 @@ void RenameTypeMembersNamedLikeKeywords(std::vector<std::string>& lines, std::ve
         std::vector<LineEdit> edits;
         if (tokens.empty())
             return edits;
-        const std::size_t w = isOneOf(tokens[0], {"Public", "Private"}) ? 1 : 0;
+        const std::size_t w = IsAnyWord(tokens[0], {"Public", "Private"}) ? 1 : 0;
         if (!inType && w + 1 < tokens.size() && IsWord(tokens[w], "Type")) {
             inType = true;
         } else if (inType && IsWord(tokens[0], "End") && tokens.size() > 1 && IsWord(tokens[1], "Type")) {
@@ -336,7 +331,7 @@ void readEnums(std::vector<std::string>& lines, std::vector<AdaptationNote>* not
             std::vector<LineEdit> edits;
             if (tokens.empty() || line.continuesStatement)
                 return edits;
-            std::size_t w = isOneOf(tokens[0], {"Public", "Private"}) ? 1 : 0;
+            std::size_t w = IsAnyWord(tokens[0], {"Public", "Private"}) ? 1 : 0;
             if (!inEnum && w + 1 < tokens.size() && IsWord(tokens[w], "Enum") &&
                 tokens[w + 1].kind == TokenKind::Word) {
                 inEnum = true;
@@ -410,7 +405,7 @@ ProjectConstants PublicConstantsOf(const std::string& source, const ProjectConst
                 known.emplace_back(name, *value);
     for (const Statement& statement : LogicalStatements(lines)) {
         // Public|Global Const Name [As Type] = literal or whole-number expression
-        if (statement.size() < 5 || !isOneOf(statement[0], {"Public", "Global"}) || !IsWord(statement[1], "Const") ||
+        if (statement.size() < 5 || !IsAnyWord(statement[0], {"Public", "Global"}) || !IsWord(statement[1], "Const") ||
             statement[2].kind != TokenKind::Word)
             continue;
         const bool typed = IsWord(statement[3], "As");
@@ -429,7 +424,7 @@ ProjectConstants PublicConstantsOf(const std::string& source, const ProjectConst
             continue;
         }
         // an expression: its value when it is a whole number of a whole-number type, as VBA converts it
-        const bool wholeType = typed && isOneOf(statement[4], {"Byte", "Integer", "Long", "LongLong"});
+        const bool wholeType = typed && IsAnyWord(statement[4], {"Byte", "Integer", "Long", "LongLong"});
         bool whole = true;
         std::string expression;
         for (std::size_t t = equals + 1; t < statement.size(); ++t) {
@@ -495,7 +490,7 @@ void WriteEnumValuesAsNumbers(std::vector<std::string>& lines, std::vector<Adapt
         if (line.continuesStatement || line.continuesOnNextLine)
             return edits;
         std::size_t w = 0;
-        while (w < tokens.size() && isOneOf(tokens[w], {"Public", "Private", "Global"}))
+        while (w < tokens.size() && IsAnyWord(tokens[w], {"Public", "Private", "Global"}))
             ++w;
         if (w + 3 >= tokens.size() || !IsWord(tokens[w], "Const"))
             return edits;
@@ -687,9 +682,9 @@ namespace {
 bool takesOnlyConstants(const Statement& statement)
 {
     std::size_t w = 0;
-    while (w < statement.size() && isOneOf(statement[w], {"Public", "Private", "Global", "Friend", "Static"}))
+    while (w < statement.size() && IsAnyWord(statement[w], {"Public", "Private", "Global", "Friend", "Static"}))
         ++w;
-    return w < statement.size() && isOneOf(statement[w], {"Const", "Sub", "Function", "Property"});
+    return w < statement.size() && IsAnyWord(statement[w], {"Const", "Sub", "Function", "Property"});
 }
 
 std::string numberText(double value)

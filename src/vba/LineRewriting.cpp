@@ -21,6 +21,23 @@ bool IsMemberName(const std::vector<Token>& tokens, std::size_t t)
     return t > 0 && t < tokens.size() && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
 }
 
+std::vector<std::pair<std::size_t, std::size_t>> StatementClauses(const Statement& statement)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    std::size_t first = 0;
+    int depth = 0;
+    for (std::size_t t = 0; t < statement.size(); ++t) {
+        const Token& token = statement[t];
+        depth += IsSymbol(token, "(") ? 1 : IsSymbol(token, ")") ? -1 : 0;
+        if (depth == 0 && (IsWord(token, "Then") || IsWord(token, "Else"))) {
+            found.emplace_back(first, t);
+            first = t + 1;
+        }
+    }
+    found.emplace_back(first, statement.size());
+    return found;
+}
+
 void ApplyEdits(std::string& line, std::vector<LineEdit> edits)
 {
     std::stable_sort(edits.begin(), edits.end(),

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarododi::vba {
@@ -28,6 +29,10 @@ std::vector<Token> CodeTokens(const LexedLine& line);
 
 // True when the token at `t` names a member: it follows "." or "!" ("x.Name", "d!key").
 bool IsMemberName(const std::vector<Token>& tokens, std::size_t t);
+
+// The statements a logical statement holds, as [first, last) token ranges: a single-line If holds one after Then and
+// one after Else.
+std::vector<std::pair<std::size_t, std::size_t>> StatementClauses(const Statement& statement);
 
 // Makes a line's edits, right to left (positions in the line as it was).
 void ApplyEdits(std::string& line, std::vector<LineEdit> edits);

@@ -7,26 +7,17 @@
 
 namespace zarododi::vba {
 
-namespace {
-
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
-} // namespace
-
 std::vector<ProcedureParameters> ProceduresDeclaredIn(const std::vector<std::string>& lines, const std::string& module)
 {
     std::vector<ProcedureParameters> procedures;
     for (const Statement& statement : LogicalStatements(lines)) {
         std::size_t t = 0;
         bool isPrivate = false;
-        while (t < statement.size() && isOneOf(statement[t], {"Public", "Private", "Friend", "Static"})) {
+        while (t < statement.size() && IsAnyWord(statement[t], {"Public", "Private", "Friend", "Static"})) {
             isPrivate = isPrivate || IsWord(statement[t], "Private");
             ++t;
         }
-        if (t + 2 >= statement.size() || !isOneOf(statement[t], {"Sub", "Function"}) ||
+        if (t + 2 >= statement.size() || !IsAnyWord(statement[t], {"Sub", "Function"}) ||
             statement[t + 1].kind != TokenKind::Word || !IsSymbol(statement[t + 2], "("))
             continue;
         ProcedureParameters procedure{module, statement[t + 1].text, {}, false, isPrivate};
@@ -46,7 +37,7 @@ std::vector<ProcedureParameters> ProceduresDeclaredIn(const std::vector<std::str
                 continue;
             if (IsWord(token, "ParamArray"))
                 procedure.paramArray = true;
-            if (isOneOf(token, {"Optional", "ByVal", "ByRef", "ParamArray"}))
+            if (IsAnyWord(token, {"Optional", "ByVal", "ByRef", "ParamArray"}))
                 continue;
             procedure.parameters.push_back(token.text);
             expectName = false;

@@ -11,25 +11,6 @@ namespace zarododi::vba {
 
 namespace {
 
-// The statements a logical statement holds, as [first, last) token ranges: a single-line If holds one after Then and
-// one after Else.
-std::vector<std::pair<std::size_t, std::size_t>> clauses(const Statement& statement)
-{
-    std::vector<std::pair<std::size_t, std::size_t>> found;
-    std::size_t first = 0;
-    int depth = 0;
-    for (std::size_t t = 0; t < statement.size(); ++t) {
-        const Token& token = statement[t];
-        depth += IsSymbol(token, "(") ? 1 : IsSymbol(token, ")") ? -1 : 0;
-        if (depth == 0 && (IsWord(token, "Then") || IsWord(token, "Else"))) {
-            found.emplace_back(first, t);
-            first = t + 1;
-        }
-    }
-    found.emplace_back(first, statement.size());
-    return found;
-}
-
 // Words that start statements of their own, never a call.
 bool startsOtherStatement(const Token& token)
 {
@@ -79,7 +60,7 @@ void EvaluateDebugPrintArguments(std::vector<std::string>& lines, std::vector<Ad
 {
     std::map<std::size_t, std::vector<LineEdit>> edits;
     for (const Statement& statement : LogicalStatements(lines))
-        for (const auto& [first, last] : clauses(statement)) {
+        for (const auto& [first, last] : StatementClauses(statement)) {
             if (last < first + 3 || !IsWord(statement[first], "Debug") || !IsSymbol(statement[first + 1], ".") ||
                 !IsWord(statement[first + 2], "Print"))
                 continue;
@@ -123,7 +104,7 @@ void CallWithParenthesesWhereNewStartsTheArguments(std::vector<std::string>& lin
 {
     std::map<std::size_t, std::vector<LineEdit>> edits;
     for (const Statement& statement : LogicalStatements(lines))
-        for (const auto& [first, last] : clauses(statement)) {
+        for (const auto& [first, last] : StatementClauses(statement)) {
             const std::size_t end = calleeEnd(statement, first, last);
             if (end == first || end >= last || !IsWord(statement[end], "New") ||
                 statement[end - 1].kind != TokenKind::Word)
@@ -146,7 +127,7 @@ void CallWithParenthesesBeforeElse(std::vector<std::string>& lines, std::vector<
 {
     std::map<std::size_t, std::vector<LineEdit>> edits;
     for (const Statement& statement : LogicalStatements(lines))
-        for (const auto& [first, last] : clauses(statement)) {
+        for (const auto& [first, last] : StatementClauses(statement)) {
             if (last >= statement.size() || !IsWord(statement[last], "Else") || first >= last)
                 continue;
             std::size_t end = calleeEnd(statement, first, last);

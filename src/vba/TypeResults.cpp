@@ -14,17 +14,12 @@ namespace zarododi::vba {
 
 namespace {
 
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
 // The result's type of a Function or Property Get declaration: the text after the parameters' "As"; nothing for a
 // Sub, a Let or Set, an untyped result or one of a plain or object type.
 std::optional<std::string> typeResult(const Statement& statement, std::string& name)
 {
     std::size_t t = 0;
-    while (t < statement.size() && isOneOf(statement[t], {"Public", "Private", "Friend", "Static"}))
+    while (t < statement.size() && IsAnyWord(statement[t], {"Public", "Private", "Friend", "Static"}))
         ++t;
     if (t + 1 >= statement.size())
         return std::nullopt;
@@ -47,8 +42,8 @@ std::optional<std::string> typeResult(const Statement& statement, std::string& n
         return std::nullopt;
     const Token& type = statement[close + 2];
     if (type.kind != TokenKind::Word ||
-        isOneOf(type, {"Variant", "Object", "String", "Long", "Integer", "Byte", "Boolean", "Double", "Single",
-                       "Currency", "Date", "LongLong", "LongPtr", "Decimal", "Collection"}))
+        IsAnyWord(type, {"Variant", "Object", "String", "Long", "Integer", "Byte", "Boolean", "Double", "Single",
+                         "Currency", "Date", "LongLong", "LongPtr", "Decimal", "Collection"}))
         return std::nullopt;
     std::string text = type.text;
     for (std::size_t k = close + 3; k + 1 < statement.size() && IsSymbol(statement[k], "."); k += 2)
@@ -69,7 +64,7 @@ void KeepTypeResultsInALocal(std::vector<std::string>& lines, std::vector<Adapta
     for (const ProjectType& type : project.types)
         types.push_back(type.name);
     for (const Statement& statement : statements) {
-        const std::size_t t = isOneOf(statement[0], {"Public", "Private"}) ? 1 : 0;
+        const std::size_t t = IsAnyWord(statement[0], {"Public", "Private"}) ? 1 : 0;
         if (t + 1 < statement.size() && IsWord(statement[t], "Type") && statement[t + 1].kind == TokenKind::Word)
             types.push_back(statement[t + 1].text);
     }
@@ -124,7 +119,7 @@ void KeepTypeResultsInALocal(std::vector<std::string>& lines, std::vector<Adapta
                      (IsSymbol(s[t + 1], "=") && (t == 0 || IsWord(s[t - 1], "Then") || IsWord(s[t - 1], "Else"))));
                 if (result)
                     edits[token.line].push_back({token.position, token.length, local});
-                if (IsWord(token, "Exit") && t + 1 < s.size() && isOneOf(s[t + 1], {"Function", "Property"}))
+                if (IsWord(token, "Exit") && t + 1 < s.size() && IsAnyWord(s[t + 1], {"Function", "Property"}))
                     edits[token.line].push_back({token.position, 0, giveResult});
             }
         }

@@ -14,11 +14,6 @@ namespace zarododi::vba {
 
 namespace {
 
-bool isOneOf(const Token& token, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
-}
-
 std::string lowerCase(std::string text)
 {
     for (char& c : text)
@@ -40,7 +35,7 @@ void readDeclarations(const Statement& statement, std::size_t first, std::size_t
                 continue;
         }
         std::size_t name = from;
-        while (name < t && isOneOf(statement[name], {"Optional", "ByVal", "ByRef", "ParamArray", "WithEvents"}))
+        while (name < t && IsAnyWord(statement[name], {"Optional", "ByVal", "ByRef", "ParamArray", "WithEvents"}))
             ++name;
         from = t + 1;
         if (name >= t || statement[name].kind != TokenKind::Word)
@@ -73,15 +68,16 @@ std::size_t closingOf(const Statement& statement, std::size_t open)
 void readStatement(const Statement& statement, std::map<std::string, bool>& declared, std::string& result)
 {
     std::size_t t = 0;
-    while (t < statement.size() && isOneOf(statement[t], {"Public", "Private", "Friend", "Global", "Static", "Dim"})) {
+    while (t < statement.size() &&
+           IsAnyWord(statement[t], {"Public", "Private", "Friend", "Global", "Static", "Dim"})) {
         ++t;
         if (IsWord(statement[t - 1], "Dim") || (IsWord(statement[t - 1], "Static") && t < statement.size() &&
-                                                !isOneOf(statement[t], {"Sub", "Function", "Property"})))
+                                                !IsAnyWord(statement[t], {"Sub", "Function", "Property"})))
             break;
     }
     if (t >= statement.size())
         return;
-    if (isOneOf(statement[t], {"Sub", "Function", "Property"})) {
+    if (IsAnyWord(statement[t], {"Sub", "Function", "Property"})) {
         // a function's own name is its result in its body: "F.Add x" adds to the result, where the office calls F
         const bool returns =
             IsWord(statement[t], "Function") ||
@@ -96,8 +92,8 @@ void readStatement(const Statement& statement, std::map<std::string, bool>& decl
             readDeclarations(statement, open + 1, closingOf(statement, open), declared);
         return;
     }
-    if (t == 0 || isOneOf(statement[t], {"Const", "Declare", "Type", "Enum", "Event", "Sub", "Function", "Property",
-                                         "Implements", "Option"}))
+    if (t == 0 || IsAnyWord(statement[t], {"Const", "Declare", "Type", "Enum", "Event", "Sub", "Function", "Property",
+                                           "Implements", "Option"}))
         return;
     // a variable keeps its dots: a member reached through a function holds the object until the statement's end, and
     // the moment an object is let go shows (Class_Terminate)

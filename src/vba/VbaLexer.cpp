@@ -2,6 +2,7 @@
 
 #include "core/PathRules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -152,6 +153,11 @@ bool ContinuesOnNextLine(const std::string& line)
 bool IsWord(const Token& token, const char* word)
 {
     return token.kind == TokenKind::Word && SameTextIgnoringCase(token.text, word);
+}
+
+bool IsAnyWord(const Token& token, std::initializer_list<const char*> words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(token, word); });
 }
 
 bool IsSymbol(const Token& token, const char* symbol)

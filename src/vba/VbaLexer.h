@@ -7,6 +7,7 @@
 // these tokens or the line rules built on them (VbaSourceText.h). No office involved.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ std::vector<Statement> LogicalStatements(const std::vector<std::string>& lines);
 
 // True when the token is a Word with that text, letter case ignored.
 bool IsWord(const Token& token, const char* word);
+
+// True when the token is a Word with one of those texts, letter case ignored.
+bool IsAnyWord(const Token& token, std::initializer_list<const char*> words);
 
 // True when the token is a Symbol or Separator with that text.
 bool IsSymbol(const Token& token, const char* symbol);
