@@ -1,6 +1,7 @@
 // The events of a project's class modules (Event, RaiseEvent, WithEvents), run in the real office: each handler runs
 // when Excel runs it, in Excel's order, and a ByRef argument it changes reaches the next handler and the raiser.
 #include "integration/SharedOffice.h"
+#include "integration/SourceAndTarget.h"
 
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
@@ -137,14 +138,8 @@ const char* const EventsModule =
     "    ActiveSheet.Range(\"A5\").Value = o.Seen\n"
     "End Sub\n";
 
-class ClassEvents : public ::testing::Test
+class ClassEvents : public SourceAndTarget<>
 {
-protected:
-    void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
-
-    TestFolder folder;
-    std::string source = folder.path("source.xlsx");
-    std::string target = folder.path("target.xlsx");
 };
 
 // Excel's results: handlers in the order their variables were assigned (an assignment moves a variable to the end),

@@ -1,5 +1,6 @@
 // Constructs the office's Basic compiles but runs differently from Excel, run from a library with Excel's results.
 #include "integration/SharedOffice.h"
+#include "integration/SourceAndTarget.h"
 
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
@@ -206,14 +207,8 @@ const SemanticsCase Cases[] = {
      "True,5", "TRUE", "4"},
 };
 
-class LanguageSemantics : public ::testing::TestWithParam<SemanticsCase>
+class LanguageSemantics : public SourceAndTarget<::testing::TestWithParam<SemanticsCase>>
 {
-protected:
-    void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
-
-    TestFolder folder;
-    std::string source = folder.path("source.xlsx");
-    std::string target = folder.path("target.xlsx");
 };
 
 TEST_P(LanguageSemantics, GivesExcelsResult)

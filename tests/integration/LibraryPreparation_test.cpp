@@ -1,6 +1,7 @@
 // Libraries whose modules use conditional compilation and constructs the office's parser rejects, run as Excel
 // runs them: the loaded copy of the library is prepared before it compiles, the file stays as it was.
 #include "integration/SharedOffice.h"
+#include "integration/SourceAndTarget.h"
 
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
@@ -130,14 +131,8 @@ Failed:
 End Sub
 )";
 
-class LibraryPreparation : public ::testing::Test
+class LibraryPreparation : public SourceAndTarget<>
 {
-protected:
-    void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
-
-    TestFolder folder;
-    std::string source = folder.path("source.xlsx");
-    std::string target = folder.path("target.xlsx");
 };
 
 TEST_F(LibraryPreparation, OnlyThe64BitWindowsBranchesCompileAndRun)

@@ -2,6 +2,7 @@
 // after its = or call a procedure right before the Else of a single-line If, run on the real office with the results
 // Excel gives.
 #include "integration/SharedOffice.h"
+#include "integration/SourceAndTarget.h"
 
 #include "core/Error.h"
 
@@ -14,14 +15,8 @@
 namespace zarododi::test {
 namespace {
 
-class ProjectLanguage : public ::testing::Test
+class ProjectLanguage : public SourceAndTarget<>
 {
-protected:
-    void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
-
-    TestFolder folder;
-    std::string source = folder.path("source.xlsx");
-    std::string target = folder.path("target.xlsx");
 };
 
 // The modules of a library (the last one's macro Adapted writes cells A1 to A3 of the source) and Excel's values.

@@ -1,6 +1,7 @@
 // When the real office runs a class's Class_Terminate: at Excel's moment where the office ends the object when Excel
 // does, and a refusal naming module and line before anything runs where it would end it later.
 #include "integration/SharedOffice.h"
+#include "integration/SourceAndTarget.h"
 
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
@@ -82,14 +83,8 @@ const char* const TimingModule = "Option Explicit\n"
                                  "    Set e.Owner = r: Set e = Nothing\n"
                                  "End Sub\n";
 
-class TerminateTiming : public ::testing::Test
+class TerminateTiming : public SourceAndTarget<>
 {
-protected:
-    void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
-
-    TestFolder folder;
-    std::string source = folder.path("source.xlsx");
-    std::string target = folder.path("target.xlsx");
 };
 
 // Excel's moments: Set x = Nothing, a local at the end of its procedure, an element removed from a collection, a

@@ -1,6 +1,7 @@
 // The Windows objects macros create (Scripting.Dictionary), run in the real office: each case is a function of a
 // macro library whose result, or the number and text of the error it raises, must be Excel's.
 #include "integration/SharedOffice.h"
+#include "integration/SourceAndTarget.h"
 
 #include "automation/RunMacroOnWorkbook.h"
 #include "core/Error.h"
@@ -320,14 +321,8 @@ std::string casesModule(const ObjectCase* cases, std::size_t count, const std::s
     return code;
 }
 
-class WindowsObjects : public ::testing::Test
+class WindowsObjects : public SourceAndTarget<>
 {
-protected:
-    void SetUp() override { CreateWorkbook(Office(), source, {{"Data", "C1", Variant("kept")}}); }
-
-    TestFolder folder;
-    std::string source = folder.path("source.xlsx");
-    std::string target = folder.path("target.xlsx");
 };
 
 TEST_F(WindowsObjects, ScriptingDictionaryGivesExcelsResultsAndErrors)

@@ -1,6 +1,8 @@
 #include "vba/ExponentSign.h"
 #include "vba/VbaLexer.h"
 
+#include "unit/ModuleRewrite.h"
+
 #include <gtest/gtest.h>
 
 using namespace zarododi;
@@ -31,12 +33,8 @@ TEST(ExponentSign, ASignBeforeAPowerIsTakenAfterThePower)
         {"s = \"-2 ^ 2\"", "s = \"-2 ^ 2\""},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> lines = SplitLines(std::string(c.source) + "\n");
-        std::vector<AdaptationNote> notes;
-        BindPowersBeforeSigns(lines, notes);
-        std::string text;
-        for (const std::string& line : lines)
-            text += line + "\n";
+        const std::string text = test::RewrittenText(
+            std::string(c.source) + "\n", [](auto& lines, auto& notes) { BindPowersBeforeSigns(lines, notes); });
         EXPECT_EQ(text, std::string(c.expected) + "\n") << c.source;
     }
 }

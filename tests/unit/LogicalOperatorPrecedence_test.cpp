@@ -1,5 +1,7 @@
 #include "vba/LogicalOperatorPrecedence.h"
 
+#include "unit/ModuleRewrite.h"
+
 #include <gtest/gtest.h>
 
 #include "vba/VbaLexer.h"
@@ -11,13 +13,7 @@ namespace {
 
 std::string rewritten(const std::string& source)
 {
-    std::vector<std::string> lines = SplitLines(source);
-    std::vector<AdaptationNote> notes;
-    ParenthesizeLogicalOperators(lines, notes);
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
+    return test::RewrittenText(source, [](auto& lines, auto& notes) { ParenthesizeLogicalOperators(lines, notes); });
 }
 
 TEST(LogicalOperatorPrecedence, WritesTheParenthesesVbaImplies)

@@ -2,6 +2,8 @@
 
 #include "vba/VbaLexer.h"
 
+#include "unit/ModuleRewrite.h"
+
 #include <gtest/gtest.h>
 
 using namespace zarododi;
@@ -53,13 +55,8 @@ ProjectConstants project()
 
 std::string rewritten(const std::string& source)
 {
-    std::vector<std::string> lines = SplitLines(source);
-    std::vector<AdaptationNote> notes;
-    CopyTypesOfOtherModules(lines, notes, project());
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
+    return test::RewrittenText(source,
+                               [&](auto& lines, auto& notes) { CopyTypesOfOtherModules(lines, notes, project()); });
 }
 
 TEST(ProjectTypes, PublicTypesAreThoseNotPrivate)

@@ -1,6 +1,8 @@
 #include "vba/TypeResults.h"
 #include "vba/VbaLexer.h"
 
+#include "unit/ModuleRewrite.h"
+
 #include <gtest/gtest.h>
 
 using namespace zarododi;
@@ -10,15 +12,10 @@ namespace {
 
 std::string rewritten(const std::string& source)
 {
-    std::vector<std::string> lines = SplitLines(source);
-    std::vector<AdaptationNote> notes;
     ProjectConstants project;
     project.types.push_back({"Base", "Pair", {}});
-    KeepTypeResultsInALocal(lines, notes, project);
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
+    return test::RewrittenText(source,
+                               [&](auto& lines, auto& notes) { KeepTypeResultsInALocal(lines, notes, project); });
 }
 
 TEST(TypeResults, AResultOfAUserDefinedTypeIsKeptInALocal)

@@ -1,6 +1,8 @@
 #include "vba/VariantMembers.h"
 #include "vba/VbaLexer.h"
 
+#include "unit/ModuleRewrite.h"
+
 #include <gtest/gtest.h>
 
 using namespace zarododi;
@@ -10,13 +12,8 @@ namespace {
 
 std::string rewritten(const std::string& source)
 {
-    std::vector<std::string> lines = SplitLines(source);
-    std::vector<AdaptationNote> notes;
-    ReachMembersOfVariantsThroughAFunction(lines, notes);
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
+    return test::RewrittenText(source,
+                               [](auto& lines, auto& notes) { ReachMembersOfVariantsThroughAFunction(lines, notes); });
 }
 
 TEST(VariantMembers, MembersOfVariantsAreReachedThroughAFunction)
