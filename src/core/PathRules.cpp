@@ -97,6 +97,14 @@ std::optional<std::string> FolderInside(const std::string& outer, const std::str
     return folderKey.substr(outerKey.size());
 }
 
+std::string AsciiLowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 bool SameTextIgnoringCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())

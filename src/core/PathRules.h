@@ -50,4 +50,7 @@ std::optional<std::string> FolderInside(const std::string& outer, const std::str
 // Case-insensitive equality (ASCII letters; UTF-8 bytes above 127 compare as they are).
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 
+// The text with its letters A to Z made lower case (the case SameTextIgnoringCase ignores).
+std::string AsciiLowerCase(std::string text);
+
 } // namespace zarododi

@@ -2,6 +2,7 @@
 
 #include "automation/WindowsClasses.h"
 #include "core/Error.h"
+#include "core/PathRules.h"
 #include "vba/ConditionalCompilation.h"
 #include "vba/TerminateTiming.h"
 #include "vba/VbaLexer.h"
@@ -12,13 +13,6 @@
 namespace zarododi {
 
 namespace {
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool isWord(const Statement& tokens, std::size_t i, const char* word)
 {
@@ -38,7 +32,7 @@ int lineOf(const Token& token)
 // A library of macOS: a .dylib, a framework, or a file of the system's /usr/lib.
 bool isMacLibrary(const std::string& library)
 {
-    const std::string name = lower(library);
+    const std::string name = AsciiLowerCase(library);
     const auto endsWith = [&](const std::string& end) {
         return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
     };
@@ -78,7 +72,7 @@ void noteDeclare(const Statement& s, std::vector<ModuleNote>& notes)
 // The libraries of Excel's own object model, whose classes are no Windows COM classes.
 bool isOwnLibrary(const std::string& library)
 {
-    const std::string name = lower(library);
+    const std::string name = AsciiLowerCase(library);
     return name == "excel" || name == "vba" || name == "office" || name == "stdole";
 }
 
@@ -95,7 +89,7 @@ void noteObjectsAndSaves(const Statement& s, std::vector<ModuleNote>& notes)
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i].kind != TokenKind::Word)
             continue;
-        const std::string word = lower(s[i].text);
+        const std::string word = AsciiLowerCase(s[i].text);
         const bool member = i > 0 && isSymbol(s, i - 1, ".");
         const bool qualifiedByVba = member && i > 1 && isWord(s, i - 2, "vba");
         if ((word == "createobject" || word == "getobject") && (!member || qualifiedByVba)) {

@@ -1,5 +1,6 @@
 #include "vba/ClassDefaultMembers.h"
 
+#include "core/PathRules.h"
 #include "vba/DeclaredNames.h"
 #include "vba/VbaLexer.h"
 
@@ -11,16 +12,10 @@ namespace zarododi::vba {
 
 namespace {
 
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool listed(const std::vector<std::string>& names, const std::string& name)
 {
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return lower(n) == lower(name); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return AsciiLowerCase(n) == AsciiLowerCase(name); });
 }
 
 // The token that closes the parenthesis at `open`, or `end` when none before it.
@@ -333,7 +328,7 @@ private:
     const ProjectClass* classNamed(const std::string& name) const
     {
         for (const ProjectClass& c : classes_)
-            if (!name.empty() && lower(c.name) == lower(name))
+            if (!name.empty() && AsciiLowerCase(c.name) == AsciiLowerCase(name))
                 return &c;
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "vba/ClassEnumMembers.h"
 
+#include "core/PathRules.h"
 #include "vba/VbaLexer.h"
 
 #include <algorithm>
@@ -34,23 +35,17 @@ bool declaredIn(const std::vector<LexedLine>& lexed, const std::string& name)
     return false;
 }
 
-bool sameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool namedLike(const std::vector<std::string>& names, const Token& token)
 {
-    return token.kind == TokenKind::Word &&
-           std::any_of(names.begin(), names.end(), [&](const std::string& n) { return sameName(n, token.text); });
+    return token.kind == TokenKind::Word && std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+               return SameTextIgnoringCase(n, token.text);
+           });
 }
 
 std::optional<long long> valueOf(const ProjectClass& c, const std::string& member)
 {
     for (const auto& [name, value] : c.enumMembers)
-        if (sameName(name, member))
+        if (SameTextIgnoringCase(name, member))
             return value;
     return std::nullopt;
 }
@@ -70,7 +65,7 @@ void WriteClassEnumMembersAsNumbers(std::vector<std::string>& lines, std::vector
         if (c.enumMembers.empty())
             continue;
         // the class itself names them qualified too: the office does not find them so inside the class either
-        if (!sameName(c.name, module) &&
+        if (!SameTextIgnoringCase(c.name, module) &&
             std::any_of(c.enums.begin(), c.enums.end(), [&](const std::string& e) { return declaredIn(lexed, e); }))
             continue;
         for (std::size_t n = 0; n < lines.size(); ++n) {

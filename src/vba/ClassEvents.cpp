@@ -1,6 +1,7 @@
 #include "vba/ClassEvents.h"
 
 #include "core/Error.h"
+#include "core/PathRules.h"
 #include "vba/LineRewriting.h"
 #include "vba/VbaLexer.h"
 #include "vba/VbaSourceText.h"
@@ -23,13 +24,6 @@ constexpr char SetProcedurePrefix[] = "ZzSet_";
 std::string handlerDispatch(const std::string& className, const std::string& event)
 {
     return "ZzOn_" + className + "_" + event;
-}
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 using Edits = std::map<std::size_t, std::vector<LineEdit>>;
@@ -150,7 +144,7 @@ std::vector<WithEventsVariable> withEventsDeclaredBy(const Statement& statement)
 const EventSource* sourceNamed(const ProjectEvents& project, const std::string& type)
 {
     for (const EventSource& source : project.sources)
-        if (sameName(source.className, type))
+        if (SameTextIgnoringCase(source.className, type))
             return &source;
     return nullptr;
 }
@@ -194,7 +188,7 @@ std::map<std::string, std::string> declaredClasses(const std::vector<Statement>&
             std::transform(name.begin(), name.end(), name.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             const auto [known, added] = classes.emplace(name, statement[type].text);
-            if (!added && !sameName(known->second, statement[type].text))
+            if (!added && !SameTextIgnoringCase(known->second, statement[type].text))
                 ambiguous.push_back(name);
         }
     for (const std::string& name : ambiguous)
@@ -227,7 +221,7 @@ bool connectAssignment(const Statement& statement, std::size_t first, std::size_
     const bool throughMe =
         equals == first + 4 && IsWord(statement[first + 1], "Me") && IsSymbol(statement[first + 2], ".");
     const bool ownVariable = (bare || throughMe) && std::any_of(own.begin(), own.end(), [&](const auto& v) {
-                                 return sameName(v.name, variable.text);
+                                 return SameTextIgnoringCase(v.name, variable.text);
                              });
     bool publicVariable = false;
     if (!ownVariable && equals == first + 4 && statement[first + 1].kind == TokenKind::Word &&
@@ -236,12 +230,12 @@ bool connectAssignment(const Statement& statement, std::size_t first, std::size_
         std::transform(object.begin(), object.end(), object.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         const auto declared = classes.find(object);
-        publicVariable =
-            declared != classes.end() && std::any_of(project.publicListeners.begin(), project.publicListeners.end(),
-                                                     [&](const PublicListener& listener) {
-                                                         return sameName(listener.className, declared->second) &&
-                                                                sameName(listener.name, variable.text);
-                                                     });
+        publicVariable = declared != classes.end() &&
+                         std::any_of(project.publicListeners.begin(), project.publicListeners.end(),
+                                     [&](const PublicListener& listener) {
+                                         return SameTextIgnoringCase(listener.className, declared->second) &&
+                                                SameTextIgnoringCase(listener.name, variable.text);
+                                     });
     }
     if (!ownVariable && !publicVariable)
         return false;
@@ -337,7 +331,7 @@ std::vector<std::string> raisingCode(const std::string& className, const std::ve
 bool declaresSub(const std::vector<VbaProcedure>& procedures, const std::string& name)
 {
     return std::any_of(procedures.begin(), procedures.end(), [&](const VbaProcedure& procedure) {
-        return procedure.heading.kind == ProcedureKind::Sub && sameName(procedure.heading.name, name);
+        return procedure.heading.kind == ProcedureKind::Sub && SameTextIgnoringCase(procedure.heading.name, name);
     });
 }
 
@@ -450,8 +444,9 @@ void ConnectClassEvents(std::vector<std::string>& lines, std::vector<AdaptationN
         for (const auto& [first, last] : StatementClauses(statement)) {
             if (first + 1 < last && IsWord(statement[first], "RaiseEvent") &&
                 statement[first + 1].line == statement[first].line &&
-                std::any_of(events.begin(), events.end(),
-                            [&](const EventDeclaration& e) { return sameName(e.name, statement[first + 1].text); })) {
+                std::any_of(events.begin(), events.end(), [&](const EventDeclaration& e) {
+                    return SameTextIgnoringCase(e.name, statement[first + 1].text);
+                })) {
                 const Token& raise = statement[first];
                 const Token& name = statement[first + 1];
                 edits[raise.line].push_back({raise.position, name.end() - raise.position,

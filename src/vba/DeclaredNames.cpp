@@ -1,18 +1,13 @@
 #include "vba/DeclaredNames.h"
 
+#include "core/PathRules.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace zarododi::vba {
 
 namespace {
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::size_t pastModifiers(const Statement& tokens)
 {
@@ -79,7 +74,7 @@ void DeclaredNames::declareOne(const Statement& tokens, std::size_t from, std::s
         ++t;
     if (t >= to || tokens[t].kind != TokenKind::Word)
         return;
-    const std::string name = lower(tokens[t].text);
+    const std::string name = AsciiLowerCase(tokens[t].text);
     const bool array = (t + 1 < to && IsSymbol(tokens[t + 1], "(")) || IsWord(tokens[from], "ParamArray");
     // a Variant: no type, no type suffix
     std::string type = array || tokens[t].suffix != '\0' ? std::string() : LateBound();
@@ -103,7 +98,7 @@ void DeclaredNames::declareOne(const Statement& tokens, std::size_t from, std::s
 
 std::string DeclaredNames::typeOf(const std::string& name) const
 {
-    const std::string key = lower(name);
+    const std::string key = AsciiLowerCase(name);
     auto found = procedure_.find(key);
     if (found == procedure_.end()) {
         found = module_.find(key);
@@ -115,7 +110,7 @@ std::string DeclaredNames::typeOf(const std::string& name) const
 
 bool DeclaredNames::declared(const std::string& name) const
 {
-    const std::string key = lower(name);
+    const std::string key = AsciiLowerCase(name);
     return procedure_.count(key) > 0 || module_.count(key) > 0;
 }
 
@@ -129,12 +124,12 @@ std::set<std::string> DeclaredNames::procedureNames() const
 
 void DeclaredNames::setResult(const std::string& name, const std::string& type)
 {
-    result_ = {lower(name), type};
+    result_ = {AsciiLowerCase(name), type};
 }
 
 std::string DeclaredNames::resultType(const std::string& name) const
 {
-    return lower(name) == result_.first ? result_.second : std::string();
+    return AsciiLowerCase(name) == result_.first ? result_.second : std::string();
 }
 
 bool DeclaresProcedure(const Statement& tokens)

@@ -1,5 +1,6 @@
 #include "vba/NamedArguments.h"
 
+#include "core/PathRules.h"
 #include "vba/LineRewriting.h"
 #include "vba/ProcedureParameters.h"
 #include "vba/VbaLexer.h"
@@ -13,13 +14,6 @@
 namespace zarododi::vba {
 
 namespace {
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool isMemberAccess(const Token& token)
 {
@@ -46,7 +40,8 @@ public:
             if (IsWord(statement[t], "Me"))
                 return ownNamed(statement[t + 2].text);
             const auto found = std::find_if(project_.procedures.begin(), project_.procedures.end(), [&](const auto& p) {
-                return !p.isPrivate && sameName(p.module, statement[t].text) && sameName(p.name, statement[t + 2].text);
+                return !p.isPrivate && SameTextIgnoringCase(p.module, statement[t].text) &&
+                       SameTextIgnoringCase(p.name, statement[t + 2].text);
             });
             return found == project_.procedures.end() ? nullptr : &*found;
         }
@@ -56,7 +51,7 @@ public:
         // a name several modules declare needs its module in front (Excel does not compile it without)
         const ProcedureParameters* found = nullptr;
         for (const ProcedureParameters& procedure : project_.procedures)
-            if (!procedure.isPrivate && sameName(procedure.name, statement[t].text)) {
+            if (!procedure.isPrivate && SameTextIgnoringCase(procedure.name, statement[t].text)) {
                 if (found)
                     return nullptr;
                 found = &procedure;
@@ -67,14 +62,14 @@ public:
     bool isProcedure(const std::string& name) const
     {
         return ownNamed(name) || std::any_of(project_.procedures.begin(), project_.procedures.end(),
-                                             [&](const auto& p) { return sameName(p.name, name); });
+                                             [&](const auto& p) { return SameTextIgnoringCase(p.name, name); });
     }
 
 private:
     const ProcedureParameters* ownNamed(const std::string& name) const
     {
         const auto found =
-            std::find_if(own_.begin(), own_.end(), [&](const auto& p) { return sameName(p.name, name); });
+            std::find_if(own_.begin(), own_.end(), [&](const auto& p) { return SameTextIgnoringCase(p.name, name); });
         return found == own_.end() ? nullptr : &*found;
     }
 
@@ -175,7 +170,7 @@ private:
             if (t >= from + 2 && statement[from].kind == TokenKind::Word && IsSymbol(statement[from + 1], ":=")) {
                 const auto named =
                     std::find_if(callee.parameters.begin(), callee.parameters.end(),
-                                 [&](const std::string& p) { return sameName(p, statement[from].text); });
+                                 [&](const std::string& p) { return SameTextIgnoringCase(p, statement[from].text); });
                 if (named == callee.parameters.end())
                     return std::nullopt;
                 argument.parameter = static_cast<std::size_t>(named - callee.parameters.begin());

@@ -1,6 +1,7 @@
 #include "vba/TerminateTiming.h"
 
 #include "core/Error.h"
+#include "core/PathRules.h"
 #include "vba/VbaLexer.h"
 
 #include <algorithm>
@@ -10,13 +11,6 @@
 namespace zarododi::vba {
 
 namespace {
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool isWord(const Statement& s, std::size_t i, const char* word)
 {
@@ -135,7 +129,7 @@ bool onlyReleases(const Statement& s, std::size_t from = 0)
 const VisibleTerminate* classNamed(const std::vector<VisibleTerminate>& classes, const std::string& name)
 {
     for (const VisibleTerminate& c : classes)
-        if (sameName(c.className, name))
+        if (SameTextIgnoringCase(c.className, name))
             return &c;
     return nullptr;
 }
@@ -214,7 +208,7 @@ std::vector<Statement> terminateStatements(const std::vector<std::string>& lines
     std::vector<Statement> statements;
     for (const Statement& s : LogicalStatements(lines)) {
         const std::optional<ProcedureStart> start = procedureStart(s);
-        if (statements.empty() && !(start && !start->returns && sameName(start->name, "Class_Terminate")))
+        if (statements.empty() && !(start && !start->returns && SameTextIgnoringCase(start->name, "Class_Terminate")))
             continue;
         if (endsProcedure(s))
             break;
@@ -298,7 +292,7 @@ void RefuseLateTerminates(const std::vector<std::string>& lines, const std::stri
                 c = classNamed(classes, typeAt(s, 3));
             else if (s.size() == 4 && s[3].kind == TokenKind::Word)
                 for (const auto& [name, localClass] : locals)
-                    c = sameName(name, s[3].text) ? localClass : c;
+                    c = SameTextIgnoringCase(name, s[3].text) ? localClass : c;
             if (c != nullptr)
                 refuse(lineOf(s.front()), procedure->name + " returns an object of the class " + c->className, *c,
                        HeldResult);

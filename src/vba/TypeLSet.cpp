@@ -19,13 +19,6 @@ struct Member
     bool array = false;
 };
 
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The Types the module declares (its own and the copies of other modules'), by name in lower case.
 std::map<std::string, std::vector<Member>> typesOf(const std::vector<std::string>& lines)
 {
@@ -42,7 +35,7 @@ std::map<std::string, std::vector<Member>> typesOf(const std::vector<std::string
         std::size_t t = IsWord(tokens[0], "Public") || IsWord(tokens[0], "Private") ? 1 : 0;
         if (current == nullptr) {
             if (t + 1 < tokens.size() && IsWord(tokens[t], "Type") && tokens[t + 1].kind == TokenKind::Word)
-                current = &types[lower(tokens[t + 1].text)];
+                current = &types[AsciiLowerCase(tokens[t + 1].text)];
             continue;
         }
         if (IsWord(tokens[0], "End")) {
@@ -65,7 +58,7 @@ std::size_t imageChars(const Member& member)
 {
     if (member.array)
         return 0;
-    const std::string type = lower(member.type);
+    const std::string type = AsciiLowerCase(member.type);
     if (type == "integer" || type == "boolean")
         return 1;
     if (type == "long")
@@ -130,8 +123,8 @@ void AssignMembersForTypeLSet(std::vector<std::string>& lines, std::vector<Adapt
             const std::vector<Token> tokens = LexLine(lines[n]);
             for (std::size_t t = 0; t + 2 < tokens.size(); ++t)
                 if (tokens[t].kind == TokenKind::Word && IsWord(tokens[t + 1], "As") &&
-                    types.count(lower(tokens[t + 2].text)) > 0)
-                    variables[lower(tokens[t].text)] = lower(tokens[t + 2].text);
+                    types.count(AsciiLowerCase(tokens[t + 2].text)) > 0)
+                    variables[AsciiLowerCase(tokens[t].text)] = AsciiLowerCase(tokens[t + 2].text);
         }
         return variables;
     };
@@ -146,8 +139,8 @@ void AssignMembersForTypeLSet(std::vector<std::string>& lines, std::vector<Adapt
             const bool ends = t + 4 == tokens.size() || tokens[t + 4].kind == TokenKind::Separator ||
                               tokens[t + 4].kind == TokenKind::Comment || IsWord(tokens[t + 4], "Else");
             const std::map<std::string, std::string> variables = variablesAt(n);
-            const auto target = variables.find(lower(tokens[t + 1].text));
-            const auto source = variables.find(lower(tokens[t + 3].text));
+            const auto target = variables.find(AsciiLowerCase(tokens[t + 1].text));
+            const auto source = variables.find(AsciiLowerCase(tokens[t + 3].text));
             if (!ends || target == variables.end() || source == variables.end())
                 continue;
             const std::vector<Member>& to = types.at(target->second);
@@ -178,7 +171,7 @@ void AssignMembersForTypeLSet(std::vector<std::string>& lines, std::vector<Adapt
                 std::string image;
                 for (const Member& m : from)
                     image += (image.empty() ? "" : " & ") +
-                             (lower(m.type) == "string"
+                             (AsciiLowerCase(m.type) == "string"
                                   ? "Left$(" + b + "." + m.name + " & Space$(" + std::to_string(m.chars) + "), " +
                                         std::to_string(m.chars) + ")"
                                   : "ZzLSetImageOf(" + b + "." + m.name + ", " + std::to_string(imageChars(m)) + ")");
@@ -186,7 +179,7 @@ void AssignMembersForTypeLSet(std::vector<std::string>& lines, std::vector<Adapt
                 for (const Member& m : to) {
                     const std::string chars = std::to_string(imageChars(m));
                     assignments += (assignments.empty() ? "" : ": ") + a + "." + m.name + " = " +
-                                   (lower(m.type) == "string"
+                                   (AsciiLowerCase(m.type) == "string"
                                         ? "Mid$(" + image + ", " + std::to_string(at) + ", " + chars + ")"
                                         : "ZzLSetImageRead(" + image + ", " + std::to_string(at) + ", " + chars + ")");
                     at += imageChars(m);

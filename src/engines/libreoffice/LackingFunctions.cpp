@@ -1,13 +1,12 @@
 #include "engines/libreoffice/LackingFunctions.h"
 
+#include "core/PathRules.h"
 #include "engines/libreoffice/TimeZoneCalls.h"
 #include "vba/VariantMembers.h"
 #include "vba/VbaLexer.h"
 #include "vba/VbaSourceText.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -177,17 +176,17 @@ bool refuseDeclaredCalls(const std::string& module, std::vector<std::string>& li
     return refused;
 }
 
-// True when the module declares a procedure or property of the name, which its own calls of the name reach
-// (a class's "Property Get Format").
-bool declaresOwn(const std::vector<std::string>& lines, const char* name)
+// The functions routed here that the module declares a procedure or property of its own for (a class's "Property
+// Get Format"): its calls of those names reach its own.
+std::vector<std::string> ownRoutedNames(const std::vector<std::string>& lines)
 {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-        const std::optional<ProcedureHeading> heading = ProcedureDeclaredBy(line);
-        return heading && heading->name.size() == std::strlen(name) &&
-               std::equal(heading->name.begin(), heading->name.end(), name, [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-               });
-    });
+    std::vector<std::string> own;
+    for (const std::string& line : lines)
+        if (const std::optional<ProcedureHeading> heading = ProcedureDeclaredBy(line))
+            for (const Routed& routed : RoutedFunctions)
+                if (SameTextIgnoringCase(heading->name, routed.name))
+                    own.push_back(routed.name);
+    return own;
 }
 
 } // namespace
@@ -197,7 +196,7 @@ RoutedLackingCalls RouteLackingFunctionCalls(const std::string& module, const st
     std::vector<std::string> lines = SplitLines(moduleText);
     const std::vector<LexedLine> lexed = LexLines(lines);
     RoutedLackingCalls result;
-    const bool ownFormat = declaresOwn(lines, "Format");
+    const std::vector<std::string> own = ownRoutedNames(lines);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (lexed[n].directive)
             continue;
@@ -217,7 +216,7 @@ RoutedLackingCalls RouteLackingFunctionCalls(const std::string& module, const st
             const bool member = t > 0 && (IsSymbol(tokens[t - 1], ".") || IsSymbol(tokens[t - 1], "!"));
             const auto routed =
                 std::find_if(std::begin(RoutedFunctions), std::end(RoutedFunctions), [&](const Routed& r) {
-                    return IsWord(tokens[t], r.name) && !(ownFormat && std::strcmp(r.name, "Format") == 0);
+                    return IsWord(tokens[t], r.name) && std::find(own.begin(), own.end(), r.name) == own.end();
                 });
             if (member || routed == std::end(RoutedFunctions) || t + 1 >= tokens.size() ||
                 !IsSymbol(tokens[t + 1], "("))

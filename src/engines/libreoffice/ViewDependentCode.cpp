@@ -1,5 +1,6 @@
 #include "engines/libreoffice/ViewDependentCode.h"
 
+#include "core/PathRules.h"
 #include "engines/libreoffice/ModuleText.h"
 #include "vba/VbaSourceText.h"
 
@@ -10,13 +11,6 @@
 namespace zarododi::lo {
 
 namespace {
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Names that reach a view wherever they stand.
 const std::set<std::string> ViewNames = {"activecell",
@@ -76,7 +70,7 @@ bool CodeMayReachView(const std::map<std::string, std::string>& modules)
     for (const auto& [name, text] : modules)
         for (const std::string& line : EditorLines(text))
             for (const CodeWord& word : CodeWords(line)) {
-                const std::string w = lower(word.text);
+                const std::string w = AsciiLowerCase(word.text);
                 if (ViewNames.count(w))
                     return true;
                 for (const char* part : ViewNameParts)

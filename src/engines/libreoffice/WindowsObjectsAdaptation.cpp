@@ -1,6 +1,7 @@
 #include "engines/libreoffice/WindowsObjectsAdaptation.h"
 
 #include "automation/WindowsClasses.h"
+#include "core/PathRules.h"
 #include "vba/ClassDefaultMembers.h"
 #include "vba/DeclaredNames.h"
 #include "vba/VbaLexer.h"
@@ -22,13 +23,6 @@ constexpr const char* ItemReader = vba::ItemOfItemReader;
 
 // What marks the office's Windows objects among the objects a name may hold.
 constexpr char ObjectTest[] = "HasUnoInterfaces(%s, \"com.sun.star.bridge.oleautomation.XAutomationObject\")";
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string trimmed(const std::string& text)
 {
@@ -52,7 +46,7 @@ std::set<std::string> dictionaryNames(const std::vector<std::string>& lines)
         const std::string code = line.substr(0, CodeEnd(line));
         for (const std::regex* pattern : {&declared, &created})
             for (auto it = std::sregex_iterator(code.begin(), code.end(), *pattern); it != std::sregex_iterator(); ++it)
-                names.insert(lower((*it)[1].str()));
+                names.insert(AsciiLowerCase((*it)[1].str()));
     }
     return names;
 }
@@ -94,7 +88,7 @@ std::set<std::string> objectNames(const std::vector<std::string>& lines)
         for (const std::string& entry : listItems(list)) {
             std::smatch match;
             if (std::regex_match(entry, match, item))
-                names.insert(lower(match[1].str()));
+                names.insert(AsciiLowerCase(match[1].str()));
         }
     };
     for (const std::string& line : lines) {
@@ -165,14 +159,14 @@ ModuleScopes objectScopes(const std::vector<std::string>& lines)
             continue;
         if (tokens.size() >= 3 && IsWord(tokens[0], "Set") && tokens[1].kind == TokenKind::Word &&
             IsSymbol(tokens[2], "=") && !names.declared(tokens[1].text))
-            (open ? procedures.back().implicit : moduleImplicit).insert(lower(tokens[1].text));
+            (open ? procedures.back().implicit : moduleImplicit).insert(AsciiLowerCase(tokens[1].text));
     }
     close(lines.empty() ? 0 : lines.size() - 1);
     // a function's name set to its result is no variable
     for (const std::string& line : lines)
         if (const std::optional<ProcedureHeading> heading = ProcedureDeclaredBy(line))
             for (Procedure& procedure : procedures)
-                procedure.implicit.erase(lower(heading->name));
+                procedure.implicit.erase(AsciiLowerCase(heading->name));
 
     ModuleScopes result;
     result.ofLine.assign(lines.size(), 0);
@@ -277,13 +271,13 @@ std::optional<Assignment> assignmentOf(const std::string& code, const std::set<s
     }
     const std::size_t dot = target.rfind('.');
     if (dot != std::string::npos) {
-        const std::string member = lower(target.substr(dot + 1));
+        const std::string member = AsciiLowerCase(target.substr(dot + 1));
         if (member != "item" && (member != "key" || assignment.set))
             return std::nullopt;
         assignment.object = target.substr(0, dot);
         assignment.member = member == "item" ? "Item" : "Key";
     } else {
-        if (assignment.inWith || !dictionaries.count(lower(target)))
+        if (assignment.inWith || !dictionaries.count(AsciiLowerCase(target)))
             return std::nullopt;
         assignment.object = target;
         assignment.member = "Item";
@@ -370,7 +364,7 @@ std::optional<std::string> knownDictionariesHanded(const std::string& line, cons
     for (const auto& [start, stop] : statementParts(code)) {
         const std::string part = code.substr(start, stop - start);
         const std::optional<Assignment> assignment = assignmentOf(part, dictionaries);
-        if (!assignment || !dictionaries.count(lower(assignment->object)))
+        if (!assignment || !dictionaries.count(AsciiLowerCase(assignment->object)))
             continue;
         const std::size_t lead = part.find_first_not_of(" \t");
         result += code.substr(copied, start + lead - copied) + handedTo(*assignment) + " ";
@@ -475,7 +469,7 @@ std::string typeNameCalls(const std::string& code, bool& used)
 
 bool startsStatement(const std::string& before)
 {
-    const std::string text = lower(trimmed(before));
+    const std::string text = AsciiLowerCase(trimmed(before));
     if (text.empty() || text.back() == ':')
         return true;
     for (const char* keyword : {"then", "else", "set"})
@@ -504,7 +498,7 @@ std::string nestedItemReads(const std::string& code, const std::set<std::string>
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const Token& name = tokens[t];
         if (name.position < resume || name.kind != TokenKind::Word || (t > 0 && IsSymbol(tokens[t - 1], ".")) ||
-            !dictionaries.count(lower(name.text)))
+            !dictionaries.count(AsciiLowerCase(name.text)))
             continue;
         // DICTIONARY(A) or DICTIONARY.Item(A)
         std::size_t open = t + 1;
